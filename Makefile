@@ -1,0 +1,40 @@
+# Thin wrapper over CMake; every target installs what it needs first.
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps build run test test-sanitize bench measure clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/gep
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+$(SANITIZE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEP_SANITIZE=ON -DGEP_BUILD_BENCH=OFF
+
+test-sanitize: deps $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j2
+
+bench: build
+	./$(BUILD)/gep-bench
+
+measure: build
+	@./scripts/install-deps.sh hyperfine linux-perf valgrind
+	./scripts/measure.sh
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,0 +1,69 @@
+// Everything one execution of the experiment owns, passed to the stages that
+// need it. Experiments share nothing, so several can run side by side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "driver/heap_arrays.hpp"
+#include "driver/results_file.hpp"
+#include "expression/evaluate.hpp"
+#include "expression/expression_levels.hpp"
+#include "fitness/fitness_cases.hpp"
+#include "fitness/scoring.hpp"
+#include "gep.hpp"
+#include "random/random_source.hpp"
+#include "reproduction/selection.hpp"
+
+namespace gep {
+
+struct Console {
+  std::istream* in;
+  std::ostream* out;
+  std::ostream* err;
+};
+
+// Optional observers for tools that study the experiment; the program sets none.
+struct ExperimentHooks {
+  // After the scoring of every pass, with the run, the generation number and the state.
+  std::function<void(int run, int generation, const struct Experiment&)> generationScored;
+  // A pass of generation g is started again with a fresh population; `scored` is
+  // false when no expression was valid, true when generation 0 had no fitness.
+  std::function<void(int run, int generation, bool scored)> populationReplaced;
+};
+
+struct Experiment {
+  // The program wiring: console, how the results file opens, the allocator.
+  Console console{};
+  OpenResultsFile openResultsFile = OpenForAppending;
+  Allocator allocate = MallocAllocator;
+  ExperimentHooks hooks{};
+
+  std::uint32_t generator = 0;  // the state behind every RandomSource of this experiment
+  std::string fileName;         // FileName
+  std::unique_ptr<std::ostream> resultsFile;  // ResultsFile; may be in a failed state
+  bool resultsFileOpened = false;
+
+  PopulationCodes populationCodes{};
+  PopulationSymbols populationSymbols{};
+  ExpressionLevels expressionLevels{};
+  ValidityMarks validityMarks{};
+  HeapTable<FitnessCase> pCasosFitness;
+  HeapTable<std::uint16_t> pRespostas;
+  ResponseTables responses{};
+  Scores scores{};
+  GenerationTotals totals{};
+  RunHistory history{};
+
+  int run = 0;
+  bool solutionReported = false;  // SolutionReported
+  int successfulRuns = 0;         // SuccessfulRuns
+
+  RandomSource Random() { return RandomSource(generator); }
+};
+
+}  // namespace gep

@@ -1,0 +1,86 @@
+#include <span>
+
+#include "driver/program.hpp"
+#include "expression/terminal_coverage.hpp"
+#include "genome/alphabet.hpp"
+#include "genome/initial_population.hpp"
+#include "report/solution_report.hpp"
+#include "reproduction/is_transposition.hpp"
+#include "reproduction/point_mutation.hpp"
+#include "reproduction/recombination.hpp"
+#include "reproduction/root_transposition.hpp"
+#include "reproduction/screening.hpp"
+
+namespace gep {
+namespace {
+
+PassOutcome OutOfMemory(Experiment& e, HeapArray array) {
+  *e.console.out << "Error! No memory for " << HeapArrayName(array) << "!!" << std::flush;
+  return PassOutcome::Exit;
+}
+
+PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
+  RandomSource random = e.Random();
+  MakeInitialPopulation(e.fileName, e.openResultsFile, *e.console.out, random, e.populationCodes,
+                        e.populationSymbols);
+  if (e.hooks.populationReplaced) e.hooks.populationReplaced(e.run, generation, scored);
+  return PassOutcome::Restarted;
+}
+
+void Reproduce(Experiment& e, int generation) {
+  RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols,
+                       e.history);
+  RandomSource random = e.Random();
+  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes);
+  RootTransposition(random, e.populationCodes);
+  IsTransposition(random, e.populationCodes);
+  PointMutation(random, e.populationCodes);
+  OnePointRecombination(random, e.populationCodes);
+  CodesToSymbols(e.populationCodes, e.populationSymbols);
+}
+
+}  // namespace
+
+PassOutcome RunGenerationPass(Experiment& e, int generation) {
+  *e.console.out << "Generation N: " << generation;
+  EndLine(*e.console.out);
+  if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes);
+
+  BuildExpressionLevels(e.populationSymbols, e.expressionLevels);
+  const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressionLevels);
+  if (coverage.failedAllocation) return OutOfMemory(e, *coverage.failedAllocation);
+  if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
+
+  e.pCasosFitness = BuildFitnessCases(e.allocate);
+  if (!e.pCasosFitness) return OutOfMemory(e, HeapArray::CasosFitness);
+  const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
+  const CaseColumns columns = ColumnsOf(cases);
+  Evaluation evaluation =
+      EvaluatePopulation(e.allocate, e.expressionLevels, columns, e.validityMarks, e.responses);
+  if (evaluation.failedAllocation) return OutOfMemory(e, *evaluation.failedAllocation);
+  e.pRespostas = std::move(evaluation.pRespostas);
+
+  ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores);
+  if (e.hooks.generationScored) e.hooks.generationScored(e.run, generation, e);
+  const ReportOutcome report =
+      WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases,
+                          e.expressionLevels[e.scores.bestIndex], *e.resultsFile, *e.console.in,
+                          *e.console.out);
+  if (report == ReportOutcome::Stop) return PassOutcome::Exit;
+  e.pRespostas.reset();
+  e.pCasosFitness.reset();
+
+  e.totals = ComputeGenerationTotals(e.scores.fitness);
+  if (generation == 0) {
+    if (!ScreenInitialGeneration(e.totals.meanFitness)) return ReplacePopulation(e, generation, true);
+  } else if (e.totals.meanFitness == 0.0) {
+    *e.resultsFile << "Popula\xE7\xE3o exclu\xED" "da!";
+    EndLine(*e.resultsFile);
+    EndLine(*e.resultsFile);
+    return PassOutcome::Extinct;
+  }
+  Reproduce(e, generation);
+  return PassOutcome::Reproduced;
+}
+
+}  // namespace gep

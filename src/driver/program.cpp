@@ -1,0 +1,29 @@
+#include "driver/program.hpp"
+
+namespace gep {
+
+bool CloseResultsFile(Experiment& e) {
+  if (!e.resultsFile) return true;
+  e.resultsFile->flush();
+  const bool lost = e.resultsFileOpened && e.resultsFile->fail();
+  e.resultsFile.reset();
+  if (lost)
+    *e.console.err << "Error! The results file " << e.fileName << " could not be written completely."
+                   << std::endl;
+  return !lost;
+}
+
+int RunProgram(Experiment& e, std::uint32_t seed) {
+  StartUp(e, seed);
+  return RunExperiment(e);
+}
+
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+               OpenResultsFile openResultsFile) {
+  auto experiment = std::make_unique<Experiment>();
+  experiment->console = {&in, &out, &err};
+  experiment->openResultsFile = std::move(openResultsFile);
+  return RunProgram(*experiment, seed);
+}
+
+}  // namespace gep

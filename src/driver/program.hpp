@@ -1,0 +1,43 @@
+// The experiment from the file-name prompt to the success rate.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "driver/experiment.hpp"
+
+namespace gep {
+
+// Seeds the generator, asks for the results file, opens it for appending and
+// appends the header. A file that cannot be opened is reported and the
+// experiment goes on with the console alone.
+void StartUp(Experiment& experiment, std::uint32_t seed);
+void WriteHeader(std::ostream& results);
+
+enum class PassOutcome {
+  Reproduced,  // the generation number advances
+  Restarted,   // a fresh population; the same generation number again
+  Extinct,     // the run is over
+  Exit,        // the program ends with status 1 ("n" at the prompt, or out of memory)
+};
+
+PassOutcome RunGenerationPass(Experiment& experiment, int generation);
+
+// One run: console line, fresh population, generations, success test.
+// Returns false when the program has to end.
+bool RunOneRun(Experiment& experiment);
+
+// The runs, then the success rate; returns the exit status.
+int RunExperiment(Experiment& experiment);
+
+// Start-up and the experiment; returns the exit status.
+int RunProgram(Experiment& experiment, std::uint32_t seed);
+int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+               OpenResultsFile openResultsFile = OpenForAppending);
+
+// Flushes and closes the results file. When a file that did open has lost
+// writes, says so on the error stream and returns false.
+bool CloseResultsFile(Experiment& experiment);
+
+}  // namespace gep

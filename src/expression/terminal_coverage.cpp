@@ -1,0 +1,33 @@
+#include "expression/terminal_coverage.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gep {
+
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, ExpressionLevels& levels) {
+  constexpr std::size_t kFlags = static_cast<std::size_t>(kPopulationSize) * kTerminalCount;
+  auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, kFlags);
+  if (!perChromosome) return {0, HeapArray::NumMinTerminaisCrom};
+  std::fill_n(perChromosome.get(), kFlags, 0);
+  // The per-gene table only matters with several genes per chromosome.
+  auto perGene = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisGene, kFlags);
+  if (!perGene) return {0, HeapArray::NumMinTerminaisGene};
+  std::fill_n(perGene.get(), kFlags, 0);
+
+  for (int i = 0; i < kPopulationSize; ++i) {
+    std::uint16_t* row = perChromosome.get() + i * kTerminalCount;
+    for (int k = 0; k < kTerminalCount; ++k) row[k] = (levels[i].terminalFlags >> k) & 1u;
+  }
+  int valid = 0;
+  for (int i = 0; i < kPopulationSize; ++i) {
+    const std::uint16_t* row = perChromosome.get() + i * kTerminalCount;
+    if (std::find(row, row + kTerminalCount, 0) != row + kTerminalCount) RejectExpression(levels[i]);
+    if (HasRoot(levels[i])) ++valid;
+  }
+  perChromosome.reset();
+  perGene.reset();
+  return {valid, std::nullopt};
+}
+
+}  // namespace gep

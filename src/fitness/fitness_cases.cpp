@@ -1,0 +1,45 @@
+#include "fitness/fitness_cases.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace gep {
+
+std::array<FitnessCase, kCaseCount> MakeFitnessCaseTable() {
+  // Pattern bits, c most significant: c 64, b 32, a 16, u 8, 1 4, 2 2, 3 1.
+  std::array<int, kCaseCount> order{};
+  for (int n = 0; n < kCaseCount; ++n) order[n] = n;
+  std::stable_sort(order.begin(), order.end(), [](int x, int y) {
+    return std::popcount(static_cast<unsigned>(x)) < std::popcount(static_cast<unsigned>(y));
+  });
+  // 1100100 moves behind 1101000 and 1110000, to the end of its group.
+  const auto misplaced = std::find(order.begin(), order.end(), 0b1100100);
+  std::rotate(misplaced, misplaced + 1, misplaced + 3);
+
+  std::array<FitnessCase, kCaseCount> table{};
+  for (int k = 0; k < kCaseCount; ++k) {
+    const int n = order[k];
+    for (int cell = 0; cell < kCellCount; ++cell)
+      table[k][cell] = static_cast<std::uint16_t>((n >> (kCellCount - 1 - cell)) & 1);
+    const auto& v = table[k];
+    table[k][kExpected] = TargetRule(v[0], v[2], v[3], v[4], v[6]);
+  }
+  return table;
+}
+
+HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
+  static const auto kTable = MakeFitnessCaseTable();
+  auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);
+  if (cases) std::copy(kTable.begin(), kTable.end(), cases.get());
+  return cases;
+}
+
+CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases) {
+  CaseColumns columns{};
+  for (int k = 0; k < kCaseCount; ++k)
+    for (int column = 0; column < 8; ++column)
+      if (cases[k][column] != 0) columns[column].Set(k);
+  return columns;
+}
+
+}  // namespace gep

@@ -1,0 +1,24 @@
+// Fitness from hits: 0 hits score 0, up to kHitThreshold score 1, above it the
+// hit count itself; the best individual is the last of the fittest.
+#pragma once
+
+#include "expression/evaluate.hpp"
+#include "gep.hpp"
+
+namespace gep {
+
+inline constexpr int kHitThreshold = 96;
+
+constexpr int FitnessFromHits(int hits) { return hits == 0 ? 0 : hits <= kHitThreshold ? 1 : hits; }
+
+struct Scores {
+  ResponseTables validResponses{};  // ValidResponses: the responses of "T" rows, zero elsewhere
+  FitnessTable fitness{};
+  int bestFitness = 0;
+  int bestIndex = 0;
+};
+
+void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
+                     TruthTable expected, Scores& scores);
+
+}  // namespace gep

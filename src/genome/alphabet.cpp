@@ -1,0 +1,17 @@
+#include "genome/alphabet.hpp"
+
+#include <cassert>
+
+namespace gep {
+
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
+  assert(codes.size() == symbols.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
+}
+
+void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes) {
+  assert(codes.size() == symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) SymbolToCode(symbols[i], codes[i]);
+}
+
+}  // namespace gep

@@ -1,0 +1,48 @@
+// The two forms of a symbol: its character and its integer code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "gep.hpp"
+
+namespace gep {
+
+inline constexpr bool IsTerminalCode(std::int32_t code) {
+  return code > kFunctionCount && code <= kSymbolCount;
+}
+
+inline constexpr bool IsTerminalSymbol(char symbol) {
+  return FunctionTerminalSet.find(symbol, kFunctionCount) != std::string_view::npos;
+}
+
+// Arity by character: N 1; A O X D R 2; I M 3; anything else 0.
+inline constexpr std::array<std::uint8_t, 256> kArity = [] {
+  std::array<std::uint8_t, 256> arity{};
+  arity['N'] = 1;
+  for (char c : {'A', 'O', 'X', 'D', 'R'}) arity[static_cast<unsigned char>(c)] = 2;
+  arity['I'] = 3;
+  arity['M'] = 3;
+  return arity;
+}();
+
+inline constexpr int Arity(char symbol) { return kArity[static_cast<unsigned char>(symbol)]; }
+
+// The character of the first entry holding the code; an unknown code leaves
+// the target as it was.
+inline constexpr void CodeToSymbol(std::int32_t code, char& target) {
+  if (code >= 1 && code <= kSymbolCount) target = FunctionTerminalSet[static_cast<std::size_t>(code - 1)];
+}
+
+// The code of the first entry holding the character, so always its lowest code;
+// an unknown character leaves the target as it was.
+inline constexpr void SymbolToCode(char symbol, std::int32_t& target) {
+  const auto entry = FunctionTerminalSet.find(symbol);
+  if (entry != std::string_view::npos) target = SymbolCodes[entry];
+}
+
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols);
+void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes);
+
+}  // namespace gep

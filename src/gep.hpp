@@ -1,0 +1,53 @@
+// Constants of the experiment and the tables every stage shares.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace gep {
+
+inline constexpr int kRuns = 100;
+inline constexpr int kGenerations = 100;
+inline constexpr int kPopulationSize = 100;
+inline constexpr int kMaxFitness = 128;
+inline constexpr int kCaseCount = 128;
+inline constexpr int kGenes = 1;
+inline constexpr int kHeadLength = 15;
+inline constexpr int kTailLength = 31;
+inline constexpr int kGeneLength = kHeadLength + kTailLength;  // 46
+inline constexpr int kFunctionCount = 24;
+inline constexpr int kTerminalCount = 7;
+inline constexpr int kSymbolCount = kFunctionCount + kTerminalCount;  // 31
+inline constexpr int kLevels = 16;
+inline constexpr int kLevelWidth = 26;
+inline constexpr int kLevelSlots = kLevels * kLevelWidth;  // 416 per individual
+inline constexpr int kRootTranspositionCount = 10;
+inline constexpr int kIsTranspositionCount = 10;
+inline constexpr int kMutationCount = 200;
+inline constexpr int kRecombinationCount = 50;
+inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
+
+// The weighted alphabet: a symbol that fills several entries is drawn that much more often.
+inline constexpr std::string_view FunctionTerminalSet = "AAAOOONNNIIIXXXDDDRRRMMMcuau1u3";
+
+inline constexpr std::array<std::int32_t, kSymbolCount> SymbolCodes = [] {
+  std::array<std::int32_t, kSymbolCount> codes{};
+  for (int i = 0; i < kSymbolCount; ++i) codes[i] = i + 1;
+  return codes;
+}();
+
+// Read at entries 1..3; entry 0 is never used.
+inline constexpr std::array<int, 4> RootTransposonLengths = {0, 1, 2, 3};
+inline constexpr std::array<int, 4> IsTransposonLengths = {0, 1, 2, 3};
+
+using PopulationCodes = std::array<std::int32_t, kPopulationPositions>;
+using PopulationSymbols = std::array<char, kPopulationPositions>;
+using FitnessTable = std::array<double, kPopulationSize>;
+using ValidityMarks = std::array<char, kPopulationSize>;
+
+inline constexpr char kEmptySlot = '#';
+inline constexpr char kValidMark = 'T';
+inline constexpr char kRejectedMark = 'E';
+
+}  // namespace gep

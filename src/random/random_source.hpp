@@ -1,0 +1,64 @@
+// Integers in a closed interval from a 15-bit linear congruential generator,
+// reduced to the last decimal digits of the raw value and drawn again until
+// they fall inside the interval.
+#pragma once
+
+#include <cstdint>
+
+namespace gep {
+
+inline constexpr int kRandMax = 32767;
+
+// Every RandomSource of one experiment draws from the same state word, so only
+// the order of the calls matters, never which instance made them.
+class RandomSource {
+ public:
+  explicit RandomSource(std::uint32_t& state) : state_(&state) {}
+
+  void Seed(std::uint32_t seed) { *state_ = seed; }
+
+  int Next() {
+    *state_ = Advance(*state_);
+    return Raw(*state_);
+  }
+
+  // The modulus is chosen by hi alone; lo only decides what is rejected.
+  // Callers keep lo <= hi, 0 <= hi and lo <= 32767, or the draw never ends.
+  int Uniform(int lo, int hi, int previous) {
+    if (hi <= 9) return DrawBelow10(lo, hi);
+    if (hi <= 99) return DrawBelow100(lo, hi);
+    if (hi <= 999) return DrawBelow1000(lo, hi);
+    if (hi <= 9999) return DrawBelow10000(lo, hi);
+    if (hi <= kRandMax + 1) return DrawFullRange(lo, hi);
+    return previous;
+  }
+
+  // The successive remainders by 30000, 20000, 10000, 1000, 100 and 10 that
+  // define these samplers leave exactly r mod M, which is what is computed.
+  int DrawBelow10(int lo, int hi) { return DrawModulo<10>(lo, hi); }
+  int DrawBelow100(int lo, int hi) { return DrawModulo<100>(lo, hi); }
+  int DrawBelow1000(int lo, int hi) { return DrawModulo<1000>(lo, hi); }
+  int DrawBelow10000(int lo, int hi) { return DrawModulo<10000>(lo, hi); }
+  int DrawFullRange(int lo, int hi) { return DrawModulo<kRandMax + 1>(lo, hi); }
+
+ private:
+  static constexpr std::uint32_t Advance(std::uint32_t s) { return s * 214013u + 2531011u; }
+  static constexpr int Raw(std::uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFu); }
+
+  template <int M>
+  int DrawModulo(int lo, int hi) {
+    // The state stays in a register for the whole rejection loop.
+    std::uint32_t s = *state_;
+    int r;
+    do {
+      s = Advance(s);
+      r = Raw(s) % M;
+    } while (r < lo || r > hi);
+    *state_ = s;
+    return r;
+  }
+
+  std::uint32_t* state_;
+};
+
+}  // namespace gep

@@ -1,0 +1,58 @@
+#include "report/solution_report.hpp"
+
+#include "driver/results_file.hpp"
+
+namespace gep {
+namespace {
+
+void WriteRuleTable(std::span<const FitnessCase, kCaseCount> cases, std::ostream& results) {
+  results << "Rule table: ";
+  EndLine(results);
+  results << "cbau123 ";
+  EndLine(results);
+  for (const FitnessCase& c : cases) {
+    for (const std::uint16_t value : c) results << value;
+    EndLine(results);
+  }
+}
+
+void WriteExpressionTree(const Expression& best, std::ostream& results) {
+  results << "Expression Tree: ";
+  EndLine(results);
+  for (int level = 0; level < kLevels; ++level) {
+    for (int slot = 0; slot < kLevelWidth; ++slot)
+      if (const char c = LevelSlot(best, level, slot); c != kEmptySlot) results << c;
+    EndLine(results);
+  }
+}
+
+void WriteEmptyLines(std::ostream& results, int count) {
+  for (int i = 0; i < count; ++i) EndLine(results);
+}
+
+}  // namespace
+
+ReportOutcome WriteSolutionReport(int bestFitness, bool& solutionReported,
+                                  std::span<const FitnessCase, kCaseCount> cases,
+                                  const Expression& best, std::ostream& results,
+                                  std::istream& in, std::ostream& out) {
+  if (bestFitness != kMaxFitness || solutionReported) return ReportOutcome::NotDue;
+  solutionReported = true;
+  WriteRuleTable(cases, results);
+  WriteEmptyLines(results, 3);
+  results << "Your solution with maximum fitness " << kMaxFitness << ":";
+  WriteEmptyLines(results, 2);
+  WriteExpressionTree(best, results);
+  WriteEmptyLines(results, 3);
+
+  out << "A solution has been found!";
+  EndLine(out);
+  out << "Do you want to continue to see the success rate?";
+  EndLine(out);
+  out << "Y or N? - " << std::flush;
+  char answer = 'y';
+  in >> answer;
+  return answer == 'n' || answer == 'N' ? ReportOutcome::Stop : ReportOutcome::Continue;
+}
+
+}  // namespace gep

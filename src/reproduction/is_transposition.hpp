@@ -1,0 +1,16 @@
+// Ten individuals a generation get a copy of 1 to 3 of their codes inserted into
+// the head after the root.
+#pragma once
+
+#include "genome/chromosome.hpp"
+#include "random/random_source.hpp"
+
+namespace gep {
+
+// Positions site.. receive old[source .. source+length-1]; the old head from the
+// site on moves right by length and loses its last codes; root and tail stay.
+void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out);
+
+void IsTransposition(RandomSource& random, PopulationCodes& codes);
+
+}  // namespace gep

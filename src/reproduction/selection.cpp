@@ -1,0 +1,60 @@
+#include "reproduction/selection.hpp"
+
+#include <algorithm>
+
+#include "genome/alphabet.hpp"
+
+namespace gep {
+
+GenerationTotals ComputeGenerationTotals(const FitnessTable& fitness) {
+  GenerationTotals totals;
+  double total = 0.0;
+  for (const double f : fitness) total += f;
+  totals.meanFitness = total * 0.01;
+  if (totals.meanFitness == 0.0) return totals;
+  for (int i = 0; i < kPopulationSize; ++i) totals.relativeFitness[i] = fitness[i] / totals.meanFitness;
+  for (const double r : totals.relativeFitness) totals.relativeFitnessSum += r;
+  return totals;
+}
+
+void RecordGenerationBest(int generation, int bestFitness, int bestIndex,
+                          const PopulationSymbols& symbols, RunHistory& history) {
+  history.generationBestFitness[generation] = bestFitness;
+  std::copy_n(symbols.begin() + bestIndex * kGeneLength, kGeneLength,
+              history.generationBestText.begin() + generation * kGeneLength);
+}
+
+void RestoreElite(int generation, const RunHistory& history, PopulationSymbols& symbols,
+                  PopulationCodes& codes) {
+  const auto* best = history.generationBestText.data() + (generation - 1) * kGeneLength;
+  std::copy_n(best, kGeneLength, symbols.begin());
+  SymbolsToCodes(std::span(symbols.data(), kGeneLength), std::span(codes.data(), kGeneLength));
+}
+
+RouletteSlots BuildRouletteSlots(const FitnessTable& fitness, const GenerationTotals& totals) {
+  const double d = totals.relativeFitnessSum * totals.meanFitness;
+  RouletteSlots slots{};
+  slots[0] = static_cast<std::int32_t>(fitness[0] * kRouletteScale / d);
+  for (int i = 1; i < kPopulationSize; ++i)
+    slots[i] = static_cast<std::int32_t>(slots[i - 1] + fitness[i] * kRouletteScale / d);
+  return slots;
+}
+
+int ParentOfDraw(const RouletteSlots& slots, int draw) {
+  return static_cast<int>(std::lower_bound(slots.begin(), slots.end(), draw) - slots.begin());
+}
+
+void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
+                    const GenerationTotals& totals, PopulationCodes& codes) {
+  const RouletteSlots slots = BuildRouletteSlots(fitness, totals);
+  const int last = slots[kPopulationSize - 1];
+  std::array<std::int32_t, kPopulationSize> draws;
+  int previous = 0;
+  for (auto& draw : draws) previous = draw = random.Uniform(1, last, previous);
+  const PopulationCodes old = codes;
+  for (int k = 0; k < kPopulationSize; ++k)
+    std::copy_n(old.begin() + ParentOfDraw(slots, draws[k]) * kGeneLength, kGeneLength,
+                codes.begin() + k * kGeneLength);
+}
+
+}  // namespace gep
