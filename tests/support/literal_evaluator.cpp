@@ -1,0 +1,1 @@
+// Placeholder translation unit; the literal per-case evaluator lands here.
