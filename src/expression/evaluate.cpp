@@ -5,14 +5,10 @@
 namespace gep {
 namespace {
 
-constexpr std::uint8_t kZeroNode = kGeneLength;  // stands for an empty slot
+constexpr std::uint8_t kZeroNode = kEmptyChild;
 
-using Children = std::array<std::array<std::uint8_t, 3>, kGeneLength>;
 
-// The cursors of the level-by-level evaluation, run over the slots: for each
-// parent level from 14 up to 0, every function takes the next slots of the
-// level below, continuing into the level after it past slot 25.
-void WireByCursors(const Expression& e, Children& children) {
+void WireByCursors(const Expression& e, ChildWiring& children) {
   std::array<std::uint8_t, kLevelSlots> slotNode;
   slotNode.fill(kZeroNode);
   int begin = 0;
@@ -38,7 +34,7 @@ void WireByCursors(const Expression& e, Children& children) {
 
 // Without a capped level the cursors give every function the next unread nodes
 // in breadth-first order.
-void WireBreadthFirst(const Expression& e, Children& children) {
+void WireBreadthFirst(const Expression& e, ChildWiring& children) {
   int next = 1;
   for (int i = 0; i < e.nodeCount; ++i) {
     const int arity = Arity(e.nodes[i]);
@@ -49,14 +45,19 @@ void WireBreadthFirst(const Expression& e, Children& children) {
 
 }  // namespace
 
-TruthTable EvaluateExpression(const Expression& e, const CaseColumns& columns) {
-  Children children;
+ChildWiring WireChildren(const Expression& e) {
+  ChildWiring children;
   if (e.capped) {
-    children = {};
+    for (auto& c : children) c.fill(kEmptyChild);
     WireByCursors(e, children);
   } else {
     WireBreadthFirst(e, children);
   }
+  return children;
+}
+
+TruthTable EvaluateExpression(const Expression& e, const CaseColumns& columns) {
+  const ChildWiring children = WireChildren(e);
   std::array<TruthTable, kGeneLength + 1> v;
   v[kZeroNode] = TruthTable{};
   // Children always stand on later levels, so later positions come first.

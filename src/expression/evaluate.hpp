@@ -14,6 +14,16 @@ namespace gep {
 
 using ResponseTables = std::array<TruthTable, kPopulationSize>;
 
+// Child k of the function at node i is node children[i][k]; kEmptyChild stands
+// for an empty slot, whose value counts as 0.
+inline constexpr std::uint8_t kEmptyChild = kGeneLength;
+using ChildWiring = std::array<std::array<std::uint8_t, 3>, kGeneLength>;
+
+// The children as the level-by-level cursors find them: for each parent level,
+// every function takes the next slots of the level below, continuing into the
+// level after it past slot 25.
+ChildWiring WireChildren(const Expression& expression);
+
 // The expression's answer to every case. Children are wired as the level-by-level
 // cursors wire them; an argument read from an empty slot counts as 0.
 TruthTable EvaluateExpression(const Expression& expression, const CaseColumns& columns);
