@@ -25,6 +25,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   expression.levelSize.fill(0);
   expression.capped = false;
   std::uint8_t terminals = 0;
+  int functionEnd = 0;
   int p = 0;
   int width = 1;
   // The level count and the end of the gene bound the loops only for
@@ -37,6 +38,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
     for (; p < end; ++p) {
       const auto c = static_cast<unsigned char>(chromosome[p]);
       next += kArity[c];
+      if (kArity[c] != 0) functionEnd = p + 1;
       terminals |= kTerminalEntryFlags[c];
     }
     expression.levelSize[level] = static_cast<std::uint8_t>(end - start);
@@ -50,6 +52,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
     }
   }
   expression.nodeCount = static_cast<std::uint8_t>(p);
+  expression.functionEnd = static_cast<std::uint8_t>(functionEnd);
   expression.terminalFlags = terminals;
 }
 
@@ -80,6 +83,7 @@ std::array<char, kLevelSlots> RenderGrid(const Expression& expression) {
 void RejectExpression(Expression& expression) {
   expression.levelSize.fill(0);
   expression.nodeCount = 0;
+  expression.functionEnd = 0;
 }
 
 }  // namespace gep

@@ -19,6 +19,7 @@ struct Expression {
   std::array<std::uint8_t, kLevels> levelSize{};
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
   bool capped = false;  // a level needed more than 26 slots, or the gene ended first
+  std::uint8_t functionEnd = 0;    // one past the last function among the nodes
   std::uint8_t terminalFlags = 0;  // bit k: terminal entry k of the alphabet occurs among the nodes
 };
 
