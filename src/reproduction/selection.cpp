@@ -48,13 +48,20 @@ void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
                     const GenerationTotals& totals, PopulationCodes& codes) {
   const RouletteSlots slots = BuildRouletteSlots(fitness, totals);
   const int last = slots[kPopulationSize - 1];
-  std::array<std::int32_t, kPopulationSize> draws;
+  // ParentOfDraw for every value of the wheel at once: one pass over the
+  // slots instead of a search per draw.
+  std::array<std::uint8_t, static_cast<std::size_t>(kRouletteScale) + 1> parentOfValue;
+  for (int i = 0, value = 1; i < kPopulationSize; ++i)
+    for (; value <= slots[i]; ++value) parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(i);
+  std::array<std::int32_t, kPopulationSize> selectedParents;
   int previous = 0;
-  for (auto& draw : draws) previous = draw = random.Uniform(1, last, previous);
+  for (auto& parent : selectedParents) {
+    previous = random.Uniform(1, last, previous);
+    parent = parentOfValue[static_cast<std::size_t>(previous)];
+  }
   const PopulationCodes old = codes;
   for (int k = 0; k < kPopulationSize; ++k)
-    std::copy_n(old.begin() + ParentOfDraw(slots, draws[k]) * kGeneLength, kGeneLength,
-                codes.begin() + k * kGeneLength);
+    std::copy_n(old.begin() + selectedParents[k] * kGeneLength, kGeneLength, codes.begin() + k * kGeneLength);
 }
 
 }  // namespace gep

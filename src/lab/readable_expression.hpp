@@ -1,0 +1,18 @@
+// A chromosome written as nested calls, e.g. "I(u, O(c, a), 3)", with the
+// children exactly as the evaluator wires them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "expression/expression_levels.hpp"
+
+namespace gep::lab {
+
+// An argument read from an empty slot is written "0", the value it counts as.
+std::string ReadableExpression(const Expression& expression);
+
+// `chromosome` holds the 46 symbols of one gene.
+std::string ReadableChromosome(std::string_view chromosome);
+
+}  // namespace gep::lab

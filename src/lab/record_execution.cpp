@@ -1,0 +1,57 @@
+#include "lab/record_execution.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "driver/program.hpp"
+#include "lab/readable_expression.hpp"
+
+namespace gep::lab {
+namespace {
+
+RunRecord& RunAt(ExecutionRecord& record, int run) {
+  if (record.runs.size() <= static_cast<std::size_t>(run)) record.runs.resize(static_cast<std::size_t>(run) + 1);
+  return record.runs[static_cast<std::size_t>(run)];
+}
+
+}  // namespace
+
+void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
+  experiment.hooks.generationScored = [&record](int run, int generation, const Experiment& e) {
+    std::vector<int>& best = RunAt(record, run).bestFitness;
+    // A restarted generation is scored again; the later scoring is the one that counts.
+    if (best.size() <= static_cast<std::size_t>(generation)) best.resize(static_cast<std::size_t>(generation) + 1);
+    best[static_cast<std::size_t>(generation)] = e.scores.bestFitness;
+    if (e.scores.bestFitness == kMaxFitness && !record.firstWinner) {
+      const std::string_view chromosome(e.populationSymbols.data() + e.scores.bestIndex * kGeneLength, kGeneLength);
+      record.firstWinner = Winner{run, generation, std::string(chromosome),
+                                  ReadableExpression(e.expressionLevels[static_cast<std::size_t>(e.scores.bestIndex)])};
+    }
+  };
+  experiment.hooks.populationReplaced = [&record](int run, int generation, bool) {
+    if (generation == 0) ++RunAt(record, run).restarts;
+  };
+}
+
+ExecutionRecord RecordExecution(std::uint32_t seed) {
+  const auto start = std::chrono::steady_clock::now();
+  ExecutionRecord record;
+  record.seed = seed;
+  auto experiment = std::make_unique<Experiment>();
+  std::istringstream answers("sweep\ny\n");
+  const auto console = OpenDiscardingSink({});
+  experiment->console = {&answers, console.get(), console.get()};
+  experiment->openResultsFile = OpenDiscardingSink;
+  WatchExperiment(*experiment, record);
+  RunProgram(*experiment, seed);
+  for (RunRecord& run : record.runs) run.firstSuccess = FirstSuccess(run.bestFitness);
+  record.successfulRuns = experiment->successfulRuns;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  record.elapsedSeconds = std::round(elapsed.count() * 1000.0) / 1000.0;
+  return record;
+}
+
+}  // namespace gep::lab

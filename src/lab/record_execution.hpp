@@ -1,0 +1,17 @@
+// One unattended execution, watched through the experiment's hooks: the prompt
+// answered "y", the results file and the console discarded.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/experiment.hpp"
+#include "lab/execution_record.hpp"
+
+namespace gep::lab {
+
+// Installs hooks on `experiment` that fill `record` as the experiment goes.
+void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
+
+ExecutionRecord RecordExecution(std::uint32_t seed);
+
+}  // namespace gep::lab

@@ -1,0 +1,135 @@
+#include "lab/record_json.hpp"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "gep.hpp"
+#include "lab/lab_error.hpp"
+
+namespace gep::lab {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+ordered_json OptionalNumber(const std::optional<int>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+const json& Field(const json& object, const char* name) {
+  if (!object.is_object()) throw LabError("expected an object holding \"" + std::string(name) + "\"");
+  const auto it = object.find(name);
+  if (it == object.end()) throw LabError("missing field \"" + std::string(name) + "\"");
+  return *it;
+}
+
+std::int64_t Integer(const json& object, const char* name, std::int64_t lo, std::int64_t hi) {
+  const json& value = Field(object, name);
+  if (!value.is_number_integer()) throw LabError("field \"" + std::string(name) + "\" is not an integer");
+  // A large unsigned value would wrap in a signed read.
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+    throw LabError("field \"" + std::string(name) + "\" is out of range");
+  const auto n = value.get<std::int64_t>();
+  if (n < lo || n > hi) throw LabError("field \"" + std::string(name) + "\" is out of range");
+  return n;
+}
+
+std::string Text(const json& object, const char* name) {
+  const json& value = Field(object, name);
+  if (!value.is_string()) throw LabError("field \"" + std::string(name) + "\" is not a string");
+  return value.get<std::string>();
+}
+
+const json& Array(const json& object, const char* name) {
+  const json& value = Field(object, name);
+  if (!value.is_array()) throw LabError("field \"" + std::string(name) + "\" is not an array");
+  return value;
+}
+
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
+RunRecord ParseRun(const json& value, std::size_t index) {
+  const std::string where = " in run " + std::to_string(index);
+  RunRecord run;
+  for (const json& fitness : Array(value, "best_fitness")) {
+    if (!fitness.is_number_integer() || fitness.get<std::int64_t>() < 0 || fitness.get<std::int64_t>() > kMaxFitness)
+      throw LabError("\"best_fitness\" holds a value that is not a fitness" + where);
+    run.bestFitness.push_back(fitness.get<int>());
+  }
+  if (!Field(value, "first_success").is_null())
+    run.firstSuccess = static_cast<int>(Integer(value, "first_success", 0, kIntMax));
+  if (run.firstSuccess != FirstSuccess(run.bestFitness))
+    throw LabError("\"first_success\" does not match \"best_fitness\"" + where);
+  run.restarts = static_cast<int>(Integer(value, "restarts", 0, kIntMax));
+  return run;
+}
+
+std::optional<Winner> ParseWinner(const json& value) {
+  if (value.is_null()) return std::nullopt;
+  Winner winner;
+  winner.run = static_cast<int>(Integer(value, "run", 0, kIntMax));
+  winner.generation = static_cast<int>(Integer(value, "generation", 0, kIntMax));
+  winner.chromosome = Text(value, "chromosome");
+  winner.expression = Text(value, "expression");
+  if (winner.chromosome.size() != static_cast<std::size_t>(kGeneLength))
+    throw LabError("\"chromosome\" does not hold " + std::to_string(kGeneLength) + " symbols");
+  return winner;
+}
+
+}  // namespace
+
+std::string ToJsonLine(const ExecutionRecord& record) {
+  ordered_json runs = ordered_json::array();
+  for (const RunRecord& run : record.runs) {
+    ordered_json r;
+    r["first_success"] = OptionalNumber(run.firstSuccess);
+    r["best_fitness"] = run.bestFitness;
+    r["restarts"] = run.restarts;
+    runs.push_back(std::move(r));
+  }
+  ordered_json winner = nullptr;
+  if (record.firstWinner) {
+    winner["run"] = record.firstWinner->run;
+    winner["generation"] = record.firstWinner->generation;
+    winner["chromosome"] = record.firstWinner->chromosome;
+    winner["expression"] = record.firstWinner->expression;
+  }
+  ordered_json line;
+  line["seed"] = record.seed;
+  line["successful_runs"] = record.successfulRuns;
+  line["success_rate"] = record.SuccessRate();
+  line["runs"] = std::move(runs);
+  line["first_winner"] = std::move(winner);
+  line["elapsed_seconds"] = record.elapsedSeconds;
+  return line.dump();
+}
+
+ExecutionRecord ParseJsonLine(std::string_view line) {
+  json value;
+  try {
+    value = json::parse(line);
+  } catch (const json::parse_error& error) {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    const std::string what = error.what();
+    const auto tag = what.find("] ");
+    throw LabError("not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+  }
+  if (!value.is_object()) throw LabError("not a JSON object");
+  ExecutionRecord record;
+  record.seed = static_cast<std::uint32_t>(Integer(value, "seed", 0, std::numeric_limits<std::uint32_t>::max()));
+  record.successfulRuns = static_cast<int>(Integer(value, "successful_runs", 0, kIntMax));
+  const json& runs = Array(value, "runs");
+  for (std::size_t i = 0; i < runs.size(); ++i) record.runs.push_back(ParseRun(runs[i], i));
+  int successes = 0;
+  for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
+  if (successes != record.successfulRuns)
+    throw LabError("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
+                   std::to_string(successes) + " runs succeeded");
+  record.firstWinner = ParseWinner(Field(value, "first_winner"));
+  const json& elapsed = Field(value, "elapsed_seconds");
+  if (!elapsed.is_number()) throw LabError("field \"elapsed_seconds\" is not a number");
+  record.elapsedSeconds = elapsed.get<double>();
+  return record;
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,20 @@
+// One execution as one line of JSON, the unit of a sweep file:
+// {"seed":..,"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
+//  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"elapsed_seconds":..}
+// The elapsed time comes last so that lines compare equal up to it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lab/execution_record.hpp"
+
+namespace gep::lab {
+
+// Without the line end.
+std::string ToJsonLine(const ExecutionRecord& record);
+
+// Throws LabError saying what is wrong with the line.
+ExecutionRecord ParseJsonLine(std::string_view line);
+
+}  // namespace gep::lab

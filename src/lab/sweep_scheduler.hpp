@@ -1,0 +1,28 @@
+// Executions on several worker threads, their results handed on in seed order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lab/seed_range.hpp"
+
+namespace gep::lab {
+
+using ExecuteSeed = std::function<std::string(std::uint32_t seed)>;
+using EmitResult = std::function<void(const std::string& result)>;
+using ReportDone = std::function<void(std::uint64_t done)>;
+
+// Runs `execute` once per seed on `jobs` threads and calls `emit` on the calling
+// thread in seed order, whatever order the results come in. `report` is called
+// on the calling thread after results are emitted and now and then while none
+// are. Workers stay a bounded distance ahead of the emitter, so memory does not
+// grow with the range. The first exception from `execute` or `emit` stops the
+// sweep and is rethrown once every worker has ended.
+void RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, const EmitResult& emit,
+                    const ReportDone& report);
+
+// Every core, or one when that cannot be told.
+unsigned DefaultJobs();
+
+}  // namespace gep::lab
