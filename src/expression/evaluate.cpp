@@ -9,12 +9,13 @@ constexpr std::uint8_t kZeroNode = kEmptyChild;
 
 
 void WireByCursors(const Expression& e, ChildWiring& children) {
+  const LevelSizes sizes = LevelSizesOf(e);
   std::array<std::uint8_t, kLevelSlots> slotNode;
   slotNode.fill(kZeroNode);
   int begin = 0;
   for (int level = 0; level < kLevels; ++level) {
-    for (int j = 0; j < e.levelSize[level]; ++j) slotNode[level * kLevelWidth + j] = static_cast<std::uint8_t>(begin + j);
-    begin += e.levelSize[level];
+    for (int j = 0; j < sizes[level]; ++j) slotNode[level * kLevelWidth + j] = static_cast<std::uint8_t>(begin + j);
+    begin += sizes[level];
   }
   const auto node = [&](int slot) { return slot < kLevelSlots ? slotNode[slot] : kZeroNode; };
   for (int parentLevel = kLevels - 2; parentLevel >= 0; --parentLevel) {
@@ -108,51 +109,69 @@ TruthTable EvaluateWired(const Expression& e, const CellValues& cells) {
   return v[0];
 }
 
-// Every function as a sum (XOR) of products of its arguments, so that all of
-// them take the same branch-free path: f = k0 ^ k1 x ^ k2 y ^ k3 z ^ k4 xy ^ k5 xz ^ k6 yz.
+// 128 cases in one vector register.
+using Lanes = std::uint64_t __attribute__((vector_size(16)));
+
+Lanes ToLanes(TruthTable t) { return Lanes{t.low, t.high}; }
+
+// Every function, and a terminal passing its own value on, as an XOR of
+// products of its arguments: k0 ^ k1 x ^ k2 y ^ k3 z ^ k4 xy ^ k5 xz ^ k6 yz.
+// All of them then take the same branch-free path.
 struct Polynomial {
-  std::array<std::uint64_t, 7> k;
+  std::array<Lanes, 7> k;
 };
 
-constexpr std::array<Polynomial, 256> kPolynomials = [] {
-  constexpr std::uint64_t one = ~std::uint64_t{0};
-  std::array<Polynomial, 256> table{};
-  const auto set = [&](char f, std::array<int, 7> terms) {
-    for (int t = 0; t < 7; ++t) table[static_cast<unsigned char>(f)].k[t] = terms[t] ? one : 0;
+enum Operation : std::uint8_t { kPass, kNot, kAnd, kOr, kXor, kNand, kNor, kIf, kMajority, kOperationCount };
+
+constexpr std::array<std::uint8_t, 256> kOperationOf = [] {
+  std::array<std::uint8_t, 256> op{};  // everything else passes its value on
+  const std::pair<char, Operation> functions[] = {{'N', kNot}, {'A', kAnd},  {'O', kOr},
+                                                  {'X', kXor}, {'D', kNand}, {'R', kNor},
+                                                  {'I', kIf},  {'M', kMajority}};
+  for (const auto& [symbol, operation] : functions) op[static_cast<unsigned char>(symbol)] = operation;
+  return op;
+}();
+
+const std::array<Polynomial, kOperationCount> kPolynomials = [] {
+  std::array<Polynomial, kOperationCount> table{};
+  const auto set = [&](Operation op, std::array<int, 7> terms) {
+    for (int t = 0; t < 7; ++t) table[op].k[t] = terms[t] ? ~Lanes{} : Lanes{};
   };
-  set('N', {1, 1, 0, 0, 0, 0, 0});  // 1 ^ x
-  set('A', {0, 0, 0, 0, 1, 0, 0});  // xy
-  set('O', {0, 1, 1, 0, 1, 0, 0});  // x ^ y ^ xy
-  set('X', {0, 1, 1, 0, 0, 0, 0});  // x ^ y
-  set('D', {1, 0, 0, 0, 1, 0, 0});  // 1 ^ xy
-  set('R', {1, 1, 1, 0, 1, 0, 0});  // 1 ^ x ^ y ^ xy
-  set('I', {0, 0, 0, 1, 1, 1, 0});  // z ^ xy ^ xz
-  set('M', {0, 0, 0, 0, 1, 1, 1});  // xy ^ xz ^ yz
+  set(kPass, {0, 1, 0, 0, 0, 0, 0});     // x
+  set(kNot, {1, 1, 0, 0, 0, 0, 0});      // 1 ^ x
+  set(kAnd, {0, 0, 0, 0, 1, 0, 0});      // xy
+  set(kOr, {0, 1, 1, 0, 1, 0, 0});       // x ^ y ^ xy
+  set(kXor, {0, 1, 1, 0, 0, 0, 0});      // x ^ y
+  set(kNand, {1, 0, 0, 0, 1, 0, 0});     // 1 ^ xy
+  set(kNor, {1, 1, 1, 0, 1, 0, 0});      // 1 ^ x ^ y ^ xy
+  set(kIf, {0, 0, 0, 1, 1, 1, 0});       // z ^ xy ^ xz
+  set(kMajority, {0, 0, 0, 0, 1, 1, 1});  // xy ^ xz ^ yz
   return table;
 }();
 
-inline std::uint64_t ApplyPolynomial(const Polynomial& p, std::uint64_t x, std::uint64_t y, std::uint64_t z) {
-  return p.k[0] ^ (p.k[1] & x) ^ (p.k[2] & y) ^ (p.k[3] & z) ^ (p.k[4] & x & y) ^ (p.k[5] & x & z) ^
-         (p.k[6] & y & z);
+inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
+  const auto& k = p.k;
+  return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
 // Breadth-first wiring without a table: walking back from the end, the first
-// child of node i is the node count less the arities of nodes i.. .
+// child of node i is the node count less the arities of nodes i.. . A terminal
+// reads itself as x and passes it on.
 TruthTable EvaluateBreadthFirst(const Expression& e, const CellValues& cells) {
-  NodeValues v;
-  LoadTerminals(e, cells, v);
-  // Arguments past the last node are never used, but they are read.
-  v[e.nodeCount] = v[e.nodeCount + 1] = v[e.nodeCount + 2] = TruthTable{};
-  int child = e.nodeCount;
+  std::array<Lanes, kGeneLength + 3> v;
+  const int n = e.nodeCount;
+  for (int i = 0; i < n; ++i) v[i] = ToLanes(cells[kCellOf[static_cast<unsigned char>(e.nodes[i])]]);
+  // Arguments past the last node are read, never used.
+  v[n] = v[n + 1] = v[n + 2] = Lanes{};
+  int child = n;
   for (int i = e.functionEnd - 1; i >= 0; --i) {
     const auto symbol = static_cast<unsigned char>(e.nodes[i]);
-    child -= kArity[symbol];
-    const Polynomial& p = kPolynomials[symbol];
-    const TruthTable x = v[child], y = v[child + 1], z = v[child + 2];
-    const TruthTable result{ApplyPolynomial(p, x.low, y.low, z.low), ApplyPolynomial(p, x.high, y.high, z.high)};
-    if (kArity[symbol] != 0) v[i] = result;
+    const int arity = kArity[symbol];
+    child -= arity;
+    const int first = i ^ ((i ^ child) & -static_cast<int>(arity != 0));  // child, or i for a terminal
+    v[i] = Apply(kPolynomials[kOperationOf[symbol]], v[first], v[first + 1], v[first + 2]);
   }
-  return v[0];
+  return TruthTable{v[0][0], v[0][1]};
 }
 
 TruthTable Evaluate(const Expression& e, const CellValues& cells) {

@@ -20,38 +20,77 @@ constexpr std::array<std::uint8_t, 256> kTerminalEntryFlags = [] {
 
 }  // namespace
 
-void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression) {
-  std::copy(chromosome.begin(), chromosome.end(), expression.nodes.begin());
-  expression.levelSize.fill(0);
-  expression.capped = false;
-  std::uint8_t terminals = 0;
-  int functionEnd = 0;
+namespace {
+
+// The reading level by level: each level takes as many symbols as the arities
+// of the level above add up to, at most 26. The level count and the end of the
+// gene bound it only for chromosomes that break the head/tail layout.
+struct LevelReading {
+  LevelSizes sizes{};
+  int nodeCount = 0;
+  bool capped = false;
+};
+
+LevelReading ReadLevels(std::span<const char, kGeneLength> chromosome) {
+  LevelReading reading;
   int p = 0;
   int width = 1;
-  // The level count and the end of the gene bound the loops only for
-  // chromosomes that break the head/tail layout; the operators never make one.
   for (int level = 0; level < kLevels; ++level) {
-    if (width > kLevelWidth) expression.capped = true;
-    const int start = p;
+    if (width > kLevelWidth) reading.capped = true;
     const int end = std::min({p + width, p + kLevelWidth, kGeneLength});
+    reading.sizes[level] = static_cast<std::uint8_t>(end - p);
     int next = 0;
-    for (; p < end; ++p) {
-      const auto c = static_cast<unsigned char>(chromosome[p]);
-      next += kArity[c];
-      if (kArity[c] != 0) functionEnd = p + 1;
-      terminals |= kTerminalEntryFlags[c];
-    }
-    expression.levelSize[level] = static_cast<std::uint8_t>(end - start);
+    for (; p < end; ++p) next += Arity(chromosome[p]);
     if (next == 0) break;
     width = next;
-    // An expression cut short leaves arguments unplaced; only the cursor wiring
-    // knows what such a grid evaluates to.
-    if (p == kGeneLength || level == kLevels - 1) {
-      expression.capped = true;
+    if (p == kGeneLength || level == kLevels - 1) {  // arguments left unplaced
+      reading.capped = true;
       break;
     }
   }
+  reading.nodeCount = p;
+  return reading;
+}
+
+// With 13 three-argument functions first, level 3 would need 27 slots.
+bool MeetsLevelCap(std::span<const char, kGeneLength> chromosome) {
+  constexpr int kTernaryPrefix = 13;
+  for (int p = 0; p < kTernaryPrefix; ++p)
+    if (Arity(chromosome[p]) != 3) return false;
+  return true;
+}
+
+}  // namespace
+
+void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression) {
+  std::copy(chromosome.begin(), chromosome.end(), expression.nodes.begin());
+  // Without the cap the levels just take the symbols one after the other until
+  // every argument has its node: one pass, no level bookkeeping.
+  int needed = 1;
+  int functionEnd = 0;
+  std::uint8_t terminals = 0;
+  int p = 0;
+  for (; p < needed && p < kGeneLength; ++p) {
+    const auto c = static_cast<unsigned char>(chromosome[p]);
+    needed += kArity[c];
+    functionEnd = kArity[c] != 0 ? p + 1 : functionEnd;
+    terminals |= kTerminalEntryFlags[c];
+  }
+  // Functions beyond the head could reach past the last level.
+  bool regular = p == needed && functionEnd <= kHeadLength;
+  if (regular && needed >= 40) regular = !MeetsLevelCap(chromosome);
+  if (!regular) {
+    p = ReadLevels(chromosome).nodeCount;
+    functionEnd = 0;
+    terminals = 0;
+    for (int i = 0; i < p; ++i) {
+      const auto c = static_cast<unsigned char>(chromosome[i]);
+      functionEnd = kArity[c] != 0 ? i + 1 : functionEnd;
+      terminals |= kTerminalEntryFlags[c];
+    }
+  }
   expression.nodeCount = static_cast<std::uint8_t>(p);
+  expression.capped = !regular;
   expression.functionEnd = static_cast<std::uint8_t>(functionEnd);
   expression.terminalFlags = terminals;
 }
@@ -62,26 +101,31 @@ void BuildExpressionLevels(const PopulationSymbols& symbols, ExpressionLevels& l
                         levels[i]);
 }
 
+LevelSizes LevelSizesOf(const Expression& expression) {
+  if (!HasRoot(expression)) return LevelSizes{};
+  return ReadLevels(expression.nodes).sizes;
+}
+
 char LevelSlot(const Expression& expression, int level, int slot) {
+  const LevelSizes sizes = LevelSizesOf(expression);
   int begin = 0;
-  for (int l = 0; l < level; ++l) begin += expression.levelSize[l];
-  return slot < expression.levelSize[level] ? expression.nodes[begin + slot] : kEmptySlot;
+  for (int l = 0; l < level; ++l) begin += sizes[l];
+  return slot < sizes[level] ? expression.nodes[begin + slot] : kEmptySlot;
 }
 
 std::array<char, kLevelSlots> RenderGrid(const Expression& expression) {
+  const LevelSizes sizes = LevelSizesOf(expression);
   std::array<char, kLevelSlots> grid;
   grid.fill(kEmptySlot);
   int begin = 0;
   for (int level = 0; level < kLevels; ++level) {
-    std::copy_n(expression.nodes.begin() + begin, expression.levelSize[level],
-                grid.begin() + level * kLevelWidth);
-    begin += expression.levelSize[level];
+    std::copy_n(expression.nodes.begin() + begin, sizes[level], grid.begin() + level * kLevelWidth);
+    begin += sizes[level];
   }
   return grid;
 }
 
 void RejectExpression(Expression& expression) {
-  expression.levelSize.fill(0);
   expression.nodeCount = 0;
   expression.functionEnd = 0;
 }

@@ -2,8 +2,8 @@
 // expression tree: 16 levels of at most 26 slots, "#" for an empty slot.
 //
 // The nodes of an expression are always a prefix of its chromosome, level after
-// level, so a grid is kept as that prefix and the size of each level; the slot
-// view below gives the 416-character grid wherever it is wanted.
+// level, so a grid is kept as that prefix; the level sizes and the slot view
+// below give the 416-character grid wherever it is wanted.
 #pragma once
 
 #include <array>
@@ -15,10 +15,12 @@
 namespace gep {
 
 struct Expression {
-  std::array<char, kGeneLength> nodes{};  // expressed symbols, breadth-first; [0, nodeCount)
-  std::array<std::uint8_t, kLevels> levelSize{};
+  // The whole chromosome; the expressed nodes are nodes[0, nodeCount), breadth-first.
+  std::array<char, kGeneLength> nodes{};
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
-  bool capped = false;  // a level needed more than 26 slots, or the gene ended first
+  // Read with the 26-slot cap (or cut short by the end of the gene or the last
+  // level): its children are then not simply the next nodes in breadth-first order.
+  bool capped = false;
   std::uint8_t functionEnd = 0;    // one past the last function among the nodes
   std::uint8_t terminalFlags = 0;  // bit k: terminal entry k of the alphabet occurs among the nodes
 };
@@ -27,6 +29,11 @@ using ExpressionLevels = std::array<Expression, kPopulationSize>;
 
 void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression);
 void BuildExpressionLevels(const PopulationSymbols& symbols, ExpressionLevels& levels);
+
+using LevelSizes = std::array<std::uint8_t, kLevels>;
+
+// How many nodes each level holds; all zero for a rejected expression.
+LevelSizes LevelSizesOf(const Expression& expression);
 
 // The character in slot `slot` of level `level`, "#" when empty.
 char LevelSlot(const Expression& expression, int level, int slot);

@@ -6,12 +6,16 @@ namespace gep {
 
 void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
   assert(codes.size() == symbols.size());
-  // Branch-free: an unknown code selects the character already there.
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const auto code = static_cast<std::uint32_t>(codes[i]) - 1u;
-    const char known = FunctionTerminalSet[code < kSymbolCount ? code : 0];
-    symbols[i] = code < kSymbolCount ? known : symbols[i];
+  // The operators only ever store known codes; checking them all first lets
+  // the conversion itself be a plain table lookup.
+  std::uint32_t unknown = 0;
+  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code - 1) >= kSymbolCount;
+  if (unknown == 0) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      symbols[i] = FunctionTerminalSet[static_cast<std::size_t>(codes[i] - 1)];
+    return;
   }
+  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
 }
 
 void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes) {

@@ -3,7 +3,9 @@
 // they fall inside the interval.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace gep {
 
@@ -23,7 +25,8 @@ class RandomSource {
   }
 
   // The modulus is chosen by hi alone; lo only decides what is rejected.
-  // Callers keep lo <= hi, 0 <= hi and lo <= 32767, or the draw never ends.
+  // Callers keep lo <= hi, 0 <= hi and lo <= 32767: no raw value could be
+  // accepted otherwise, and such a call aborts.
   int Uniform(int lo, int hi, int previous) {
     if (hi <= 9) return DrawBelow10(lo, hi);
     if (hi <= 99) return DrawBelow100(lo, hi);
@@ -47,15 +50,22 @@ class RandomSource {
 
   template <int M>
   int DrawModulo(int lo, int hi) {
+    // Outside the callers' contract no raw value would ever be accepted and
+    // the draw would never end: a programming error, stopped rather than hung.
+    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
+    // lo <= r <= hi as one unsigned comparison: a single branch per raw value,
+    // taken until the draw is accepted, so it is only mispredicted at the end.
+    const std::uint32_t low = static_cast<std::uint32_t>(lo);
+    const std::uint32_t width = static_cast<std::uint32_t>(hi) - low;
     // The state stays in a register for the whole rejection loop.
     std::uint32_t s = *state_;
-    int r;
+    std::uint32_t r;
     do {
       s = Advance(s);
-      r = Raw(s) % M;
-    } while (r < lo || r > hi);
+      r = static_cast<std::uint32_t>(Raw(s)) % static_cast<std::uint32_t>(M);
+    } while (r - low > width);
     *state_ = s;
-    return r;
+    return static_cast<int>(r);
   }
 
   std::uint32_t* state_;
