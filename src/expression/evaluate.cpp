@@ -33,14 +33,13 @@ void WireByCursors(const Expression& e, ChildWiring& children) {
   }
 }
 
-// Without a capped level the cursors give every function the next unread nodes
-// in breadth-first order.
+// Without a capped level the cursors give every function the next unread
+// nodes in breadth-first order, as the translation recorded them.
 void WireBreadthFirst(const Expression& e, ChildWiring& children) {
-  int next = 1;
-  for (int i = 0; i < e.nodeCount; ++i) {
-    const int arity = Arity(e.nodes[i]);
-    for (int k = 0; k < arity; ++k) children[i][k] = static_cast<std::uint8_t>(next + k);
-    next += arity;
+  for (int f = 0; f < e.functionCount; ++f) {
+    const int node = e.functionNode[f];
+    for (int k = 0; k < Arity(e.nodes[node]); ++k)
+      children[node][k] = static_cast<std::uint8_t>(e.firstArgument[f] + k);
   }
 }
 
@@ -48,12 +47,11 @@ void WireBreadthFirst(const Expression& e, ChildWiring& children) {
 
 ChildWiring WireChildren(const Expression& e) {
   ChildWiring children;
-  if (e.capped) {
-    for (auto& c : children) c.fill(kEmptyChild);
+  for (auto& c : children) c.fill(kEmptyChild);
+  if (e.capped)
     WireByCursors(e, children);
-  } else {
+  else
     WireBreadthFirst(e, children);
-  }
   return children;
 }
 
@@ -154,22 +152,19 @@ inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
-// Breadth-first wiring without a table: walking back from the end, the first
-// child of node i is the node count less the arities of nodes i.. . A terminal
-// reads itself as x and passes it on.
+// Functions are evaluated from the last to the first, so every argument has
+// its value when it is read.
 TruthTable EvaluateBreadthFirst(const Expression& e, const CellValues& cells) {
   std::array<Lanes, kGeneLength + 3> v;
   const int n = e.nodeCount;
   for (int i = 0; i < n; ++i) v[i] = ToLanes(cells[kCellOf[static_cast<unsigned char>(e.nodes[i])]]);
   // Arguments past the last node are read, never used.
   v[n] = v[n + 1] = v[n + 2] = Lanes{};
-  int child = n;
-  for (int i = e.functionEnd - 1; i >= 0; --i) {
-    const auto symbol = static_cast<unsigned char>(e.nodes[i]);
-    const int arity = kArity[symbol];
-    child -= arity;
-    const int first = i ^ ((i ^ child) & -static_cast<int>(arity != 0));  // child, or i for a terminal
-    v[i] = Apply(kPolynomials[kOperationOf[symbol]], v[first], v[first + 1], v[first + 2]);
+  for (int f = e.functionCount - 1; f >= 0; --f) {
+    const int node = e.functionNode[f];
+    const int first = e.firstArgument[f];
+    const Polynomial& p = kPolynomials[kOperationOf[static_cast<unsigned char>(e.nodes[node])]];
+    v[node] = Apply(p, v[first], v[first + 1], v[first + 2]);
   }
   return TruthTable{v[0][0], v[0][1]};
 }

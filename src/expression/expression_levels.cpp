@@ -67,31 +67,29 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   // Without the cap the levels just take the symbols one after the other until
   // every argument has its node: one pass, no level bookkeeping.
   int needed = 1;
-  int functionEnd = 0;
+  int functions = 0;
   std::uint8_t terminals = 0;
   int p = 0;
   for (; p < needed && p < kGeneLength; ++p) {
     const auto c = static_cast<unsigned char>(chromosome[p]);
+    // Written for every node, kept only for functions.
+    expression.functionNode[functions] = static_cast<std::uint8_t>(p);
+    expression.firstArgument[functions] = static_cast<std::uint8_t>(needed);
+    functions += kArity[c] != 0;
     needed += kArity[c];
-    functionEnd = kArity[c] != 0 ? p + 1 : functionEnd;
     terminals |= kTerminalEntryFlags[c];
   }
-  // Functions beyond the head could reach past the last level.
-  bool regular = p == needed && functionEnd <= kHeadLength;
+  // A function beyond the head could reach past the last level.
+  bool regular = p == needed && (functions == 0 || expression.functionNode[functions - 1] < kHeadLength);
   if (regular && needed >= 40) regular = !MeetsLevelCap(chromosome);
   if (!regular) {
     p = ReadLevels(chromosome).nodeCount;
-    functionEnd = 0;
     terminals = 0;
-    for (int i = 0; i < p; ++i) {
-      const auto c = static_cast<unsigned char>(chromosome[i]);
-      functionEnd = kArity[c] != 0 ? i + 1 : functionEnd;
-      terminals |= kTerminalEntryFlags[c];
-    }
+    for (int i = 0; i < p; ++i) terminals |= kTerminalEntryFlags[static_cast<unsigned char>(chromosome[i])];
   }
   expression.nodeCount = static_cast<std::uint8_t>(p);
+  expression.functionCount = static_cast<std::uint8_t>(regular ? functions : 0);
   expression.capped = !regular;
-  expression.functionEnd = static_cast<std::uint8_t>(functionEnd);
   expression.terminalFlags = terminals;
 }
 
@@ -127,7 +125,7 @@ std::array<char, kLevelSlots> RenderGrid(const Expression& expression) {
 
 void RejectExpression(Expression& expression) {
   expression.nodeCount = 0;
-  expression.functionEnd = 0;
+  expression.functionCount = 0;
 }
 
 }  // namespace gep

@@ -21,8 +21,12 @@ struct Expression {
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.
   bool capped = false;
-  std::uint8_t functionEnd = 0;    // one past the last function among the nodes
   std::uint8_t terminalFlags = 0;  // bit k: terminal entry k of the alphabet occurs among the nodes
+  // Unless capped: the functions in breadth-first order, each with the node of
+  // its first argument (the others follow it).
+  std::uint8_t functionCount = 0;
+  std::array<std::uint8_t, kGeneLength> functionNode{};
+  std::array<std::uint8_t, kGeneLength> firstArgument{};
 };
 
 using ExpressionLevels = std::array<Expression, kPopulationSize>;
