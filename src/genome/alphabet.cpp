@@ -10,7 +10,7 @@ void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols
   // The operators only ever store known codes; checking them all first lets
   // the conversion itself be a plain table lookup.
   std::uint32_t unknown = 0;
-  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code - 1) >= kSymbolCount;
+  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= kSymbolCount;
   if (unknown == 0) {
     // Eight characters gathered into one word per store.
     std::size_t i = 0;

@@ -1,0 +1,36 @@
+#include "genome/chromosome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+
+namespace gep {
+namespace {
+
+TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
+  PopulationCodes codes{};
+  std::iota(codes.begin(), codes.end(), 0);
+  for (int individual : {0, 1, 57, 99}) {
+    const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual);
+    for (int p = 0; p < kGeneLength; ++p) {
+      ASSERT_EQ(chromosome[static_cast<std::size_t>(p)], individual * kGeneLength + p)
+          << "individual " << individual << ", position " << p;
+    }
+  }
+}
+
+TEST(Chromosome, WritesReachOnlyThatIndividual) {
+  PopulationCodes codes{};
+  const Chromosome chromosome = ChromosomeOf(codes, 42);
+  std::fill(chromosome.begin(), chromosome.end(), 7);
+  for (int i = 0; i < kPopulationPositions; ++i) {
+    const bool inside = i >= 42 * kGeneLength && i < 43 * kGeneLength;
+    ASSERT_EQ(codes[static_cast<std::size_t>(i)], inside ? 7 : 0) << "entry " << i;
+  }
+}
+
+}  // namespace
+}  // namespace gep
