@@ -52,14 +52,6 @@ LevelReading ReadLevels(std::span<const char, kGeneLength> chromosome) {
   return reading;
 }
 
-// With 13 three-argument functions first, level 3 would need 27 slots.
-bool MeetsLevelCap(std::span<const char, kGeneLength> chromosome) {
-  constexpr int kTernaryPrefix = 13;
-  for (int p = 0; p < kTernaryPrefix; ++p)
-    if (Arity(chromosome[p]) != 3) return false;
-  return true;
-}
-
 }  // namespace
 
 void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression) {
@@ -68,6 +60,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   // every argument has its node: one pass, no level bookkeeping.
   int needed = 1;
   int functions = 0;
+  int ternaries = 0;
   std::uint8_t terminals = 0;
   int p = 0;
   for (; p < needed && p < kGeneLength; ++p) {
@@ -76,12 +69,14 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
     expression.functionNode[functions] = static_cast<std::uint8_t>(p);
     expression.firstArgument[functions] = static_cast<std::uint8_t>(needed);
     functions += kArity[c] != 0;
+    ternaries += kArity[c] == 3;
     needed += kArity[c];
     terminals |= kTerminalEntryFlags[c];
   }
   // A function beyond the head could reach past the last level.
   bool regular = p == needed && (functions == 0 || expression.functionNode[functions - 1] < kHeadLength);
-  if (regular && needed >= 40) regular = !MeetsLevelCap(chromosome);
+  // A level of more than 26 nodes needs nine three-argument functions above it.
+  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome).capped;
   if (!regular) {
     p = ReadLevels(chromosome).nodeCount;
     terminals = 0;

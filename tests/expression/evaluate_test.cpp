@@ -1,0 +1,231 @@
+#include "expression/evaluate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression/terminal_coverage.hpp"
+#include "support/literal_evaluator.hpp"
+
+namespace gep {
+namespace {
+
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const CaseColumns kColumns = ColumnsOf(kCases);
+
+struct Inputs {
+  bool c, b, a, u, one, two, three;
+};
+
+Inputs InputsOf(const FitnessCase& f) {
+  return {f[0] != 0, f[1] != 0, f[2] != 0, f[3] != 0, f[4] != 0, f[5] != 0, f[6] != 0};
+}
+
+Expression ExpressionOf(std::string_view prefix, char fill = '3') {
+  Expression expression;
+  TranslateChromosome(literal::ChromosomeFrom(prefix, fill), expression);
+  return expression;
+}
+
+struct SemanticsCase {
+  const char* name;
+  const char* chromosome;  // a whole expression; the rest of the gene is "3"
+  bool (*expected)(const Inputs&);
+};
+
+void PrintTo(const SemanticsCase& c, std::ostream* os) { *os << c.name; }
+
+class EvaluationSemantics : public testing::TestWithParam<SemanticsCase> {};
+
+// Checks the bit-parallel evaluator and the literal oracle against the same
+// hand-written Boolean function.
+TEST_P(EvaluationSemantics, AnswersEveryCaseAsTheFunctionsDefine) {
+  const SemanticsCase& c = GetParam();
+  const Expression expression = ExpressionOf(c.chromosome);
+  const TruthTable fast = EvaluateExpression(expression, kColumns);
+  const literal::IndividualResponses slow =
+      literal::EvaluateIndividual(literal::TranslateChromosome(literal::ChromosomeFrom(c.chromosome, '3')), kCases);
+  for (int k = 0; k < kCaseCount; ++k) {
+    const bool expected = c.expected(InputsOf(kCases[static_cast<std::size_t>(k)]));
+    ASSERT_EQ(fast.Bit(k), expected) << "case " << k;
+    ASSERT_EQ(slow[static_cast<std::size_t>(k)], expected ? 1 : 0) << "case " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, EvaluationSemantics,
+    testing::Values(
+        SemanticsCase{"Not", "Nu", [](const Inputs& x) { return !x.u; }},
+        SemanticsCase{"And", "Aca", [](const Inputs& x) { return x.c && x.a; }},
+        SemanticsCase{"Or", "O1u", [](const Inputs& x) { return x.one || x.u; }},
+        SemanticsCase{"Xor", "Xa3", [](const Inputs& x) { return x.a != x.three; }},
+        SemanticsCase{"Nand", "Dcu", [](const Inputs& x) { return !(x.c && x.u); }},
+        SemanticsCase{"Nor", "R1a", [](const Inputs& x) { return !(x.one || x.a); }},
+        SemanticsCase{"XorOfTheSameCellIsZero", "Xaa", [](const Inputs&) { return false; }},
+        SemanticsCase{"DoubleNot", "NN1", [](const Inputs& x) { return x.one; }},
+        SemanticsCase{"IfUThenCElseThree", "Iuc3", [](const Inputs& x) { return x.u ? x.c : x.three; }},
+        SemanticsCase{"Majority", "Mcau", [](const Inputs& x) { return x.c + x.a + x.u >= 2; }},
+        // "b" and "2" never come from the alphabet but are bound all the same.
+        SemanticsCase{"AllSevenCellsBound", "Xb2", [](const Inputs& x) { return x.b != x.two; }},
+        // Level 1 is c A O: "A" takes the first two nodes of level 2, "O" the next two.
+        SemanticsCase{"ChildrenAcrossTerminals", "IcAOa13u",
+                      [](const Inputs& x) { return x.c ? (x.a && x.one) : (x.three || x.u); }},
+        SemanticsCase{"Deeper", "IAuNc3a", [](const Inputs& x) { return (x.c && x.three) ? x.u : !x.a; }},
+        SemanticsCase{"FifteenNot", "NNNNNNNNNNNNNNNa", [](const Inputs& x) { return !x.a; }}),
+    [](const testing::TestParamInfo<SemanticsCase>& info) { return std::string(info.param.name); });
+
+int ArityOf(char symbol) {
+  switch (symbol) {
+    case 'N': return 1;
+    case 'I': case 'M': return 3;
+    case 'A': case 'O': case 'X': case 'D': case 'R': return 2;
+    default: return 0;
+  }
+}
+
+// The chromosome read as a tree in plain breadth-first order, except that every
+// node at position `firstMissing` or later is replaced by the constant `standIn`.
+bool TreeValue(std::string_view nodes, int node, const Inputs& in, int firstMissing, bool standIn) {
+  if (node >= firstMissing) return standIn;
+  int firstChild = 1;
+  for (int i = 0; i < node; ++i) firstChild += ArityOf(nodes[static_cast<std::size_t>(i)]);
+  const auto arg = [&](int k) { return TreeValue(nodes, firstChild + k, in, firstMissing, standIn); };
+  switch (nodes[static_cast<std::size_t>(node)]) {
+    case 'c': return in.c;
+    case 'u': return in.u;
+    case 'a': return in.a;
+    case '1': return in.one;
+    case '3': return in.three;
+    case 'N': return !arg(0);
+    case 'A': return arg(0) && arg(1);
+    case 'O': return arg(0) || arg(1);
+    case 'X': return arg(0) != arg(1);
+    case 'D': return !(arg(0) && arg(1));
+    case 'R': return !(arg(0) || arg(1));
+    case 'I': return arg(0) ? arg(1) : arg(2);
+    case 'M': return arg(0) + arg(1) + arg(2) >= 2;
+    default: ADD_FAILURE() << "unexpected symbol"; return false;
+  }
+}
+
+struct EmptySlotCase {
+  const char* name;
+  const char* chromosome;
+  int missing;     // where the plain breadth-first reading would find the missing argument
+  int emptyLevel;  // the level whose slot 0 the child cursor then reads
+};
+
+void PrintTo(const EmptySlotCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptySlotArgument : public testing::TestWithParam<EmptySlotCase> {};
+
+// A level whose functions need 27 arguments gets 26 nodes; when all of them are
+// terminals the level below stays empty, and the last function finds its third
+// argument in an empty slot. It counts as 0; the symbol after the 26 nodes is
+// not part of the expression.
+TEST_P(EmptySlotArgument, CountsAsZero) {
+  const EmptySlotCase& c = GetParam();
+  const std::string chromosome = c.chromosome;
+  ASSERT_EQ(chromosome.size(), static_cast<std::size_t>(kGeneLength));
+  PopulationSymbols symbols;
+  for (int i = 0; i < kPopulationSize; ++i) std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
+  ExpressionLevels levels;
+  BuildExpressionLevels(symbols, levels);
+  ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
+  ASSERT_EQ(LevelSlot(levels[0], c.emptyLevel, 0), kEmptySlot);
+  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
+  ValidityMarks marks;
+  ResponseTables responses;
+  const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, kColumns, marks, responses);
+  ASSERT_FALSE(evaluation.failedAllocation);
+
+  const literal::IndividualResponses oracle =
+      literal::EvaluateIndividual(literal::TranslateChromosome(literal::ChromosomeFrom(chromosome)), kCases);
+  bool readingMatters = false;
+  std::vector<int> oracleWrong, evaluatorWrong;
+  for (int k = 0; k < kCaseCount; ++k) {
+    const Inputs in = InputsOf(kCases[static_cast<std::size_t>(k)]);
+    const std::uint16_t asZero = TreeValue(chromosome, 0, in, c.missing, false) ? 1 : 0;
+    readingMatters |= (asZero == 1) != TreeValue(chromosome, 0, in, kGeneLength, false);
+    if (oracle[static_cast<std::size_t>(k)] != asZero) oracleWrong.push_back(k);
+    if (evaluation.pRespostas[static_cast<std::size_t>(k)] != asZero || responses[0].Bit(k) != (asZero == 1))
+      evaluatorWrong.push_back(k);
+  }
+  EXPECT_TRUE(oracleWrong.empty()) << "oracle differs in cases " << testing::PrintToString(oracleWrong);
+  EXPECT_TRUE(evaluatorWrong.empty()) << "EvaluatePopulation differs in cases " << testing::PrintToString(evaluatorWrong);
+  // Otherwise the test could not tell the empty slot from the symbol at `missing`.
+  EXPECT_TRUE(readingMatters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chromosomes, EmptySlotArgument,
+    testing::Values(
+        // Thirteen three-argument functions: level 3 is full, positions 13 and 14 terminals.
+        EmptySlotCase{"MajorityFirst", "MIMIMIMIMIMIMcacua13cua13cua13cua13cua13cua13c", 39, 4},
+        EmptySlotCase{"IfFirst", "IMIMIMIMIMIMIcacua13cua13cua13cua13cua13cua13c", 39, 4},
+        EmptySlotCase{"IfOnly", "IIIIIIIIIIIIIcacua13cua13cua13cua13cua13cua13c", 39, 4},
+        // Nine three-argument functions on level 3 (positions 6 to 14): level 4 is full.
+        EmptySlotCase{"NineOnLevelThree", "X1MMIIMIIIMIIIMa13uu1c11ua1aac3uuu3uuu13uu1uuu", 41, 5}),
+    [](const testing::TestParamInfo<EmptySlotCase>& info) { return std::string(info.param.name); });
+
+TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
+  constexpr int kOnlyValid = 42;
+  constexpr std::uint16_t kUntouched = 0xABAB;
+  PopulationSymbols symbols;
+  for (int i = 0; i < kPopulationSize; ++i) {
+    const auto chromosome = literal::ChromosomeFrom(i == kOnlyValid ? "MAAcua1" : "Acu", '3');
+    std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
+  }
+  ExpressionLevels levels;
+  BuildExpressionLevels(symbols, levels);
+  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 1);
+
+  std::vector<std::size_t> requested;
+  const Allocator prefilled = [&requested](HeapArray array, std::size_t bytes) {
+    EXPECT_EQ(array, HeapArray::Respostas);
+    requested.push_back(bytes);
+    void* block = std::malloc(bytes);
+    if (block != nullptr) std::memset(block, 0xAB, bytes);
+    return block;
+  };
+  ValidityMarks marks;
+  marks.fill(kRejectedMark);
+  ResponseTables responses{};
+  const Evaluation evaluation = EvaluatePopulation(prefilled, levels, kColumns, marks, responses);
+  ASSERT_FALSE(evaluation.failedAllocation);
+  ASSERT_EQ(requested, std::vector<std::size_t>{25600});
+
+  for (int i = 0; i < kPopulationSize; ++i) {
+    EXPECT_EQ(marks[static_cast<std::size_t>(i)], i == kOnlyValid ? kValidMark : kRejectedMark) << i;
+    for (int k = 0; k < kCaseCount; ++k) {
+      const std::uint16_t response = evaluation.pRespostas[static_cast<std::size_t>(i * kCaseCount + k)];
+      if (i != kOnlyValid) {
+        ASSERT_EQ(response, kUntouched) << "individual " << i << " case " << k;
+        continue;
+      }
+      const Inputs in = InputsOf(kCases[static_cast<std::size_t>(k)]);
+      const bool expected = (in.u && in.a) + (in.one && in.three) + in.c >= 2;  // M(A(u, a), A(1, 3), c)
+      ASSERT_EQ(response, expected ? 1 : 0) << "case " << k;
+    }
+  }
+}
+
+TEST(EvaluatePopulation, ReportsAFailedAllocationOfPRespostas) {
+  ExpressionLevels levels;
+  for (auto& e : levels) e = ExpressionOf("MAAcua1");
+  const Allocator failing = [](HeapArray array, std::size_t bytes) {
+    return array == HeapArray::Respostas ? nullptr : std::malloc(bytes);
+  };
+  ValidityMarks marks;
+  ResponseTables responses{};
+  const Evaluation evaluation = EvaluatePopulation(failing, levels, kColumns, marks, responses);
+  ASSERT_TRUE(evaluation.failedAllocation);
+  EXPECT_EQ(HeapArrayName(*evaluation.failedAllocation), "pRespostas");
+  EXPECT_FALSE(evaluation.pRespostas);
+}
+
+}  // namespace
+}  // namespace gep

@@ -1,0 +1,149 @@
+#include "expression/terminal_coverage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "genome/alphabet.hpp"
+#include "support/literal_evaluator.hpp"
+
+namespace gep {
+namespace {
+
+ExpressionLevels LevelsOf(const std::vector<std::string>& chromosomes) {
+  PopulationSymbols symbols;
+  for (int i = 0; i < kPopulationSize; ++i) {
+    const auto chromosome = literal::ChromosomeFrom(chromosomes[static_cast<std::size_t>(i) % chromosomes.size()], '3');
+    std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
+  }
+  ExpressionLevels levels;
+  BuildExpressionLevels(symbols, levels);
+  return levels;
+}
+
+struct CoverageCase {
+  const char* name;
+  const char* chromosome;  // the rest of the gene is "3"
+  bool accepted;
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.name; }
+
+class CoverageTable : public testing::TestWithParam<CoverageCase> {};
+
+TEST_P(CoverageTable, AcceptsExactlyTheExpressionsHoldingAllFiveTerminals) {
+  ExpressionLevels levels = LevelsOf({GetParam().chromosome});
+  const auto before = RenderGrid(levels[0]);
+  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
+  ASSERT_FALSE(result.failedAllocation);
+  EXPECT_EQ(result.validCount, GetParam().accepted ? kPopulationSize : 0);
+  const auto after = RenderGrid(levels[0]);
+  if (GetParam().accepted) {
+    EXPECT_EQ(after, before);
+  } else {
+    EXPECT_EQ(std::string(after.begin(), after.end()), std::string(kLevelSlots, kEmptySlot));
+    EXPECT_FALSE(HasRoot(levels[0]));
+    for (int level = 0; level < kLevels; ++level)
+      for (int slot = 0; slot < kLevelWidth; ++slot) ASSERT_EQ(LevelSlot(levels[0], level, slot), kEmptySlot);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, CoverageTable,
+    testing::Values(
+        // M(A(u, a), A(1, 3), c)
+        CoverageCase{"AllFive", "MAAcua1", true},
+        // The "3"s after the last expressed node (position 7) do not count.
+        CoverageCase{"ThreeOnlyUnexpressed", "MAAcuau1c", false},
+        CoverageCase{"CellsOnlyAfterTheExpression", "Acuac1u", false},
+        // Level 4 would need 27 nodes; the 27th (position 41, the first "3") is not expressed.
+        CoverageCase{"ThreeOnlyWhereTheTwentySeventhNodeWouldStand", "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua1ca", false},
+        CoverageCase{"ThreeAmongTheTwentySixNodes", "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua13a", true},
+        CoverageCase{"TerminalRoot", "cua1", false},
+        CoverageCase{"ThreeOfFive", "OOOcuau", false},
+        // The root "u" in the head alone leaves the functions after it unexpressed.
+        CoverageCase{"TerminalRootBeforeFunctions", "uMAAcua1", false}),
+    [](const testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.name); });
+
+// Codes 26, 28 and 30 all stand for "u": whichever the "u" came from, the
+// second, fourth and sixth terminal entries are all matched.
+class CoverageOfUCodes : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
+  std::array<std::int32_t, kGeneLength> codes;
+  codes.fill(31);  // "3"
+  const std::array<std::int32_t, 7> prefix = {22, 1, 1, 25, GetParam(), 27, 29};  // M A A c u a 1
+  std::copy(prefix.begin(), prefix.end(), codes.begin());
+  std::array<char, kGeneLength> chromosome;
+  chromosome.fill('#');
+  CodesToSymbols(codes, chromosome);
+  EXPECT_EQ(chromosome[4], 'u');
+
+  Expression expression;
+  TranslateChromosome(chromosome, expression);
+  EXPECT_EQ(expression.terminalFlags, 0x7F);
+  ExpressionLevels levels;
+  levels.fill(expression);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
+
+  codes[4] = 25;  // the "u" gone: none of its three entries is matched
+  CodesToSymbols(codes, chromosome);
+  TranslateChromosome(chromosome, expression);
+  EXPECT_EQ(expression.terminalFlags, 0x7F & ~0b0101010);
+  levels.fill(expression);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UCodes, CoverageOfUCodes, testing::Values(26, 28, 30));
+
+TEST(TerminalCoverage, CountsAndClearsIndividualsIndependently) {
+  ExpressionLevels levels = LevelsOf({"MAAcua1", "MAAcuau1", "Acu", "IcAOa1u3"});
+  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
+  EXPECT_EQ(result.validCount, 50);
+  for (int i = 0; i < kPopulationSize; ++i)
+    EXPECT_EQ(HasRoot(levels[static_cast<std::size_t>(i)]), i % 4 == 0 || i % 4 == 3) << "individual " << i;
+}
+
+struct AllocationCall {
+  HeapArray array;
+  std::size_t bytes;
+};
+
+TEST(TerminalCoverage, AllocatesBothFlagTablesThroughTheHook) {
+  std::vector<AllocationCall> calls;
+  const Allocator recording = [&calls](HeapArray array, std::size_t bytes) {
+    calls.push_back({array, bytes});
+    return std::malloc(bytes);
+  };
+  ExpressionLevels levels = LevelsOf({"MAAcua1"});
+  EXPECT_EQ(CheckTerminalCoverage(recording, levels).validCount, kPopulationSize);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].array, HeapArray::NumMinTerminaisCrom);
+  EXPECT_EQ(calls[0].bytes, 1400u);
+  EXPECT_EQ(calls[1].array, HeapArray::NumMinTerminaisGene);
+  EXPECT_EQ(calls[1].bytes, 1400u);
+}
+
+class CoverageAllocationFailure : public testing::TestWithParam<std::pair<HeapArray, const char*>> {};
+
+TEST_P(CoverageAllocationFailure, NamesTheArrayAndChecksNothing) {
+  const HeapArray failing = GetParam().first;
+  const Allocator allocate = [failing](HeapArray array, std::size_t bytes) {
+    return array == failing ? nullptr : std::malloc(bytes);
+  };
+  ExpressionLevels levels = LevelsOf({"Acu"});  // would be rejected
+  const CoverageResult result = CheckTerminalCoverage(allocate, levels);
+  ASSERT_TRUE(result.failedAllocation);
+  EXPECT_EQ(*result.failedAllocation, failing);
+  EXPECT_EQ(HeapArrayName(*result.failedAllocation), GetParam().second);
+  for (const Expression& e : levels) ASSERT_TRUE(HasRoot(e));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, CoverageAllocationFailure,
+                         testing::Values(std::pair{HeapArray::NumMinTerminaisCrom, "pNumMinTerminaisCrom"},
+                                         std::pair{HeapArray::NumMinTerminaisGene, "pNumMinTerminaisGene"}));
+
+}  // namespace
+}  // namespace gep

@@ -1,0 +1,67 @@
+// I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1)))) reproduces the target rule:
+// through coverage, evaluation and scoring it must reach the maximum fitness.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "expression/evaluate.hpp"
+#include "expression/terminal_coverage.hpp"
+#include "fitness/scoring.hpp"
+#include "support/literal_evaluator.hpp"
+
+namespace gep {
+namespace {
+
+constexpr int kSolver = 17;
+
+class KnownSolution : public testing::TestWithParam<char> {};
+
+TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
+  const std::string solution = "IuOAcA3OaAcO13a1";
+  PopulationSymbols symbols;
+  for (int i = 0; i < kPopulationSize; ++i) {
+    // The others lack a terminal and are rejected.
+    const auto chromosome = literal::ChromosomeFrom(i == kSolver ? solution : "OAOcua1u", GetParam());
+    std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
+  }
+  ExpressionLevels levels;
+  BuildExpressionLevels(symbols, levels);
+  const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
+  ASSERT_FALSE(coverage.failedAllocation);
+  ASSERT_EQ(coverage.validCount, 1);
+  ASSERT_TRUE(HasRoot(levels[kSolver]));
+
+  const HeapTable<FitnessCase> pCasosFitness = BuildFitnessCases(MallocAllocator);
+  ASSERT_TRUE(pCasosFitness);
+  const std::span<const FitnessCase, kCaseCount> cases(pCasosFitness.get(), kCaseCount);
+  const CaseColumns columns = ColumnsOf(cases);
+  ValidityMarks marks;
+  ResponseTables responses{};
+  const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, columns, marks, responses);
+  ASSERT_FALSE(evaluation.failedAllocation);
+
+  const literal::IndividualResponses oracle = literal::EvaluateIndividual(
+      literal::TranslateChromosome(std::span<const char, kGeneLength>(symbols.data() + kSolver * kGeneLength, kGeneLength)),
+      cases);
+  for (int k = 0; k < kCaseCount; ++k) {
+    const std::uint16_t expected = cases[static_cast<std::size_t>(k)][kExpected];
+    EXPECT_EQ(evaluation.pRespostas[static_cast<std::size_t>(kSolver * kCaseCount + k)], expected) << "case " << k;
+    EXPECT_EQ(oracle[static_cast<std::size_t>(k)], expected) << "case " << k;
+  }
+
+  Scores scores;
+  ScoreGeneration(marks, responses, columns[kExpected], scores);
+  EXPECT_EQ(scores.fitness[kSolver], kMaxFitness);
+  EXPECT_EQ(scores.bestFitness, kMaxFitness);
+  EXPECT_EQ(scores.bestIndex, kSolver);
+  for (int i = 0; i < kPopulationSize; ++i) {
+    if (i == kSolver) continue;
+    EXPECT_EQ(scores.fitness[static_cast<std::size_t>(i)], 0.0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyTerminalsAfter, KnownSolution, testing::Values('c', 'u', 'a', '1', '3'),
+                         [](const testing::TestParamInfo<char>& info) { return std::string("Fill_") + info.param; });
+
+}  // namespace
+}  // namespace gep
