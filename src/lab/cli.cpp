@@ -21,12 +21,15 @@ int Fail(const LabConsole& console, std::string message) {
   return kUsageErrorStatus;
 }
 
+constexpr unsigned kMaxJobs = 1024;
+
 unsigned ParseJobs(const std::string& text) {
   unsigned jobs = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
   if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || text.front() == '+')
     throw LabError("--jobs '" + text + "' is not a whole number");
   if (jobs == 0) throw LabError("--jobs must be at least 1");
+  if (jobs > kMaxJobs) throw LabError("--jobs must be at most " + std::to_string(kMaxJobs));
   return jobs;
 }
 

@@ -55,8 +55,8 @@ void WriteSummary(const Summary& s, std::ostream& out) {
   out << "Successful runs: " << s.successfulRuns << '\n';
   out << "Pooled success rate: " << Fixed(s.pooledRate, 4) << " (95% Wilson interval "
       << Fixed(s.pooledInterval.low, 4) << " to " << Fixed(s.pooledInterval.high, 4) << ")\n";
-  out << "Success rate per execution: min " << Fixed(s.minRate, 2) << ", median " << Fixed(s.medianRate, 3)
-      << ", max " << Fixed(s.maxRate, 2) << '\n';
+  out << "Success rate per execution: min " << Fixed(s.minRate, 3) << ", median " << Fixed(s.medianRate, 3)
+      << ", max " << Fixed(s.maxRate, 3) << '\n';
   if (s.meanFirstSuccess)
     out << "Generation of first success: mean " << Fixed(*s.meanFirstSuccess, 2) << ", median "
         << Fixed(*s.medianFirstSuccess, 1) << '\n';

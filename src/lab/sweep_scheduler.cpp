@@ -6,8 +6,11 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "lab/lab_error.hpp"
 
 namespace gep::lab {
 namespace {
@@ -63,8 +66,21 @@ void RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, 
   SharedState s;
   std::vector<std::thread> threads;
   threads.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i)
-    threads.emplace_back(Work, std::ref(s), range, kAheadPerJob * workers, std::cref(execute));
+  const auto stopAndJoin = [&] {
+    {
+      std::lock_guard guard(s.mutex);
+      s.stopping = true;
+    }
+    s.changed.notify_all();
+    for (std::thread& t : threads) t.join();
+  };
+  try {
+    for (unsigned i = 0; i < workers; ++i)
+      threads.emplace_back(Work, std::ref(s), range, kAheadPerJob * workers, std::cref(execute));
+  } catch (const std::system_error& error) {
+    stopAndJoin();
+    throw LabError("cannot start " + std::to_string(workers) + " worker threads: " + error.what());
+  }
 
   std::unique_lock lock(s.mutex);
   while (s.nextToEmit < count && !s.stopping) {
@@ -92,10 +108,8 @@ void RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, 
     if (report) report(done);
     lock.lock();
   }
-  s.stopping = true;
-  s.changed.notify_all();
   lock.unlock();
-  for (std::thread& t : threads) t.join();
+  stopAndJoin();
   if (s.failure) std::rethrow_exception(s.failure);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace gep {
 
@@ -34,6 +35,19 @@ class RandomSource {
     if (hi <= 9999) return DrawBelow10000(lo, hi);
     if (hi <= kRandMax + 1) return DrawFullRange(lo, hi);
     return previous;
+  }
+
+  // out.size() successive Uniform(lo, hi, previous) draws, each passing the one
+  // before as `previous`. Rejections do not branch: every raw value is written
+  // at the next free place and kept only when it lies in [lo, hi], so the loop
+  // is only left, and only mispredicted, once.
+  void UniformSequence(int lo, int hi, std::span<int> out) {
+    if (hi <= 9) return SequenceModulo<10>(lo, hi, out);
+    if (hi <= 99) return SequenceModulo<100>(lo, hi, out);
+    if (hi <= 999) return SequenceModulo<1000>(lo, hi, out);
+    if (hi <= 9999) return SequenceModulo<10000>(lo, hi, out);
+    if (hi <= kRandMax + 1) return SequenceModulo<kRandMax + 1>(lo, hi, out);
+    std::fill(out.begin(), out.end(), 0);  // every draw returns its `previous`, starting from 0
   }
 
   // The successive remainders by 30000, 20000, 10000, 1000, 100 and 10 that
@@ -66,6 +80,22 @@ class RandomSource {
     } while (r - low > width);
     *state_ = s;
     return static_cast<int>(r);
+  }
+
+  template <int M>
+  void SequenceModulo(int lo, int hi, std::span<int> out) {
+    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
+    const std::uint32_t low = static_cast<std::uint32_t>(lo);
+    const std::uint32_t width = static_cast<std::uint32_t>(hi) - low;
+    std::uint32_t s = *state_;
+    std::size_t count = 0;
+    while (count < out.size()) {
+      s = Advance(s);
+      const std::uint32_t r = static_cast<std::uint32_t>(Raw(s)) % static_cast<std::uint32_t>(M);
+      out[count] = static_cast<int>(r);
+      count += r - low <= width;
+    }
+    *state_ = s;
   }
 
   std::uint32_t* state_;

@@ -6,8 +6,7 @@ namespace gep {
 
 void PointMutation(RandomSource& random, PopulationCodes& codes) {
   std::array<int, kMutationCount> positions;
-  int previous = 0;
-  for (auto& p : positions) previous = p = random.Uniform(1, kPopulationPositions, previous);
+  random.UniformSequence(1, kPopulationPositions, positions);
   for (const int p : positions) {
     const auto [individual, position] = LocatePosition(p);
     const int lo = position < kHeadLength ? 1 : kFunctionCount + 1;

@@ -53,12 +53,11 @@ void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
   std::array<std::uint8_t, static_cast<std::size_t>(kRouletteScale) + 1> parentOfValue;
   for (int i = 0, value = 1; i < kPopulationSize; ++i)
     for (; value <= slots[i]; ++value) parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(i);
+  std::array<int, kPopulationSize> draws;
+  random.UniformSequence(1, last, draws);
   std::array<std::int32_t, kPopulationSize> selectedParents;
-  int previous = 0;
-  for (auto& parent : selectedParents) {
-    previous = random.Uniform(1, last, previous);
-    parent = parentOfValue[static_cast<std::size_t>(previous)];
-  }
+  for (int k = 0; k < kPopulationSize; ++k)
+    selectedParents[k] = parentOfValue[static_cast<std::size_t>(draws[k])];
   const PopulationCodes old = codes;
   for (int k = 0; k < kPopulationSize; ++k)
     std::copy_n(old.begin() + selectedParents[k] * kGeneLength, kGeneLength, codes.begin() + k * kGeneLength);

@@ -239,5 +239,29 @@ TEST(RandomSource, InstancesOnOneStateContinueOneSequence) {
   EXPECT_EQ(shared, single);
 }
 
+// The branch-free sequence must be the same draws, from the same raw values,
+// as calling Uniform once per entry, for every modulus and for hi above 32768.
+TEST(RandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
+  const std::pair<int, int> intervals[] = {{0, 0},     {1, 3},      {1, 24},   {25, 31},     {1, 999},
+                                           {1, 1000},  {1, 4600},   {-7, 40},  {10000, 32768},
+                                           {0, 40000}};
+  for (const auto& [lo, hi] : intervals) {
+    for (const std::uint32_t seed : {1u, 7u, 1700000000u}) {
+      for (const std::size_t n : {std::size_t{1}, std::size_t{200}}) {
+        std::uint32_t one = seed, many = seed;
+        RandomSource byCall(one), bySequence(many);
+        std::vector<int> expected(n);
+        int previous = 0;
+        for (auto& value : expected) previous = value = byCall.Uniform(lo, hi, previous);
+        std::vector<int> actual(n, -1);
+        bySequence.UniformSequence(lo, hi, actual);
+        EXPECT_EQ(actual, expected) << lo << ".." << hi << " seed " << seed;
+        EXPECT_EQ(many, one) << lo << ".." << hi << " seed " << seed;
+      }
+    }
+  }
+}
+
+
 }  // namespace
 }  // namespace gep
