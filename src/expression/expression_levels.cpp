@@ -1,6 +1,7 @@
 #include "expression/expression_levels.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "genome/alphabet.hpp"
 
@@ -55,7 +56,7 @@ LevelReading ReadLevels(std::span<const char, kGeneLength> chromosome) {
 }  // namespace
 
 void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression) {
-  std::copy(chromosome.begin(), chromosome.end(), expression.nodes.begin());
+  std::memcpy(expression.nodes.data(), chromosome.data(), kGeneLength);  // fixed size: no library call
   // Without the cap the levels just take the symbols one after the other until
   // every argument has its node: one pass, no level bookkeeping.
   int needed = 1;

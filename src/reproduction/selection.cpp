@@ -1,6 +1,7 @@
 #include "reproduction/selection.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "genome/alphabet.hpp"
 
@@ -60,7 +61,8 @@ void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
     selectedParents[k] = parentOfValue[static_cast<std::size_t>(draws[k])];
   const PopulationCodes old = codes;
   for (int k = 0; k < kPopulationSize; ++k)
-    std::copy_n(old.begin() + selectedParents[k] * kGeneLength, kGeneLength, codes.begin() + k * kGeneLength);
+    std::memcpy(codes.data() + k * kGeneLength, old.data() + selectedParents[k] * kGeneLength,
+                kGeneLength * sizeof(std::int32_t));
 }
 
 }  // namespace gep
