@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/program.hpp"
+#include "genome/initial_population.hpp"
+#include "reproduction/is_transposition.hpp"
+#include "reproduction/point_mutation.hpp"
+#include "reproduction/recombination.hpp"
+#include "reproduction/root_transposition.hpp"
+#include "support/experiment_fixture.hpp"
+
+namespace gep {
+namespace {
+
+using testing::Chromosome46;
+using testing::FillPopulation;
+using testing::StreamExperiment;
+
+struct Replacement {
+  int run;
+  int generation;
+  bool scored;
+};
+
+// An experiment in its third run with a prepared population, seeded generator
+// and results going to a string.
+struct PreparedPass : StreamExperiment {
+  std::vector<Replacement> replacements;
+  std::vector<std::string> scoredIndividualZero;  // individual 0 as each scoring saw it
+
+  explicit PreparedPass(std::string_view chromosome, std::string input = "")
+      : StreamExperiment(std::move(input)) {
+    UseStringResults();
+    Experiment& e = *experiment;
+    e.generator = 12345;
+    e.run = 2;
+    FillPopulation(e.populationCodes, e.populationSymbols, Chromosome46(chromosome));
+    e.hooks.populationReplaced = [this](int run, int generation, bool scored) {
+      replacements.push_back({run, generation, scored});
+    };
+    e.hooks.generationScored = [this](int, int, const Experiment& x) {
+      scoredIndividualZero.emplace_back(x.populationSymbols.data(), kGeneLength);
+    };
+  }
+
+  // Entry g of the history holds the given chromosome as the best.
+  void Record(int generation, std::string_view chromosome, double fitness) {
+    const std::string text = Chromosome46(chromosome);
+    std::copy(text.begin(), text.end(), experiment->history.generationBestText.begin() + generation * kGeneLength);
+    experiment->history.generationBestFitness[generation] = fitness;
+  }
+
+  bool IsFreshPopulation() const {
+    const Experiment& e = *experiment;
+    for (int i = 0; i < kPopulationSize; ++i) {
+      const std::int32_t* codes = e.populationCodes.data() + i * kGeneLength;
+      if (codes[0] < 1 || codes[0] > kFunctionCount) return false;
+      for (int p = 0; p < kGeneLength; ++p) {
+        if (p >= kHeadLength && (codes[p] <= kFunctionCount || codes[p] > kSymbolCount)) return false;
+        if (e.populationSymbols[i * kGeneLength + p] != FunctionTerminalSet[codes[p] - 1]) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// A root that is a terminal makes a one-symbol expression, which lacks four terminals.
+constexpr std::string_view kNoValidExpression = "c";
+
+class NoValidExpression : public ::testing::TestWithParam<int> {};
+
+TEST_P(NoValidExpression, ReplacesThePopulationAndRepeatsTheGeneration) {
+  const int generation = GetParam();
+  PreparedPass pass(kNoValidExpression);
+  Experiment& e = *pass.experiment;
+  if (generation >= 1) pass.Record(generation - 1, kNoValidExpression, 3);
+  const RunHistory historyBefore = e.history;
+
+  EXPECT_EQ(RunGenerationPass(e, generation), PassOutcome::Restarted);
+  EXPECT_EQ(pass.out.str(), "Generation N: " + std::to_string(generation) + "\n");
+  EXPECT_EQ(pass.results->str(), "");
+  EXPECT_EQ(e.history.generationBestFitness, historyBefore.generationBestFitness);
+  EXPECT_EQ(e.history.generationBestText, historyBefore.generationBestText);
+  EXPECT_TRUE(pass.scoredIndividualZero.empty());
+  ASSERT_EQ(pass.replacements.size(), 1u);
+  EXPECT_EQ(pass.replacements[0].run, 2);
+  EXPECT_EQ(pass.replacements[0].generation, generation);
+  EXPECT_FALSE(pass.replacements[0].scored);
+  EXPECT_TRUE(pass.IsFreshPopulation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, NoValidExpression, ::testing::Values(0, 4));
+
+TEST(RestartedGeneration, TheRepeatedPassPutsTheRecordedBestOverTheFreshPopulation) {
+  // An invalid best (c AND a lacks u, 1 and 3): in a real run the recorded best
+  // always has fitness, so a later generation never lacks a valid expression;
+  // this one lets the pass restart and still shows where the elite copy goes.
+  const std::string best = Chromosome46("Aca", '1');
+  PreparedPass pass(kNoValidExpression, "y\n");
+  pass.Record(6, best, 99);
+  EXPECT_EQ(RunGenerationPass(*pass.experiment, 7), PassOutcome::Restarted);
+  const PassOutcome again = RunGenerationPass(*pass.experiment, 7);
+  EXPECT_NE(again, PassOutcome::Exit);
+  EXPECT_EQ(pass.out.str().substr(0, 32), "Generation N: 7\nGeneration N: 7\n");
+  ASSERT_EQ(pass.scoredIndividualZero.size(), 1u);
+  EXPECT_EQ(pass.scoredIndividualZero[0], best);
+}
+
+TEST(InitialScreening, AGenerationZeroWithoutFitnessIsReplaced) {
+  // Every individual is the negated target rule: valid, and no case right.
+  PreparedPass pass(testing::kLosingExpression);
+  Experiment& e = *pass.experiment;
+  EXPECT_EQ(RunGenerationPass(e, 0), PassOutcome::Restarted);
+  EXPECT_EQ(pass.out.str(), "Generation N: 0\n");
+  EXPECT_EQ(pass.results->str(), "");
+  EXPECT_EQ(pass.scoredIndividualZero.size(), 1u);
+  for (const double f : e.scores.fitness) ASSERT_EQ(f, 0.0);
+  ASSERT_EQ(pass.replacements.size(), 1u);
+  EXPECT_TRUE(pass.replacements[0].scored);
+  EXPECT_EQ(pass.replacements[0].generation, 0);
+  EXPECT_EQ(e.history.generationBestFitness[0], 0.0);
+  EXPECT_EQ(e.history.generationBestText[0], '\0');
+  EXPECT_TRUE(pass.IsFreshPopulation());
+}
+
+TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
+  PreparedPass pass(testing::kLosingExpression);
+  Experiment& e = *pass.experiment;
+  pass.Record(2, testing::kLosingExpression, 1);
+  const PopulationCodes before = e.populationCodes;
+  const std::uint32_t generatorBefore = e.generator;
+
+  EXPECT_EQ(RunGenerationPass(e, 3), PassOutcome::Extinct);
+  EXPECT_EQ(pass.out.str(), "Generation N: 3\n");
+  EXPECT_EQ(pass.results->str(), "Popula\xE7\xE3o exclu\xED" "da!\n\n");
+  EXPECT_EQ(pass.results->str().size(), 21u);
+  EXPECT_TRUE(pass.replacements.empty());
+  EXPECT_EQ(e.history.generationBestFitness[3], 0.0);
+  EXPECT_EQ(e.populationCodes, before);
+  EXPECT_EQ(e.generator, generatorBefore);
+}
+
+TEST(GenerationPass, AWinningGenerationIsReportedOnceAndReproduces) {
+  PreparedPass pass(testing::kWinningExpression, "y\n");
+  Experiment& e = *pass.experiment;
+  const std::string winner = Chromosome46(testing::kWinningExpression);
+
+  EXPECT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
+  EXPECT_TRUE(e.solutionReported);
+  EXPECT_EQ(e.history.generationBestFitness[0], 128.0);
+  EXPECT_EQ(std::string(e.history.generationBestText.data(), kGeneLength), winner);
+  const std::string report = pass.results->str();
+  EXPECT_EQ(report.substr(0, 22), "Rule table: \ncbau123 \n");
+  EXPECT_NE(report.find("Your solution with maximum fitness 128:\n\nExpression Tree: \n"
+                        "I\nuOA\ncA3O\naAcO\n13a1\n"),
+            std::string::npos);
+  // The heap arrays of the generation are released once it is over.
+  EXPECT_EQ(e.pCasosFitness, nullptr);
+  EXPECT_EQ(e.pRespostas, nullptr);
+  // Selection and the operators changed the population, and the symbols follow the codes.
+  for (int n = 0; n < kPopulationPositions; ++n)
+    ASSERT_EQ(e.populationSymbols[n], FunctionTerminalSet[e.populationCodes[n] - 1]) << n;
+
+  // The next generation starts from the recorded winner and is not reported again.
+  const std::string consoleAfterFirst = pass.out.str();
+  EXPECT_EQ(RunGenerationPass(e, 1), PassOutcome::Reproduced);
+  EXPECT_EQ(pass.results->str(), report);
+  EXPECT_EQ(pass.out.str(), consoleAfterFirst + "Generation N: 1\n");
+  EXPECT_EQ(pass.scoredIndividualZero.back(), winner);
+  EXPECT_EQ(e.history.generationBestFitness[1], 128.0);
+}
+
+TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
+  PreparedPass pass(kNoValidExpression);
+  Experiment& e = *pass.experiment;
+  std::uint32_t other = 99;
+  RandomSource drawer(other);
+  DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
+  struct AtScoring {
+    PopulationCodes codes;
+    PopulationSymbols symbols;
+    Scores scores;
+    std::uint32_t generator;
+  };
+  auto seen = std::make_unique<AtScoring>();
+  e.hooks.generationScored = [&seen](int, int, const Experiment& x) {
+    *seen = {x.populationCodes, x.populationSymbols, x.scores, x.generator};
+  };
+
+  ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
+  ASSERT_LT(seen->scores.bestFitness, kMaxFitness);
+
+  PopulationCodes codes = seen->codes;
+  std::uint32_t state = seen->generator;
+  RandomSource random(state);
+  RouletteSelect(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes);
+  RootTransposition(random, codes);
+  IsTransposition(random, codes);
+  PointMutation(random, codes);
+  OnePointRecombination(random, codes);
+  EXPECT_EQ(e.populationCodes, codes);
+  EXPECT_EQ(e.generator, state);
+  PopulationSymbols symbols{};
+  CodesToSymbols(codes, symbols);
+  EXPECT_EQ(e.populationSymbols, symbols);
+  // The best as it stood when scored.
+  EXPECT_EQ(e.history.generationBestFitness[0], seen->scores.bestFitness);
+  EXPECT_EQ(std::string(e.history.generationBestText.data(), kGeneLength),
+            std::string(seen->symbols.data() + seen->scores.bestIndex * kGeneLength, kGeneLength));
+}
+
+TEST(GenerationPass, TheAnswerNStopsAtTheReport) {
+  PreparedPass pass(testing::kWinningExpression, "N\n");
+  EXPECT_EQ(RunGenerationPass(*pass.experiment, 0), PassOutcome::Exit);
+  const std::string report = pass.results->str();
+  // The report is complete: the last level, eleven empty levels, three empty lines.
+  const std::string end = "13a1\n" + std::string(11 + 3, '\n');
+  ASSERT_GE(report.size(), end.size());
+  EXPECT_EQ(report.substr(report.size() - end.size()), end);
+  EXPECT_EQ(pass.experiment->history.generationBestFitness[0], 0.0);
+}
+
+}  // namespace
+}  // namespace gep

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/program.hpp"
+#include "support/experiment_fixture.hpp"
+
+namespace gep {
+namespace {
+
+using testing::kHeader;
+using testing::ReadFile;
+using testing::StreamExperiment;
+using testing::TempDir;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.Valid()); }
+
+  // Start-up with the given console input and the real file opener.
+  std::unique_ptr<StreamExperiment> Start(std::string input) {
+    auto s = std::make_unique<StreamExperiment>(std::move(input));
+    s->experiment->openResultsFile = OpenForAppending;
+    StartUp(*s->experiment, 1);
+    return s;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(StartUpTest, AMissingFileIsCreatedWithTheHeader) {
+  const std::string path = dir.File("results.txt");
+  const auto s = Start(path + "\n");
+  EXPECT_EQ(s->out.str(), "Enter file name: ");
+  EXPECT_EQ(s->experiment->fileName, path);
+  EXPECT_TRUE(s->experiment->resultsFileOpened);
+  // Every line is flushed: the header is on disk before the file is closed.
+  EXPECT_EQ(ReadFile(path), kHeader);
+  EXPECT_TRUE(CloseResultsFile(*s->experiment));
+  EXPECT_EQ(ReadFile(path), kHeader);
+  EXPECT_EQ(s->err.str(), "");
+}
+
+TEST_F(StartUpTest, AnExistingFileKeepsItsContent) {
+  const std::string path = dir.File("old.txt");
+  const std::string old = std::string("earlier execution\n") + std::string(kHeader) + "no line end";
+  testing::WriteFile(path, old);
+  const auto s = Start(path);
+  CloseResultsFile(*s->experiment);
+  EXPECT_EQ(ReadFile(path), old + std::string(kHeader));
+}
+
+TEST_F(StartUpTest, TheNameIsTheFirstWord) {
+  struct Case {
+    std::string input;
+    std::string rest;  // what stays for the next console read
+  };
+  const std::string path = dir.File("word.txt");
+  for (const Case& c : {Case{path, ""}, Case{"  \n\t" + path + "\n", "\n"},
+                        Case{path + " second word\n", " second word\n"}}) {
+    const auto s = Start(c.input);
+    EXPECT_EQ(s->experiment->fileName, path);
+    EXPECT_TRUE(s->experiment->resultsFileOpened);
+    std::string rest(std::istreambuf_iterator<char>(s->in), {});
+    EXPECT_EQ(rest, c.rest);
+    CloseResultsFile(*s->experiment);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("second")));
+}
+
+TEST_F(StartUpTest, ASecondWordIsWhatTheSolutionPromptReads) {
+  const std::string path = dir.File("two-words.txt");
+  const auto s = Start(path + " n\n");
+  // A generation whose every individual is the target rule stops at the prompt.
+  testing::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
+                          testing::Chromosome46(testing::kWinningExpression));
+  EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Exit);
+  EXPECT_EQ(s->out.str(),
+            "Enter file name: Generation N: 0\n"
+            "A solution has been found!\n"
+            "Do you want to continue to see the success rate?\n"
+            "Y or N? - ");
+  CloseResultsFile(*s->experiment);
+  const std::string file = ReadFile(path);
+  EXPECT_EQ(file.substr(0, kHeader.size()), kHeader);
+  EXPECT_EQ(file.substr(kHeader.size(), 13), "Rule table: \n");
+}
+
+TEST_F(StartUpTest, ALongNameIsKeptWhole) {
+  const std::string name(120, 'r');
+  const std::string path = dir.File(name);
+  ASSERT_GT(path.size(), 79u);
+  const auto s = Start(path + "\n");
+  EXPECT_EQ(s->experiment->fileName, path);
+  CloseResultsFile(*s->experiment);
+  EXPECT_EQ(ReadFile(path), kHeader);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST_F(StartUpTest, AnUnopenableNameIsReportedAndWritesAreDropped) {
+  for (const std::string& name : {dir.File("missing/results.txt"), std::string()}) {
+    const auto s = Start(name + "\n");
+    EXPECT_EQ(s->out.str(), "Enter file name: Unable to open " + name + " for appending.\n");
+    EXPECT_EQ(s->experiment->fileName, name);
+    EXPECT_FALSE(s->experiment->resultsFileOpened);
+    ASSERT_NE(s->experiment->resultsFile, nullptr);
+    *s->experiment->resultsFile << "lost";
+    // A file that never opened is not a lost write: no message on the error stream.
+    EXPECT_TRUE(CloseResultsFile(*s->experiment));
+    EXPECT_EQ(s->err.str(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+}  // namespace
+}  // namespace gep
