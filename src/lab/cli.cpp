@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <limits>
 
 #include "lab/lab_error.hpp"
 #include "lab/replay.hpp"

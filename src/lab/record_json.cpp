@@ -109,10 +109,12 @@ ExecutionRecord ParseJsonLine(std::string_view line) {
   try {
     value = json::parse(line);
   } catch (const json::parse_error& error) {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    const std::string what = error.what();
-    const auto tag = what.find("] ");
-    throw LabError("not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+    // Drop the library's "[json.exception.parse_error.101] " tag, and its line
+    // number, which counts within this one line.
+    std::string what = error.what();
+    if (const auto tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+    if (const auto line = what.find("at line 1, "); line != std::string::npos) what.erase(line + 3, 8);
+    throw LabError("not valid JSON: " + what);
   }
   if (!value.is_object()) throw LabError("not a JSON object");
   ExecutionRecord record;

@@ -132,7 +132,9 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
 
   // Data.
   if (!table.empty()) {
-    out << "<polygon fill=\"" << kBandColour << "\" fill-opacity=\"0.7\" stroke=\"none\" points=\"";
+    // The outline keeps a band of zero height (equal quartiles) visible.
+    out << "<polygon fill=\"" << kBandColour << "\" fill-opacity=\"0.7\" stroke=\"" << kBandColour
+        << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"";
     for (const GenerationRow& row : table) out << Num(x(row.generation)) << ',' << Num(fitness(row.q3)) << ' ';
     for (auto row = table.rbegin(); row != table.rend(); ++row)
       out << Num(x(row->generation)) << ',' << Num(fitness(row->q1)) << ' ';

@@ -1,0 +1,170 @@
+#include "lab/replay.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "driver/program.hpp"
+
+namespace gep::lab {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+  std::string errors;
+  std::string results;
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class ReplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("gep-lab-replay-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The program as gep runs it, with `typed` on its standard input.
+  static Outcome Driver(std::uint32_t seed, const std::string& typed, const fs::path& results) {
+    std::istringstream in(typed);
+    std::ostringstream out, err;
+    Outcome o;
+    o.status = RunProgram(in, out, err, seed);
+    o.console = out.str();
+    o.errors = err.str();
+    o.results = Read(results);
+    return o;
+  }
+
+  static Outcome Lab(const ReplayOptions& options, const std::string& typed, const fs::path& results) {
+    std::istringstream in(typed);
+    std::ostringstream out, err;
+    Outcome o;
+    o.status = Replay(options, in, out, err);
+    o.console = out.str();
+    o.errors = err.str();
+    o.results = Read(results);
+    return o;
+  }
+
+  // Runs a shell command with stdin from a file; stdout, stderr and the status come back.
+  Outcome Process(const std::string& command, const std::string& typed, const fs::path& results) {
+    const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    std::ofstream(in, std::ios::binary) << typed;
+    const std::string line = command + " < '" + in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    const int raw = std::system(line.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.console = Read(out);
+    o.errors = Read(err);
+    o.results = Read(results);
+    return o;
+  }
+
+  static void ExpectSame(const Outcome& lab, const Outcome& driver) {
+    EXPECT_EQ(lab.status, driver.status);
+    EXPECT_EQ(lab.console, driver.console);
+    EXPECT_EQ(lab.errors, driver.errors);
+    EXPECT_EQ(lab.results, driver.results);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ReplayTest, SameDialogueFileAndStatusAsTheProgram) {
+  const struct {
+    std::uint32_t seed;
+    std::optional<char> answer;   // given with the option, else typed
+    bool nameGiven;               // the file name given with the option, else typed
+    const char* typedAnswer;      // what follows the name on standard input
+    int status;
+  } cases[] = {
+      {2, 'n', true, "", 1},
+      {4, std::nullopt, true, "N\n", 1},
+      {1700000000u, 'N', false, "", 1},
+      {3, std::nullopt, false, "  n\n", 1},
+      {1, 'y', true, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    const fs::path mine = dir_ / ("lab-" + std::to_string(c.seed) + ".txt");
+    const fs::path theirs = dir_ / ("gep-" + std::to_string(c.seed) + ".txt");
+    const std::string answer = c.answer ? std::string(1, *c.answer) + "\n" : c.typedAnswer;
+    const Outcome driver = Driver(c.seed, theirs.string() + "\n" + answer, theirs);
+
+    ReplayOptions options;
+    options.seed = c.seed;
+    options.answer = c.answer;
+    std::string typed = c.answer ? "" : c.typedAnswer;
+    if (c.nameGiven)
+      options.resultsFile = mine.string();
+    else
+      typed = mine.string() + "\n" + typed;
+    const Outcome lab = Lab(options, typed, mine);
+    ExpectSame(lab, driver);
+    EXPECT_EQ(lab.status, c.status);
+    EXPECT_NE(lab.results.find("Your solution with maximum fitness 128:"), std::string::npos);
+  }
+}
+
+TEST_F(ReplayTest, AResultsFileThatCannotBeOpenedIsReportedAsTheProgramDoes) {
+  const fs::path nowhere = dir_ / "missing" / "results.txt";
+  ReplayOptions options;
+  options.seed = 2;
+  options.resultsFile = nowhere.string();
+  options.answer = 'n';
+  const Outcome lab = Lab(options, "", nowhere);
+  ExpectSame(lab, Driver(2, nowhere.string() + "\nn\n", nowhere));
+  EXPECT_NE(lab.console.find("Unable to open " + nowhere.string() + " for appending."), std::string::npos);
+}
+
+TEST_F(ReplayTest, TheBuiltToolMatchesTheProgramInProcess) {
+  const fs::path mine = dir_ / "lab.txt", theirs = dir_ / "gep.txt";
+  const Outcome lab = Process(std::string(GEP_LAB_BINARY) + " replay --seed 4 --results '" + mine.string() + "' --answer n",
+                              "", mine);
+  ExpectSame(lab, Driver(4, theirs.string() + "\nn\n", theirs));
+  EXPECT_EQ(lab.status, 1);
+}
+
+// gep seeds itself from the clock: one of the seconds it ran in is its seed,
+// and the replay of that second gives the same bytes.
+TEST_F(ReplayTest, TheBuiltToolReplaysARunOfTheBuiltProgram) {
+  const fs::path theirs = dir_ / "gep.txt", candidate = dir_ / "candidate.txt", mine = dir_ / "lab.txt";
+  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  const Outcome driver = Process(std::string(GEP_BINARY), theirs.string() + "\nn\n", theirs);
+  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  ASSERT_NE(driver.status, -1) << driver.errors;
+
+  std::optional<std::uint32_t> seed;
+  for (std::uint32_t s = before; s <= after && !seed; ++s) {
+    fs::remove(candidate);
+    const Outcome replayed = Driver(s, candidate.string() + "\nn\n", candidate);
+    if (replayed.console == driver.console && replayed.results == driver.results) seed = s;
+  }
+  ASSERT_TRUE(seed) << "no second between " << before << " and " << after << " gives gep's output";
+  const Outcome lab = Process(std::string(GEP_LAB_BINARY) + " replay --seed " + std::to_string(*seed) + " --results '" +
+                                  mine.string() + "' --answer n",
+                              "", mine);
+  ExpectSame(lab, driver);
+}
+
+}  // namespace
+}  // namespace gep::lab
