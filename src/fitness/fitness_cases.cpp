@@ -27,20 +27,38 @@ std::array<FitnessCase, kCaseCount> MakeFitnessCaseTable() {
   return table;
 }
 
-HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
-  static const auto kTable = MakeFitnessCaseTable();
-  auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);
-  if (cases) std::copy(kTable.begin(), kTable.end(), cases.get());
-  return cases;
+namespace {
+
+const std::array<FitnessCase, kCaseCount>& FitnessCaseTable() {
+  static const auto table = MakeFitnessCaseTable();
+  return table;
 }
 
-CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases) {
+CaseColumns ComputeColumns(std::span<const FitnessCase, kCaseCount> cases) {
   CaseColumns columns{};
   for (int k = 0; k < kCaseCount; ++k)
     for (int column = 0; column < 8; ++column)
       (k < 64 ? columns[column].low : columns[column].high) |=
           static_cast<std::uint64_t>(cases[k][column] != 0) << (k & 63);
   return columns;
+}
+
+}  // namespace
+
+HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
+  const auto& table = FitnessCaseTable();
+  auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);
+  if (cases) std::copy(table.begin(), table.end(), cases.get());
+  return cases;
+}
+
+CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases) {
+  // Every generation builds the same table; comparing it is cheaper than
+  // reading its columns again.
+  static const CaseColumns columns = ComputeColumns(FitnessCaseTable());
+  const auto& table = FitnessCaseTable();
+  if (std::equal(cases.begin(), cases.end(), table.begin())) return columns;
+  return ComputeColumns(cases);
 }
 
 }  // namespace gep

@@ -1,7 +1,6 @@
 // A Boolean value for all 128 fitness cases at once: bit k is case k.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 namespace gep {
@@ -20,6 +19,16 @@ struct TruthTable {
   constexpr void Set(int k) { (k < 64 ? low : high) |= std::uint64_t{1} << (k & 63); }
 };
 
-inline constexpr int CountOnes(TruthTable t) { return std::popcount(t.low) + std::popcount(t.high); }
+// Without a population-count instruction in the baseline instruction set,
+// std::popcount is a library call; this is the same count inline.
+constexpr int CountOnes(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+}
+
+inline constexpr int CountOnes(TruthTable t) { return CountOnes(t.low) + CountOnes(t.high); }
+static_assert(CountOnes(TruthTable{~std::uint64_t{0}, 0b1011}) == 67);
 
 }  // namespace gep
