@@ -126,12 +126,21 @@ TEST(FitnessCases, BuildReportsAFailedAllocation) {
   EXPECT_EQ(HeapArrayName(HeapArray::CasosFitness), "pCasosFitness");
 }
 
+// The program's own table and tables that differ from it (where the columns
+// cannot come from the unchanged table) alike.
 TEST(FitnessCases, ColumnsHoldEachValueAsBitK) {
-  const CaseColumns columns = ColumnsOf(kCases);
-  for (int k = 0; k < kCaseCount; ++k)
-    for (int column = 0; column < 8; ++column)
-      ASSERT_EQ(columns[static_cast<std::size_t>(column)].Bit(k), kCases[static_cast<std::size_t>(k)][static_cast<std::size_t>(column)] == 1)
-          << "case " << k << " column " << column;
+  auto changed = kCases;
+  changed[5][kExpected] ^= 1;
+  changed[100][2] ^= 1;
+  changed[127][0] = 0;
+  for (const auto& table : {kCases, changed}) {
+    const CaseColumns columns = ColumnsOf(table);
+    for (int k = 0; k < kCaseCount; ++k)
+      for (int column = 0; column < 8; ++column)
+        ASSERT_EQ(columns[static_cast<std::size_t>(column)].Bit(k),
+                  table[static_cast<std::size_t>(k)][static_cast<std::size_t>(column)] == 1)
+            << "case " << k << " column " << column;
+  }
 }
 
 }  // namespace
