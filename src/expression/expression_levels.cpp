@@ -64,7 +64,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   int ternaries = 0;
   std::uint8_t terminals = 0;
   int p = 0;
-  for (; p < needed && p < kGeneLength; ++p) {
+  for (; p < needed && p < kHeadLength; ++p) {
     const auto c = static_cast<unsigned char>(chromosome[p]);
     // Written for every node, kept only for functions.
     expression.functionNode[functions] = static_cast<std::uint8_t>(p);
@@ -74,8 +74,18 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
     needed += kArity[c];
     terminals |= kTerminalEntryFlags[c];
   }
-  // A function beyond the head could reach past the last level.
-  bool regular = p == needed && (functions == 0 || expression.functionNode[functions - 1] < kHeadLength);
+  // Past the head only terminals stand, so the expression ends where the head
+  // left it; a function there (a broken layout) takes the level-by-level way.
+  bool regular = needed <= kGeneLength;
+  if (regular) {
+    std::uint8_t arities = 0;
+    for (; p < needed; ++p) {
+      const auto c = static_cast<unsigned char>(chromosome[p]);
+      arities |= kArity[c];
+      terminals |= kTerminalEntryFlags[c];
+    }
+    regular = arities == 0;
+  }
   // A level of more than 26 nodes needs nine three-argument functions above it.
   if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome).capped;
   if (!regular) {
