@@ -1,29 +1,31 @@
 #include "expression/evaluate.hpp"
 
+#include <utility>
+
 #include "genome/alphabet.hpp"
 
 namespace gep {
 namespace {
 
-constexpr std::uint8_t kZeroNode = kEmptyChild;
-
-
+// The node of every slot of the grid, kEmptyChild for "#"; then, for each
+// parent level from 14 up to 0, the cursors: every function takes the next
+// slots of the level below, continuing into the level after it past slot 25.
 void WireByCursors(const Expression& e, ChildWiring& children) {
   const LevelSizes sizes = LevelSizesOf(e);
   std::array<std::uint8_t, kLevelSlots> slotNode;
-  slotNode.fill(kZeroNode);
+  slotNode.fill(kEmptyChild);
   int begin = 0;
   for (int level = 0; level < kLevels; ++level) {
     for (int j = 0; j < sizes[level]; ++j) slotNode[level * kLevelWidth + j] = static_cast<std::uint8_t>(begin + j);
     begin += sizes[level];
   }
-  const auto node = [&](int slot) { return slot < kLevelSlots ? slotNode[slot] : kZeroNode; };
+  const auto node = [&](int slot) { return slot < kLevelSlots ? slotNode[slot] : kEmptyChild; };
   for (int parentLevel = kLevels - 2; parentLevel >= 0; --parentLevel) {
     int parent = parentLevel * kLevelWidth;
     int child = parent + kLevelWidth;
-    while (node(child) != kZeroNode) {
-      while (node(parent) != kZeroNode && Arity(e.nodes[node(parent)]) == 0) ++parent;
-      if (node(parent) == kZeroNode) break;
+    while (node(child) != kEmptyChild) {
+      while (node(parent) != kEmptyChild && Arity(e.nodes[node(parent)]) == 0) ++parent;
+      if (node(parent) == kEmptyChild) break;
       const std::uint8_t function = node(parent);
       const int arity = Arity(e.nodes[function]);
       for (int k = 0; k < arity; ++k) children[function][k] = node(child + k);
@@ -43,22 +45,22 @@ void WireBreadthFirst(const Expression& e, ChildWiring& children) {
   }
 }
 
-}  // namespace
+// 128 cases in one vector register.
+using Lanes = std::uint64_t __attribute__((vector_size(16)));
 
-ChildWiring WireChildren(const Expression& e) {
-  ChildWiring children;
-  for (auto& c : children) c.fill(kEmptyChild);
-  if (e.capped)
-    WireByCursors(e, children);
-  else
-    WireBreadthFirst(e, children);
-  return children;
-}
-
-namespace {
+// Node values: every node, then zeros for arguments read from empty slots or
+// past the last node.
+using NodeValues = std::array<Lanes, kGeneLength + 3>;
+static_assert(kEmptyChild < kGeneLength + 3);
 
 // Values by character: the seven cells, and 0 for everything else.
-using CellValues = std::array<TruthTable, kCellCount + 1>;
+using CellValues = std::array<Lanes, kCellCount + 1>;
+
+CellValues CellValuesOf(const CaseColumns& columns) {
+  CellValues cells{};
+  for (int k = 0; k < kCellCount; ++k) cells[k] = Lanes{columns[k].low, columns[k].high};
+  return cells;
+}
 
 constexpr std::array<std::uint8_t, 256> kCellOf = [] {
   std::array<std::uint8_t, 256> cell{};
@@ -68,61 +70,24 @@ constexpr std::array<std::uint8_t, 256> kCellOf = [] {
   return cell;
 }();
 
-CellValues CellValuesOf(const CaseColumns& columns) {
-  CellValues cells{};
-  std::copy_n(columns.begin(), kCellCount, cells.begin());
-  return cells;
+// Every node starts with the value of its cell; functions overwrite theirs.
+void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
+  const int n = e.nodeCount;
+  for (int i = 0; i < n; ++i) v[i] = cells[kCellOf[static_cast<unsigned char>(e.nodes[i])]];
+  v[n] = v[n + 1] = v[n + 2] = v[kEmptyChild] = Lanes{};
 }
 
-TruthTable Apply(char function, TruthTable x, TruthTable y, TruthTable z) {
-  switch (function) {
-    case 'N': return ~x;
-    case 'A': return x & y;
-    case 'O': return x | y;
-    case 'X': return x ^ y;
-    case 'D': return ~(x & y);
-    case 'R': return ~(x | y);
-    case 'I': return (x & y) | (~x & z);
-    case 'M': return (x & y) | (x & z) | (y & z);
-    default: return TruthTable{};
-  }
-}
-
-using NodeValues = std::array<TruthTable, kGeneLength + 3>;
-
-void LoadTerminals(const Expression& e, const CellValues& cells, NodeValues& v) {
-  for (int i = 0; i < e.nodeCount; ++i) v[i] = cells[kCellOf[static_cast<unsigned char>(e.nodes[i])]];
-}
-
-TruthTable EvaluateWired(const Expression& e, const CellValues& cells) {
-  const ChildWiring children = WireChildren(e);
-  NodeValues v;
-  LoadTerminals(e, cells, v);
-  v[kZeroNode] = TruthTable{};
-  for (int i = e.nodeCount - 1; i >= 0; --i) {
-    if (Arity(e.nodes[i]) == 0) continue;
-    const auto& c = children[i];
-    v[i] = Apply(e.nodes[i], v[c[0]], v[c[1]], v[c[2]]);
-  }
-  return v[0];
-}
-
-// 128 cases in one vector register.
-using Lanes = std::uint64_t __attribute__((vector_size(16)));
-
-Lanes ToLanes(TruthTable t) { return Lanes{t.low, t.high}; }
-
-// Every function, and a terminal passing its own value on, as an XOR of
-// products of its arguments: k0 ^ k1 x ^ k2 y ^ k3 z ^ k4 xy ^ k5 xz ^ k6 yz.
-// All of them then take the same branch-free path.
+// Every function as an XOR of products of its arguments:
+// k0 ^ k1 x ^ k2 y ^ k3 z ^ k4 xy ^ k5 xz ^ k6 yz. All of them then take the
+// same branch-free path, with no jump on the symbol.
 struct Polynomial {
   std::array<Lanes, 7> k;
 };
 
-enum Operation : std::uint8_t { kPass, kNot, kAnd, kOr, kXor, kNand, kNor, kIf, kMajority, kOperationCount };
+enum Operation : std::uint8_t { kNone, kNot, kAnd, kOr, kXor, kNand, kNor, kIf, kMajority, kOperationCount };
 
 constexpr std::array<std::uint8_t, 256> kOperationOf = [] {
-  std::array<std::uint8_t, 256> op{};  // everything else passes its value on
+  std::array<std::uint8_t, 256> op{};
   const std::pair<char, Operation> functions[] = {{'N', kNot}, {'A', kAnd},  {'O', kOr},
                                                   {'X', kXor}, {'D', kNand}, {'R', kNor},
                                                   {'I', kIf},  {'M', kMajority}};
@@ -135,36 +100,43 @@ const std::array<Polynomial, kOperationCount> kPolynomials = [] {
   const auto set = [&](Operation op, std::array<int, 7> terms) {
     for (int t = 0; t < 7; ++t) table[op].k[t] = terms[t] ? ~Lanes{} : Lanes{};
   };
-  set(kPass, {0, 1, 0, 0, 0, 0, 0});     // x
-  set(kNot, {1, 1, 0, 0, 0, 0, 0});      // 1 ^ x
-  set(kAnd, {0, 0, 0, 0, 1, 0, 0});      // xy
-  set(kOr, {0, 1, 1, 0, 1, 0, 0});       // x ^ y ^ xy
-  set(kXor, {0, 1, 1, 0, 0, 0, 0});      // x ^ y
-  set(kNand, {1, 0, 0, 0, 1, 0, 0});     // 1 ^ xy
-  set(kNor, {1, 1, 1, 0, 1, 0, 0});      // 1 ^ x ^ y ^ xy
-  set(kIf, {0, 0, 0, 1, 1, 1, 0});       // z ^ xy ^ xz
+  set(kNot, {1, 1, 0, 0, 0, 0, 0});       // 1 ^ x
+  set(kAnd, {0, 0, 0, 0, 1, 0, 0});       // xy
+  set(kOr, {0, 1, 1, 0, 1, 0, 0});        // x ^ y ^ xy
+  set(kXor, {0, 1, 1, 0, 0, 0, 0});       // x ^ y
+  set(kNand, {1, 0, 0, 0, 1, 0, 0});      // 1 ^ xy
+  set(kNor, {1, 1, 1, 0, 1, 0, 0});       // 1 ^ x ^ y ^ xy
+  set(kIf, {0, 0, 0, 1, 1, 1, 0});        // z ^ xy ^ xz: y where x, z elsewhere
   set(kMajority, {0, 0, 0, 0, 1, 1, 1});  // xy ^ xz ^ yz
   return table;
 }();
 
-inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
-  const auto& k = p.k;
+inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) {
+  const auto& k = kPolynomials[kOperationOf[static_cast<unsigned char>(function)]].k;
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
-// Functions are evaluated from the last to the first, so every argument has
-// its value when it is read.
+// Children always stand on later levels, so later nodes come first.
+TruthTable EvaluateWired(const Expression& e, const CellValues& cells) {
+  const ChildWiring children = WireChildren(e);
+  NodeValues v;
+  LoadNodes(e, cells, v);
+  for (int i = e.nodeCount - 1; i >= 0; --i) {
+    if (Arity(e.nodes[i]) == 0) continue;
+    const auto& c = children[i];
+    v[i] = Apply(e.nodes[i], v[c[0]], v[c[1]], v[c[2]]);
+  }
+  return TruthTable{v[0][0], v[0][1]};
+}
+
+// The arguments of each function follow one another from its first argument.
 TruthTable EvaluateBreadthFirst(const Expression& e, const CellValues& cells) {
-  std::array<Lanes, kGeneLength + 3> v;
-  const int n = e.nodeCount;
-  for (int i = 0; i < n; ++i) v[i] = ToLanes(cells[kCellOf[static_cast<unsigned char>(e.nodes[i])]]);
-  // Arguments past the last node are read, never used.
-  v[n] = v[n + 1] = v[n + 2] = Lanes{};
+  NodeValues v;
+  LoadNodes(e, cells, v);
   for (int f = e.functionCount - 1; f >= 0; --f) {
     const int node = e.functionNode[f];
     const int first = e.firstArgument[f];
-    const Polynomial& p = kPolynomials[kOperationOf[static_cast<unsigned char>(e.nodes[node])]];
-    v[node] = Apply(p, v[first], v[first + 1], v[first + 2]);
+    v[node] = Apply(e.nodes[node], v[first], v[first + 1], v[first + 2]);
   }
   return TruthTable{v[0][0], v[0][1]};
 }
@@ -189,6 +161,16 @@ void WriteResponses(TruthTable t, std::uint16_t* row) {
 }
 
 }  // namespace
+
+ChildWiring WireChildren(const Expression& e) {
+  ChildWiring children;
+  for (auto& c : children) c.fill(kEmptyChild);
+  if (e.capped)
+    WireByCursors(e, children);
+  else
+    WireBreadthFirst(e, children);
+  return children;
+}
 
 TruthTable EvaluateExpression(const Expression& e, const CaseColumns& columns) {
   return Evaluate(e, CellValuesOf(columns));
