@@ -11,6 +11,7 @@ namespace gep {
 namespace {
 
 using testing::RandomLayoutPopulation;
+using testing::OperatorMatchesModel;
 using testing::ReferenceDraws;
 
 struct InsertCase {
@@ -78,15 +79,8 @@ void ReferenceIsTransposition(ReferenceDraws& draws, PopulationCodes& codes) {
 TEST(IsTransposition, MatchesTheModelInResultAndDraws) {
   for (std::uint32_t seed = 1; seed <= 150; ++seed) {
     const PopulationCodes before = RandomLayoutPopulation(seed * 104729u);
-    PopulationCodes actual = before;
-    PopulationCodes expected = before;
-    std::uint32_t state = seed;
-    RandomSource random(state);
-    ReferenceDraws model{seed};
-    IsTransposition(random, actual);
-    ReferenceIsTransposition(model, expected);
-    ASSERT_EQ(actual, expected) << "seed " << seed;
-    ASSERT_EQ(state, model.state) << "seed " << seed << ": a different number of draws";
+    PopulationCodes actual;
+    ASSERT_TRUE(OperatorMatchesModel(seed, before, IsTransposition, ReferenceIsTransposition, actual));
     int changed = 0;
     for (int i = 0; i < kPopulationSize; ++i) {
       ASSERT_EQ(actual[i * kGeneLength], before[i * kGeneLength]) << "root of " << i;

@@ -12,6 +12,7 @@ namespace gep {
 namespace {
 
 using testing::RandomLayoutPopulation;
+using testing::OperatorMatchesModel;
 using testing::ReferenceDraws;
 
 TEST(LocatePosition, CountsFromOneAcrossTheWholePopulation) {
@@ -61,16 +62,14 @@ TEST(PointMutation, MatchesTheModelInResultAndDraws) {
   ModelCounts counts;
   for (std::uint32_t seed = 1; seed <= 200; ++seed) {
     const PopulationCodes before = RandomLayoutPopulation(seed * 31337u);
-    PopulationCodes actual = before;
-    PopulationCodes expected = before;
-    std::uint32_t state = seed;
-    RandomSource random(state);
-    ReferenceDraws model{seed};
-    PointMutation(random, actual);
-    ReferencePointMutation(model, expected, counts);
-    ASSERT_EQ(actual, expected) << "seed " << seed;
-    ASSERT_EQ(state, model.state) << "seed " << seed << ": a different number of draws";
-    ASSERT_GE(model.calls, 2 * kMutationCount);
+    PopulationCodes actual;
+    long calls = 0;
+    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+      ReferencePointMutation(draws, codes, counts);
+      calls = draws.calls;
+    };
+    ASSERT_TRUE(OperatorMatchesModel(seed, before, PointMutation, model, actual));
+    ASSERT_GE(calls, 2 * kMutationCount);
     for (int i = 0; i < kPopulationSize; ++i)
       for (int k = 0; k < kGeneLength; ++k) {
         const std::int32_t code = actual[i * kGeneLength + k];

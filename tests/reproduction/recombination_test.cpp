@@ -11,6 +11,7 @@ namespace gep {
 namespace {
 
 using testing::RandomLayoutPopulation;
+using testing::OperatorMatchesModel;
 using testing::ReferenceDraws;
 
 TEST(CrossOver, ExchangesFromThePointToTheEnd) {
@@ -69,15 +70,12 @@ TEST(OnePointRecombination, MatchesTheModelInResultAndDraws) {
   for (std::uint32_t seed = 1; seed <= 100; ++seed) {
     // Each individual distinct from every other, so each exchange shows.
     PopulationCodes before = RandomLayoutPopulation(seed * 65537u);
-    PopulationCodes actual = before;
-    PopulationCodes expected = before;
-    std::uint32_t state = seed;
-    RandomSource random(state);
-    ReferenceDraws draws{seed};
-    OnePointRecombination(random, actual);
-    const Model model = ReferenceRecombination(draws, expected);
-    ASSERT_EQ(actual, expected) << "seed " << seed;
-    ASSERT_EQ(state, draws.state) << "seed " << seed << ": a different number of draws";
+    PopulationCodes actual;
+    Model model;
+    const auto reference = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+      model = ReferenceRecombination(draws, codes);
+    };
+    ASSERT_TRUE(OperatorMatchesModel(seed, before, OnePointRecombination, reference, actual));
     ASSERT_EQ(model.points.size(), 25u);
     for (const int c : model.points) {
       sawHeadPoint = sawHeadPoint || c < kHeadLength;

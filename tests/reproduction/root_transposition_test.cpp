@@ -12,6 +12,7 @@ namespace gep {
 namespace {
 
 using testing::RandomLayoutPopulation;
+using testing::OperatorMatchesModel;
 using testing::ReferenceDraws;
 
 // Old position k holds 100 + k, so every output code names the position it came from.
@@ -148,15 +149,11 @@ TEST(RootTransposition, MatchesTheModelInResultAndDraws) {
   ModelCounts counts;
   for (std::uint32_t seed = 1; seed <= 150; ++seed) {
     const PopulationCodes before = MixedPopulation(seed * 7919u);
-    PopulationCodes actual = before;
-    PopulationCodes expected = before;
-    std::uint32_t state = seed;
-    RandomSource random(state);
-    ReferenceDraws model{seed};
-    RootTransposition(random, actual);
-    ReferenceRootTransposition(model, expected, counts);
-    ASSERT_EQ(actual, expected) << "seed " << seed;
-    ASSERT_EQ(state, model.state) << "seed " << seed << ": a different number of draws";
+    PopulationCodes actual;
+    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+      ReferenceRootTransposition(draws, codes, counts);
+    };
+    ASSERT_TRUE(OperatorMatchesModel(seed, before, RootTransposition, model, actual));
     for (int i = 0; i < kPopulationSize; ++i) {
       const std::int32_t root = actual[i * kGeneLength];
       ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "driver/experiment.hpp"
 #include "genome/alphabet.hpp"
 #include "gep.hpp"
@@ -166,6 +168,25 @@ struct ReferenceDraws {
     return chosen;
   }
 };
+
+// Runs an operator with the program's generator and its model with the test's
+// own, both seeded `seed`, on copies of `before`. They must leave the same
+// population and have used the same raw values; `actual` gets the operator's
+// result for further checks.
+template <class Operator, class Model>
+::testing::AssertionResult OperatorMatchesModel(std::uint32_t seed, const PopulationCodes& before,
+                                                Operator op, Model model, PopulationCodes& actual) {
+  actual = before;
+  PopulationCodes expected = before;
+  std::uint32_t state = seed;
+  RandomSource random(state);
+  ReferenceDraws draws{seed};
+  op(random, actual);
+  model(draws, expected);
+  if (actual != expected) return ::testing::AssertionFailure() << "seed " << seed << ": populations differ";
+  if (state != draws.state) return ::testing::AssertionFailure() << "seed " << seed << ": a different number of draws";
+  return ::testing::AssertionSuccess();
+}
 
 // A population with the program's layout (a function at the root, any code in
 // the rest of the head, terminals in the tail), drawn from its own generator.
