@@ -62,38 +62,50 @@ class RandomSource {
   static constexpr std::uint32_t Advance(std::uint32_t s) { return s * 214013u + 2531011u; }
   static constexpr int Raw(std::uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFu); }
 
+  // lo <= r <= hi as one unsigned comparison, r - low <= width.
+  struct Interval {
+    std::uint32_t low, width;
+  };
+
+  // Outside the callers' contract no raw value would ever be accepted and the
+  // draw would never end: a programming error, stopped rather than hung.
+  template <int M>
+  static Interval Accepting(int lo, int hi) {
+    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
+    const auto low = static_cast<std::uint32_t>(lo);
+    return {low, static_cast<std::uint32_t>(hi) - low};
+  }
+
+  template <int M>
+  static std::uint32_t Reduced(std::uint32_t s) {
+    return static_cast<std::uint32_t>(Raw(s)) % static_cast<std::uint32_t>(M);
+  }
+
+  // A single branch per raw value, taken until the draw is accepted, so it is
+  // only mispredicted at the end. The state stays in a register throughout.
   template <int M>
   int DrawModulo(int lo, int hi) {
-    // Outside the callers' contract no raw value would ever be accepted and
-    // the draw would never end: a programming error, stopped rather than hung.
-    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
-    // lo <= r <= hi as one unsigned comparison: a single branch per raw value,
-    // taken until the draw is accepted, so it is only mispredicted at the end.
-    const std::uint32_t low = static_cast<std::uint32_t>(lo);
-    const std::uint32_t width = static_cast<std::uint32_t>(hi) - low;
-    // The state stays in a register for the whole rejection loop.
+    const Interval accept = Accepting<M>(lo, hi);
     std::uint32_t s = *state_;
     std::uint32_t r;
     do {
       s = Advance(s);
-      r = static_cast<std::uint32_t>(Raw(s)) % static_cast<std::uint32_t>(M);
-    } while (r - low > width);
+      r = Reduced<M>(s);
+    } while (r - accept.low > accept.width);
     *state_ = s;
     return static_cast<int>(r);
   }
 
   template <int M>
   void SequenceModulo(int lo, int hi, std::span<int> out) {
-    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
-    const std::uint32_t low = static_cast<std::uint32_t>(lo);
-    const std::uint32_t width = static_cast<std::uint32_t>(hi) - low;
+    const Interval accept = Accepting<M>(lo, hi);
     std::uint32_t s = *state_;
     std::size_t count = 0;
     while (count < out.size()) {
       s = Advance(s);
-      const std::uint32_t r = static_cast<std::uint32_t>(Raw(s)) % static_cast<std::uint32_t>(M);
+      const std::uint32_t r = Reduced<M>(s);
       out[count] = static_cast<int>(r);
-      count += r - low <= width;
+      count += r - accept.low <= accept.width;
     }
     *state_ = s;
   }
