@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "random/skip_ahead.hpp"
+
 namespace gep {
 
 inline constexpr int kRandMax = 32767;
@@ -86,6 +88,11 @@ class RandomSource {
   template <int M>
   int DrawModulo(int lo, int hi) {
     const Interval accept = Accepting<M>(lo, hi);
+    // Narrow intervals reject most raw values: those are tested 32 at a time.
+    if (accept.width * 5 < static_cast<std::uint32_t>(M)) {
+      *state_ = SkipToAccepted(*state_, M, accept.low, accept.width);
+      return static_cast<int>(Reduced<M>(*state_));
+    }
     std::uint32_t s = *state_;
     std::uint32_t r;
     do {
