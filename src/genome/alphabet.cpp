@@ -11,8 +11,8 @@ namespace gep {
 namespace {
 
 // Known codes only: a plain table lookup, eight characters per store.
-void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, std::size_t from) {
-  std::size_t i = from;
+void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
+  std::size_t i = 0;
   for (; i + 8 <= codes.size(); i += 8) {
     std::uint64_t word = 0;
     for (std::size_t j = 0; j < 8; ++j)
@@ -24,28 +24,35 @@ void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> sy
 }
 
 #if defined(__x86_64__)
-// Known codes only, sixteen at a time: the 31-entry alphabet fits two byte
-// shuffles. Returns how many codes it converted.
-__attribute__((target("ssse3"))) std::size_t KnownCodesToSymbolsShuffled(std::span<const std::int32_t> codes,
-                                                                        std::span<char> symbols) {
+// Sixteen at a time: the 31-entry alphabet fits two byte shuffles. A group
+// holding an unknown code goes code by code.
+__attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std::int32_t> codes,
+                                                             std::span<char> symbols) {
   alignas(16) char alphabet[32] = {};
   std::memcpy(alphabet, FunctionTerminalSet.data(), kSymbolCount);
   const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(alphabet));
   const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(alphabet + 16));
-  const __m128i one = _mm_set1_epi8(1), fifteen = _mm_set1_epi8(15);
+  const __m128i one = _mm_set1_epi8(1), fifteen = _mm_set1_epi8(15), last = _mm_set1_epi8(kSymbolCount - 1);
   std::size_t i = 0;
   for (; i + 16 <= codes.size(); i += 16) {
+    // Saturating packs keep every code outside 1..31 outside it.
     const auto* in = reinterpret_cast<const __m128i*>(codes.data() + i);
     const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
                                           _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
-    const __m128i entry = _mm_sub_epi8(bytes, one);  // 0..30
+    const __m128i entry = _mm_sub_epi8(bytes, one);  // 0..30 when known
+    const __m128i unknown =
+        _mm_or_si128(_mm_cmplt_epi8(entry, _mm_setzero_si128()), _mm_cmpgt_epi8(entry, last));
+    if (_mm_movemask_epi8(unknown) != 0) {
+      for (std::size_t k = i; k < i + 16; ++k) CodeToSymbol(codes[k], symbols[k]);
+      continue;
+    }
     const __m128i inHigh = _mm_cmpgt_epi8(entry, fifteen);
     const __m128i fromLow = _mm_shuffle_epi8(low, entry);
     const __m128i fromHigh = _mm_shuffle_epi8(high, _mm_and_si128(entry, fifteen));
     const __m128i symbol = _mm_or_si128(_mm_and_si128(inHigh, fromHigh), _mm_andnot_si128(inHigh, fromLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(symbols.data() + i), symbol);
   }
-  return i;
+  for (; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
 }
 #endif
 
@@ -53,20 +60,16 @@ __attribute__((target("ssse3"))) std::size_t KnownCodesToSymbolsShuffled(std::sp
 
 void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
   assert(codes.size() == symbols.size());
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) return CodesToSymbolsShuffled(codes, symbols);
+#endif
   // The operators only ever store known codes; checking them all first lets
   // the conversion itself be a plain table lookup.
   std::uint32_t unknown = 0;
   for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= kSymbolCount;
-  if (unknown != 0) {
-    for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
-    return;
-  }
-  std::size_t done = 0;
-#if defined(__x86_64__)
-  static const bool shuffles = __builtin_cpu_supports("ssse3");
-  if (shuffles) done = KnownCodesToSymbolsShuffled(codes, symbols);
-#endif
-  KnownCodesToSymbols(codes, symbols, done);
+  if (unknown == 0) return KnownCodesToSymbols(codes, symbols);
+  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
 }
 
 void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes) {
