@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "random/generator.hpp"
 #include "random/skip_ahead.hpp"
 
 namespace gep {
@@ -21,6 +22,9 @@ class RandomSource {
   explicit RandomSource(std::uint32_t& state) : state_(&state) {}
 
   void Seed(std::uint32_t seed) { *state_ = seed; }
+
+  // The generator state this source draws from.
+  std::uint32_t& State() const { return *state_; }
 
   int Next() {
     *state_ = Advance(*state_);
@@ -61,8 +65,7 @@ class RandomSource {
   int DrawFullRange(int lo, int hi) { return DrawModulo<kRandMax + 1>(lo, hi); }
 
  private:
-  static constexpr std::uint32_t Advance(std::uint32_t s) { return s * 214013u + 2531011u; }
-  static constexpr int Raw(std::uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFu); }
+  static constexpr int Raw(std::uint32_t s) { return static_cast<int>(RawValue(s)); }
 
   // lo <= r <= hi as one unsigned comparison, r - low <= width.
   struct Interval {

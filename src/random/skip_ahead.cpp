@@ -1,5 +1,7 @@
 #include "random/skip_ahead.hpp"
 
+#include "random/generator.hpp"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -11,23 +13,12 @@
 namespace gep {
 namespace {
 
-constexpr std::uint32_t kMultiplier = 214013u;
-constexpr std::uint32_t kIncrement = 2531011u;
 constexpr int kLanes = 32;
-
-// k steps of the generator at once: state -> multiplier * state + increment.
-struct Jump {
-  std::uint32_t multiplier, increment;
-};
 
 // Entry k jumps k + 1 steps.
 constexpr std::array<Jump, kLanes> kJumps = [] {
   std::array<Jump, kLanes> jumps{};
-  Jump j{1u, 0u};
-  for (auto& jump : jumps) {
-    j = {j.multiplier * kMultiplier, j.increment * kMultiplier + kIncrement};
-    jump = j;
-  }
+  for (int k = 0; k < kLanes; ++k) jumps[k] = JumpOver(static_cast<std::uint32_t>(k + 1));
   return jumps;
 }();
 
@@ -42,8 +33,6 @@ alignas(32) constexpr std::array<std::uint32_t, kLanes> kLaneIncrements = [] {
   for (int k = 0; k < kLanes; ++k) c[k] = kJumps[k].increment;
   return c;
 }();
-
-constexpr std::uint32_t Raw(std::uint32_t s) { return (s >> 16) & 0x7FFFu; }
 
 // floor(r / modulus) == (r * magic) >> (16 + shift) for every raw value r, with
 // a 16-bit magic so that one high-half multiplication of 16-bit lanes does it.
@@ -103,8 +92,8 @@ __attribute__((target("avx2"))) std::uint32_t Accepted(__m256i raw, const Divisi
 std::uint32_t SkipToAcceptedSerial(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
   const Division d = DivisionFor(modulus);
   for (;;) {
-    state = state * kMultiplier + kIncrement;
-    const std::uint32_t r = d.modulus == 0 ? Raw(state) : Raw(state) % d.modulus;
+    state = Advance(state);
+    const std::uint32_t r = d.modulus == 0 ? RawValue(state) : RawValue(state) % d.modulus;
     if (r - low <= width) return state;
   }
 }
@@ -126,10 +115,9 @@ __attribute__((target("avx2"))) std::uint32_t SkipToAcceptedVector(std::uint32_t
     const std::uint64_t second = Accepted(Pack(RawLanes(base, 2), RawLanes(base, 3)), d, lowV, widthV);
     const std::uint64_t accepted = first | second << 32;
     if (accepted != 0) {
-      const Jump& j = kJumps[static_cast<std::size_t>(std::countr_zero(accepted) / 2)];
-      return j.multiplier * state + j.increment;
+      return kJumps[static_cast<std::size_t>(std::countr_zero(accepted) / 2)](state);
     }
-    state = kJumps[kLanes - 1].multiplier * state + kJumps[kLanes - 1].increment;
+    state = kJumps[kLanes - 1](state);
   }
 }
 
