@@ -16,7 +16,8 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-run: build
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target gep
 	./$(BUILD)/gep
 
 test: build
