@@ -1,16 +1,54 @@
 #include "fitness/scoring.hpp"
 
 namespace gep {
+namespace {
 
-void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
-                     TruthTable expected, Scores& scores) {
-  scores.bestIndex = 0;
-  scores.bestFitness = 0;
+// ValidResponses and the hit counts; "E" rows score no hits.
+template <class Count>
+[[gnu::always_inline]] inline void CountHits(const ValidityMarks& marks, const ResponseTables& responses,
+                                             TruthTable expected, Scores& scores,
+                                             std::array<int, kPopulationSize>& hits, Count count) {
   for (int i = 0; i < kPopulationSize; ++i) {
     const bool valid = marks[i] == kValidMark;
     scores.validResponses[i] = valid ? responses[i] : TruthTable{};
-    const int hits = valid ? CountOnes(~(scores.validResponses[i] ^ expected)) : 0;
-    const int fitness = FitnessFromHits(hits);
+    const TruthTable matches = ~(scores.validResponses[i] ^ expected);
+    hits[i] = valid ? count(matches.low) + count(matches.high) : 0;
+  }
+}
+
+void CountHitsPortably(const ValidityMarks& marks, const ResponseTables& responses, TruthTable expected,
+                       Scores& scores, std::array<int, kPopulationSize>& hits) {
+  CountHits(marks, responses, expected, scores, hits, [](std::uint64_t x) { return CountOnes(x); });
+}
+
+#if defined(__x86_64__)
+// With the processor's population count instruction, where it has one.
+__attribute__((target("popcnt"))) void CountHitsWithInstruction(const ValidityMarks& marks,
+                                                                 const ResponseTables& responses,
+                                                                 TruthTable expected, Scores& scores,
+                                                                 std::array<int, kPopulationSize>& hits) {
+  CountHits(marks, responses, expected, scores, hits,
+            [](std::uint64_t x) { return __builtin_popcountll(x); });
+}
+#endif
+
+}  // namespace
+
+void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
+                     TruthTable expected, Scores& scores) {
+  std::array<int, kPopulationSize> hits;
+#if defined(__x86_64__)
+  static const bool instruction = __builtin_cpu_supports("popcnt");
+  if (instruction)
+    CountHitsWithInstruction(marks, responses, expected, scores, hits);
+  else
+#endif
+    CountHitsPortably(marks, responses, expected, scores, hits);
+
+  scores.bestIndex = 0;
+  scores.bestFitness = 0;
+  for (int i = 0; i < kPopulationSize; ++i) {
+    const int fitness = FitnessFromHits(hits[i]);
     scores.fitness[i] = fitness;
     if (fitness >= scores.bestFitness) {
       scores.bestFitness = fitness;
