@@ -100,9 +100,10 @@ bool VectorAvailable() { return false; }
 
 }  // namespace
 
-ResidueStream::ResidueStream(RandomSource& random) : state_(random.State()), base_(state_) {
+ResidueStream::ResidueStream(RandomSource& random, bool vectorIfAvailable)
+    : state_(random.State()), base_(state_) {
   static const bool vector = VectorAvailable();
-  vector_ = vector;
+  vector_ = vector && vectorIfAvailable;
   residues_.fill(kNever);
   Fill();
 }

@@ -15,7 +15,8 @@ namespace gep {
 // state after the last value taken; draw nothing else from it meanwhile.
 class ResidueStream {
  public:
-  explicit ResidueStream(RandomSource& random);
+  // `vectorIfAvailable` false keeps to the portable code, for tests.
+  explicit ResidueStream(RandomSource& random, bool vectorIfAvailable = true);
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;

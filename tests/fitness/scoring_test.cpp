@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace gep {
 namespace {
 
@@ -92,6 +95,20 @@ TEST_F(Scoring, OnlyIndividualZeroPositive) {
   EXPECT_EQ(scores.bestFitness, 1);
   EXPECT_EQ(scores.bestIndex, 0);
 }
+
+// The portable count stands in where the processor has no population count.
+TEST(CountOnes, CountsEveryBitPattern) {
+  std::uint64_t x = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 1000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    ASSERT_EQ(CountOnes(x), std::popcount(x)) << std::hex << x;
+  }
+  for (const std::uint64_t edge : {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63})
+    EXPECT_EQ(CountOnes(edge), std::popcount(edge));
+}
+
 
 }  // namespace
 }  // namespace gep
