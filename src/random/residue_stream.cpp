@@ -3,28 +3,12 @@
 #include <bit>
 #include <cstdlib>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-#include "random/generator.hpp"
+#include "random/raw_lanes.hpp"
 
 namespace gep {
 namespace {
 
 constexpr std::uint8_t kNever = 0xFF;
-
-// Lanes 0..31 of a block, eight to a vector: entry k jumps k + 1 steps.
-alignas(32) constexpr std::array<std::uint32_t, 32> kLaneMultipliers = [] {
-  std::array<std::uint32_t, 32> m{};
-  for (int k = 0; k < 32; ++k) m[k] = JumpOver(static_cast<std::uint32_t>(k + 1)).multiplier;
-  return m;
-}();
-alignas(32) constexpr std::array<std::uint32_t, 32> kLaneIncrements = [] {
-  std::array<std::uint32_t, 32> c{};
-  for (int k = 0; k < 32; ++k) c[k] = JumpOver(static_cast<std::uint32_t>(k + 1)).increment;
-  return c;
-}();
 
 void FillOneAtATime(std::uint32_t state, std::uint8_t* out, int count) {
   for (int i = 0; i < count; ++i) {
@@ -41,36 +25,22 @@ int ScanOneAtATime(const std::uint8_t* residues, int from, int end, int lo, int 
 }
 
 #if defined(__x86_64__)
-// Sixteen 16-bit lanes in order from two vectors of eight 32-bit lanes.
-__attribute__((target("avx2"))) __m256i PackInOrder(__m256i first, __m256i second) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
-}
-
-// r mod 100 for 15-bit r: floor(r / 100) is (r * 5243) >> 19.
-__attribute__((target("avx2"))) __m256i Mod100(__m256i raw) {
-  const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(raw, _mm256_set1_epi16(5243)), 3);
-  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, _mm256_set1_epi16(100)));
-}
-
 __attribute__((target("avx2"))) void FillVector(std::uint32_t base, std::uint8_t* out, int count) {
-  const auto* multipliers = reinterpret_cast<const __m256i*>(kLaneMultipliers.data());
-  const auto* increments = reinterpret_cast<const __m256i*>(kLaneIncrements.data());
+  constexpr Division kMod100 = DivisionFor(100);
   __m256i states[4];  // plain arrays: std::array drops the vector type's alignment attribute
   const __m256i b = _mm256_set1_epi32(static_cast<int>(base));
-  for (int p = 0; p < 4; ++p)
-    states[p] = _mm256_add_epi32(_mm256_mullo_epi32(b, _mm256_load_si256(multipliers + p)),
-                                 _mm256_load_si256(increments + p));
-  const Jump step = JumpOver(32);
+  for (int p = 0; p < 4; ++p) states[p] = LaneStates(b, p);
+  const Jump step = JumpOver(kRawLanes);
   const __m256i stepMultiplier = _mm256_set1_epi32(static_cast<int>(step.multiplier));
   const __m256i stepIncrement = _mm256_set1_epi32(static_cast<int>(step.increment));
-  for (int i = 0; i < count; i += 32) {
+  for (int i = 0; i < count; i += kRawLanes) {
     __m256i raw[4];
     for (int p = 0; p < 4; ++p) {
-      raw[p] = _mm256_srli_epi32(_mm256_slli_epi32(states[p], 1), 17);  // bits 16..30
+      raw[p] = RawOfStates(states[p]);
       states[p] = _mm256_add_epi32(_mm256_mullo_epi32(states[p], stepMultiplier), stepIncrement);
     }
-    const __m256i low = Mod100(PackInOrder(raw[0], raw[1]));
-    const __m256i high = Mod100(PackInOrder(raw[2], raw[3]));
+    const __m256i low = Reduce(PackInOrder(raw[0], raw[1]), kMod100);
+    const __m256i high = Reduce(PackInOrder(raw[2], raw[3]), kMod100);
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
   }

@@ -1,0 +1,88 @@
+// Pieces shared by the code that works on 32 raw values of the generator at
+// once: lane k stands k + 1 steps after a base state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "random/generator.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace gep {
+
+inline constexpr int kRawLanes = 32;
+
+struct LaneJumps {
+  alignas(32) std::array<std::uint32_t, kRawLanes> multipliers;
+  alignas(32) std::array<std::uint32_t, kRawLanes> increments;
+
+  constexpr std::uint32_t operator()(int lane, std::uint32_t base) const {
+    return multipliers[lane] * base + increments[lane];
+  }
+};
+
+inline constexpr LaneJumps kLaneJumps = [] {
+  LaneJumps jumps{};
+  for (int k = 0; k < kRawLanes; ++k) {
+    const Jump j = JumpOver(static_cast<std::uint32_t>(k + 1));
+    jumps.multipliers[k] = j.multiplier;
+    jumps.increments[k] = j.increment;
+  }
+  return jumps;
+}();
+
+// floor(r / modulus) == (r * magic) >> (16 + shift) for every raw value r, with
+// a 16-bit magic so that one high-half multiplication of 16-bit lanes does it.
+struct Division {
+  std::uint16_t modulus, magic, shift;
+};
+
+constexpr Division DivisionFor(int modulus) {
+  switch (modulus) {
+    case 10: return {10, 26215, 2};
+    case 100: return {100, 5243, 3};
+    case 1000: return {1000, 33555, 9};
+    case 10000: return {10000, 6711, 10};
+    default: return {0, 0, 0};  // no reduction
+  }
+}
+
+constexpr bool DivisionIsExact(int modulus) {
+  const Division d = DivisionFor(modulus);
+  for (std::uint32_t r = 0; r <= 0x7FFFu; ++r)
+    if (((r * d.magic) >> (16 + d.shift)) != r / static_cast<std::uint32_t>(modulus)) return false;
+  return true;
+}
+static_assert(DivisionIsExact(10) && DivisionIsExact(100) && DivisionIsExact(1000) && DivisionIsExact(10000));
+
+#if defined(__x86_64__)
+// The states of lanes 8 * part .. 8 * part + 7.
+__attribute__((target("avx2"))) inline __m256i LaneStates(__m256i base, int part) {
+  const auto* multipliers = reinterpret_cast<const __m256i*>(kLaneJumps.multipliers.data()) + part;
+  const auto* increments = reinterpret_cast<const __m256i*>(kLaneJumps.increments.data()) + part;
+  return _mm256_add_epi32(_mm256_mullo_epi32(base, _mm256_load_si256(multipliers)), _mm256_load_si256(increments));
+}
+
+// Bits 16..30 of each 32-bit state.
+__attribute__((target("avx2"))) inline __m256i RawOfStates(__m256i states) {
+  return _mm256_srli_epi32(_mm256_slli_epi32(states, 1), 17);
+}
+
+// Sixteen 16-bit lanes in order from two vectors of eight 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i PackInOrder(__m256i first, __m256i second) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+}
+
+// Each 16-bit raw value reduced modulo d.modulus (unchanged without one).
+__attribute__((target("avx2"))) inline __m256i Reduce(__m256i raw, const Division& d) {
+  if (d.modulus == 0) return raw;
+  const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(d.magic))),
+                                     _mm_cvtsi32_si128(d.shift));
+  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, _mm256_set1_epi16(static_cast<short>(d.modulus))));
+}
+#endif
+
+}  // namespace gep
