@@ -16,11 +16,11 @@
 namespace gep {
 namespace {
 
-using testing::kExtinctionLine;
-using testing::kHeader;
-using testing::ReadFile;
-using testing::SplitLines;
-using testing::TempDir;
+using test_support::kExtinctionLine;
+using test_support::kHeader;
+using test_support::ReadFile;
+using test_support::SplitLines;
+using test_support::TempDir;
 
 constexpr std::uint32_t kSeed = 7;
 // Reaches its first solution in run 0, so experiments that end there are short.
@@ -103,7 +103,7 @@ int HitsOfReportedTree(const std::vector<std::string>& levels) {
   std::string nodes;
   for (const std::string& level : levels) nodes += level;
   EXPECT_LE(nodes.size(), static_cast<std::size_t>(kGeneLength));
-  const std::string chromosome = testing::Chromosome46(nodes);
+  const std::string chromosome = test_support::Chromosome46(nodes);
   ExpressionLevels grid{};
   TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), grid[0]);
   if (!CheckTerminalCoverage(MallocAllocator, grid).validCount) return 0;

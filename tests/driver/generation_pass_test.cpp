@@ -14,9 +14,9 @@
 namespace gep {
 namespace {
 
-using testing::Chromosome46;
-using testing::FillPopulation;
-using testing::StreamExperiment;
+using test_support::Chromosome46;
+using test_support::FillPopulation;
+using test_support::StreamExperiment;
 
 struct Replacement {
   int run;
@@ -110,7 +110,7 @@ TEST(RestartedGeneration, TheRepeatedPassPutsTheRecordedBestOverTheFreshPopulati
 
 TEST(InitialScreening, AGenerationZeroWithoutFitnessIsReplaced) {
   // Every individual is the negated target rule: valid, and no case right.
-  PreparedPass pass(testing::kLosingExpression);
+  PreparedPass pass(test_support::kLosingExpression);
   Experiment& e = *pass.experiment;
   EXPECT_EQ(RunGenerationPass(e, 0), PassOutcome::Restarted);
   EXPECT_EQ(pass.out.str(), "Generation N: 0\n");
@@ -126,9 +126,9 @@ TEST(InitialScreening, AGenerationZeroWithoutFitnessIsReplaced) {
 }
 
 TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
-  PreparedPass pass(testing::kLosingExpression);
+  PreparedPass pass(test_support::kLosingExpression);
   Experiment& e = *pass.experiment;
-  pass.Record(2, testing::kLosingExpression, 1);
+  pass.Record(2, test_support::kLosingExpression, 1);
   const PopulationCodes before = e.populationCodes;
   const std::uint32_t generatorBefore = e.generator;
 
@@ -143,9 +143,9 @@ TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
 }
 
 TEST(GenerationPass, AWinningGenerationIsReportedOnceAndReproduces) {
-  PreparedPass pass(testing::kWinningExpression, "y\n");
+  PreparedPass pass(test_support::kWinningExpression, "y\n");
   Experiment& e = *pass.experiment;
-  const std::string winner = Chromosome46(testing::kWinningExpression);
+  const std::string winner = Chromosome46(test_support::kWinningExpression);
 
   EXPECT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
   EXPECT_TRUE(e.solutionReported);
@@ -212,7 +212,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
 }
 
 TEST(GenerationPass, TheAnswerNStopsAtTheReport) {
-  PreparedPass pass(testing::kWinningExpression, "N\n");
+  PreparedPass pass(test_support::kWinningExpression, "N\n");
   EXPECT_EQ(RunGenerationPass(*pass.experiment, 0), PassOutcome::Exit);
   const std::string report = pass.results->str();
   // The report is complete: the last level, eleven empty levels, three empty lines.

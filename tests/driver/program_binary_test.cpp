@@ -11,9 +11,9 @@
 namespace gep {
 namespace {
 
-using testing::ReadFile;
-using testing::SplitLines;
-using testing::TempDir;
+using test_support::ReadFile;
+using test_support::SplitLines;
+using test_support::TempDir;
 
 // The built program as a user runs it: the file name and an answer piped in.
 TEST(ProgramBinary, RunsTheWholeExperimentFromPipedInput) {
@@ -28,7 +28,7 @@ TEST(ProgramBinary, RunsTheWholeExperimentFromPipedInput) {
   EXPECT_EQ(ReadFile(dir.File("errors.txt")), "");
 
   const std::string file = ReadFile(dir.File("name"));
-  EXPECT_EQ(file.substr(0, testing::kHeader.size()), testing::kHeader);
+  EXPECT_EQ(file.substr(0, test_support::kHeader.size()), test_support::kHeader);
   const std::vector<std::string> fileLines = SplitLines(file);
   ASSERT_FALSE(fileLines.empty());
   const std::string& last = fileLines.back();

@@ -9,10 +9,10 @@
 namespace gep {
 namespace {
 
-using testing::kHeader;
-using testing::ReadFile;
-using testing::StreamExperiment;
-using testing::TempDir;
+using test_support::kHeader;
+using test_support::ReadFile;
+using test_support::StreamExperiment;
+using test_support::TempDir;
 
 class StartUpTest : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ TEST_F(StartUpTest, AMissingFileIsCreatedWithTheHeader) {
 TEST_F(StartUpTest, AnExistingFileKeepsItsContent) {
   const std::string path = dir.File("old.txt");
   const std::string old = std::string("earlier execution\n") + std::string(kHeader) + "no line end";
-  testing::WriteFile(path, old);
+  test_support::WriteFile(path, old);
   const auto s = Start(path);
   CloseResultsFile(*s->experiment);
   EXPECT_EQ(ReadFile(path), old + std::string(kHeader));
@@ -73,8 +73,8 @@ TEST_F(StartUpTest, ASecondWordIsWhatTheSolutionPromptReads) {
   const std::string path = dir.File("two-words.txt");
   const auto s = Start(path + " n\n");
   // A generation whose every individual is the target rule stops at the prompt.
-  testing::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
-                          testing::Chromosome46(testing::kWinningExpression));
+  test_support::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
+                          test_support::Chromosome46(test_support::kWinningExpression));
   EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Exit);
   EXPECT_EQ(s->out.str(),
             "Enter file name: Generation N: 0\n"

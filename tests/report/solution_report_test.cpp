@@ -33,7 +33,7 @@ std::string NumberedCaseLines() {
 }
 
 Expression Translated(std::string_view prefix) {
-  const std::string chromosome = testing::Chromosome46(prefix);
+  const std::string chromosome = test_support::Chromosome46(prefix);
   Expression expression;
   TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
   return expression;
@@ -46,7 +46,7 @@ const std::string kConsolePrompt =
 
 struct Reporter {
   std::array<FitnessCase, kCaseCount> cases = NumberedCases();
-  Expression best = Translated(testing::kWinningExpression);
+  Expression best = Translated(test_support::kWinningExpression);
   bool reported = false;
   std::ostringstream results;
   std::istringstream in;
@@ -189,7 +189,7 @@ TEST(SolutionPrompt, EveryLineIsFlushedAndThePromptIsVisibleBeforeTheRead) {
   std::istream in(&answer);
   bool reported = false;
   const auto cases = NumberedCases();
-  const Expression best = Translated(testing::kWinningExpression);
+  const Expression best = Translated(test_support::kWinningExpression);
   EXPECT_EQ(WriteSolutionReport(kMaxFitness, reported, cases, best, file, in, out),
             ReportOutcome::Continue);
   EXPECT_EQ(answer.flushedAtRead, kConsolePrompt);

@@ -11,9 +11,9 @@
 namespace gep {
 namespace {
 
-using testing::RandomLayoutPopulation;
-using testing::OperatorMatchesModel;
-using testing::ReferenceDraws;
+using test_support::RandomLayoutPopulation;
+using test_support::OperatorMatchesModel;
+using test_support::ReferenceDraws;
 
 TEST(LocatePosition, CountsFromOneAcrossTheWholePopulation) {
   struct Case {

@@ -10,9 +10,9 @@
 namespace gep {
 namespace {
 
-using testing::RandomLayoutPopulation;
-using testing::OperatorMatchesModel;
-using testing::ReferenceDraws;
+using test_support::RandomLayoutPopulation;
+using test_support::OperatorMatchesModel;
+using test_support::ReferenceDraws;
 
 TEST(CrossOver, ExchangesFromThePointToTheEnd) {
   for (const int c : {1, 15, 45}) {

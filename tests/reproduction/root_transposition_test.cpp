@@ -11,9 +11,9 @@
 namespace gep {
 namespace {
 
-using testing::RandomLayoutPopulation;
-using testing::OperatorMatchesModel;
-using testing::ReferenceDraws;
+using test_support::RandomLayoutPopulation;
+using test_support::OperatorMatchesModel;
+using test_support::ReferenceDraws;
 
 // Old position k holds 100 + k, so every output code names the position it came from.
 std::array<std::int32_t, kGeneLength> Traced() {

@@ -11,8 +11,8 @@
 namespace gep {
 namespace {
 
-using testing::RandomLayoutPopulation;
-using testing::ReferenceDraws;
+using test_support::RandomLayoutPopulation;
+using test_support::ReferenceDraws;
 
 FitnessTable Uniformly(double value) {
   FitnessTable fitness{};
@@ -142,7 +142,7 @@ TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {
 }
 
 TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
-  const std::string best = testing::Chromosome46("MAuXcRDa1N3IOc", 'u');
+  const std::string best = test_support::Chromosome46("MAuXcRDa1N3IOc", 'u');
   PopulationCodes codes = RandomLayoutPopulation(8);
   PopulationSymbols symbols{};
   CodesToSymbols(codes, symbols);

@@ -21,38 +21,9 @@
 #include "driver/experiment.hpp"
 #include "genome/alphabet.hpp"
 #include "gep.hpp"
+#include "support/files.hpp"
 
-namespace gep::testing {
-
-// A fresh directory under the system temp directory, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gep-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  bool Valid() const { return !path_.empty(); }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+namespace gep::test_support {
 
 // The lines of a text, split at every '\n'; a text ending in '\n' has no empty
 // last element for it.
@@ -201,4 +172,4 @@ inline PopulationCodes RandomLayoutPopulation(std::uint32_t seed) {
   return codes;
 }
 
-}  // namespace gep::testing
+}  // namespace gep::test_support
