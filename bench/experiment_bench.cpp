@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "driver/program.hpp"
-#include "genome/initial_population.hpp"
 
 namespace gep {
 namespace {
@@ -28,9 +27,7 @@ void BM_GenerationPass(benchmark::State& state) {
   int generation = kGenerations;
   for (auto _ : state) {
     if (generation == kGenerations) {
-      RandomSource random = e->Random();
-      MakeInitialPopulation(e->fileName, e->openResultsFile, out, random, e->populationCodes,
-                            e->populationSymbols);
+      MakeInitialPopulation(*e);
       e->history = RunHistory{};
       generation = 0;
     }

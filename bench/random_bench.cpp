@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <sstream>
 
-#include "genome/initial_population.hpp"
+#include "driver/program.hpp"
 #include "random/random_source.hpp"
 
 namespace gep {
@@ -33,15 +34,18 @@ void BM_UniformTail(benchmark::State& state) {
 }
 BENCHMARK(BM_UniformTail);
 
+// The reopen of a discarding sink and the draws.
 void BM_MakeInitialPopulation(benchmark::State& state) {
-  std::uint32_t generator = 1;
-  RandomSource random(generator);
-  PopulationCodes codes{};
-  PopulationSymbols symbols{};
+  auto e = std::make_unique<Experiment>();
+  std::istringstream in;
   std::ostringstream console;
+  e->console = {&in, &console, &console};
+  e->openResultsFile = OpenDiscardingSink;
+  e->fileName = "results.txt";
+  e->Random().Seed(1);
   for (auto _ : state) {
-    MakeInitialPopulation("results.txt", OpenDiscardingSink, console, random, codes, symbols);
-    benchmark::DoNotOptimize(codes.data());
+    MakeInitialPopulation(*e);
+    benchmark::DoNotOptimize(e->populationCodes.data());
     benchmark::ClobberMemory();
   }
 }

@@ -9,8 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "driver/heap_arrays.hpp"
-#include "driver/results_file.hpp"
+#include "base/console.hpp"
+#include "base/heap_arrays.hpp"
+#include "base/results_file.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/expression_levels.hpp"
 #include "fitness/fitness_cases.hpp"
@@ -20,12 +21,6 @@
 #include "reproduction/selection.hpp"
 
 namespace gep {
-
-struct Console {
-  std::istream* in;
-  std::ostream* out;
-  std::ostream* err;
-};
 
 // Optional observers for tools that study the experiment; the program sets none.
 struct ExperimentHooks {

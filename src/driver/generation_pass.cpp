@@ -3,7 +3,6 @@
 #include "driver/program.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
-#include "genome/initial_population.hpp"
 #include "report/solution_report.hpp"
 #include "reproduction/is_transposition.hpp"
 #include "reproduction/point_mutation.hpp"
@@ -20,9 +19,7 @@ PassOutcome OutOfMemory(Experiment& e, HeapArray array) {
 }
 
 PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
-  RandomSource random = e.Random();
-  MakeInitialPopulation(e.fileName, e.openResultsFile, *e.console.out, random, e.populationCodes,
-                        e.populationSymbols);
+  MakeInitialPopulation(e);
   if (e.hooks.populationReplaced) e.hooks.populationReplaced(e.run, generation, scored);
   return PassOutcome::Restarted;
 }

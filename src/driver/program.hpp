@@ -15,6 +15,10 @@ namespace gep {
 void StartUp(Experiment& experiment, std::uint32_t seed);
 void WriteHeader(std::ostream& results);
 
+// A fresh random population. The results file is reopened first (and closed
+// at once, having written nothing); a failed open is reported on the console.
+void MakeInitialPopulation(Experiment& experiment);
+
 enum class PassOutcome {
   Reproduced,  // the generation number advances
   Restarted,   // a fresh population; the same generation number again

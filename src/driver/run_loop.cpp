@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "driver/program.hpp"
-#include "genome/initial_population.hpp"
 
 namespace gep {
 
@@ -10,9 +9,7 @@ bool RunOneRun(Experiment& e) {
   EndLine(*e.console.out);
   e.populationCodes.fill(0);
   e.populationSymbols.fill(0);
-  RandomSource random = e.Random();
-  MakeInitialPopulation(e.fileName, e.openResultsFile, *e.console.out, random, e.populationCodes,
-                        e.populationSymbols);
+  MakeInitialPopulation(e);
   e.history = RunHistory{};
   for (int generation = 0; generation < kGenerations;) {
     switch (RunGenerationPass(e, generation)) {

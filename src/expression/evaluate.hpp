@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/heap_arrays.hpp"
+#include "base/heap_arrays.hpp"
 #include "expression/expression_levels.hpp"
-#include "fitness/fitness_cases.hpp"
+#include "expression/truth_table.hpp"
 
 namespace gep {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "driver/heap_arrays.hpp"
+#include "base/heap_arrays.hpp"
 #include "expression/expression_levels.hpp"
 
 namespace gep {

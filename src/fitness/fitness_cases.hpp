@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/heap_arrays.hpp"
-#include "fitness/truth_table.hpp"
+#include "base/heap_arrays.hpp"
+#include "expression/truth_table.hpp"
 #include "gep.hpp"
 
 namespace gep {
 
 // Inputs of the cells c b a u 1 2 3, then the expected output.
-using FitnessCase = std::array<std::uint16_t, 8>;
-inline constexpr int kCellCount = 7;
-inline constexpr int kExpected = 7;
+using FitnessCase = std::array<std::uint16_t, kCellCount + 1>;
 
 // If u is 0: 3 and any of c, a, 1. If u is 1: c, or all of a, 1 and 3.
 constexpr std::uint16_t TargetRule(bool c, bool a, bool u, bool one, bool three) {
@@ -28,8 +26,7 @@ std::array<FitnessCase, kCaseCount> MakeFitnessCaseTable();
 // Allocates pCasosFitness and fills it; empty when the allocation failed.
 HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate);
 
-// Column k of the table as a truth table: the 7 cells, then the expected output.
-using CaseColumns = std::array<TruthTable, 8>;
+// Column k of the table as a truth table.
 CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases);
 
 }  // namespace gep

@@ -29,11 +29,4 @@ void DrawRandomPopulation(RandomSource& random, PopulationCodes& outCodes,
   CodesToSymbols(outCodes, outSymbols);
 }
 
-void MakeInitialPopulation(const std::string& fileName, const OpenResultsFile& open,
-                           std::ostream& console, RandomSource& random,
-                           PopulationCodes& outCodes, PopulationSymbols& outSymbols) {
-  if (const auto probe = open(fileName); !probe || !*probe) ReportOpenFailure(console, fileName);
-  DrawRandomPopulation(random, outCodes, outSymbols);
-}
-
 }  // namespace gep

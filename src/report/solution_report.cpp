@@ -1,6 +1,6 @@
 #include "report/solution_report.hpp"
 
-#include "driver/results_file.hpp"
+#include "base/results_file.hpp"
 
 namespace gep {
 namespace {

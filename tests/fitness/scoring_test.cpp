@@ -1,4 +1,5 @@
 #include "fitness/scoring.hpp"
+#include "fitness/fitness_cases.hpp"
 
 #include <gtest/gtest.h>
 

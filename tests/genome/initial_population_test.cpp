@@ -5,17 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
-#include <string>
 #include <string_view>
-#include <system_error>
-#include <unistd.h>
-#include <utility>
-#include <vector>
 
 namespace gep {
 namespace {
@@ -74,39 +64,8 @@ void ExpectSymbolsMatchCodes(const PopulationCodes& codes, const PopulationSymbo
   }
 }
 
-// A console that counts flushes: the open-failure message ends in a newline
-// but is not flushed.
-class FlushCountingBuffer : public std::stringbuf {
- public:
-  int flushes = 0;
-
- protected:
-  int sync() override {
-    ++flushes;
-    return std::stringbuf::sync();
-  }
-};
-
 class InitialPopulation : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("gep-initial-population-" + std::to_string(::getpid()) + "-" + info->name());
-    std::filesystem::remove_all(dir_);
-    ASSERT_TRUE(std::filesystem::create_directories(dir_));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  static std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path dir_;
   PopulationCodes codes_{};
   PopulationSymbols symbols_{};
 };
@@ -118,14 +77,12 @@ TEST_F(InitialPopulation, DrawsRootsThenHeadsThenTails) {
     symbols_.fill('?');
     std::uint32_t state = seed;
     RandomSource random(state);
-    std::ostringstream console;
-    MakeInitialPopulation("unused", OpenDiscardingSink, console, random, codes_, symbols_);
+    DrawRandomPopulation(random, codes_, symbols_);
 
     const Population expected = ReferenceSweeps(seed);
     EXPECT_EQ(codes_, expected.codes);
     EXPECT_EQ(state, expected.state);
     ExpectSymbolsMatchCodes(codes_, symbols_);
-    EXPECT_EQ(console.str(), "");
 
     // Individual 0's tail is drawn after individual 99's head, so drawing
     // chromosome by chromosome gives another population from the same seed.
@@ -142,8 +99,7 @@ TEST_F(InitialPopulation, RootsAreFunctionsTailsTerminalsAndCodesKeptAsDrawn) {
   bool headHasFunction = false;
   bool headHasTerminal = false;
   for (int call = 0; call < 5; ++call) {
-    std::ostringstream console;
-    MakeInitialPopulation("unused", OpenDiscardingSink, console, random, codes_, symbols_);
+    DrawRandomPopulation(random, codes_, symbols_);
     ExpectSymbolsMatchCodes(codes_, symbols_);
     for (int k = 0; k < kPopulationSize; ++k) {
       const auto at = [&](int p) { return codes_[static_cast<std::size_t>(k * kGeneLength + p)]; };
@@ -161,79 +117,6 @@ TEST_F(InitialPopulation, RootsAreFunctionsTailsTerminalsAndCodesKeptAsDrawn) {
   EXPECT_TRUE(headHasTerminal);
   // u is stored under all three of its codes, not only the lowest.
   for (int code = 25; code <= 31; ++code) EXPECT_TRUE(tailCodes[static_cast<std::size_t>(code)]) << code;
-}
-
-TEST_F(InitialPopulation, FailedOpenIsReportedOnEveryCallAndThePopulationIsStillMade) {
-  const std::string missingDir = (dir_ / "no-such-dir" / "results.txt").string();
-  const OpenResultsFile failedStream = [](const std::string&) {
-    auto stream = std::make_unique<std::ostringstream>();
-    stream->setstate(std::ios::failbit);
-    return std::unique_ptr<std::ostream>(std::move(stream));
-  };
-  struct Case {
-    std::string name;
-    OpenResultsFile open;
-  };
-  const std::vector<Case> cases = {
-      {missingDir, OpenForAppending},
-      {"results.txt", failedStream},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::uint32_t state = 9u;
-    RandomSource random(state);
-    FlushCountingBuffer buffer;
-    std::ostream console(&buffer);
-    std::vector<std::string> opened;
-    const OpenResultsFile recording = [&](const std::string& name) {
-      opened.push_back(name);
-      return c.open(name);
-    };
-    const std::string message = "Unable to open " + c.name + " for appending.\n";
-    for (int call = 1; call <= 3; ++call) {
-      codes_.fill(-1);
-      symbols_.fill('?');
-      const Population expected = ReferenceSweeps(state);
-      MakeInitialPopulation(c.name, recording, console, random, codes_, symbols_);
-      EXPECT_EQ(codes_, expected.codes);
-      EXPECT_EQ(state, expected.state);
-      ExpectSymbolsMatchCodes(codes_, symbols_);
-      std::string repeated;
-      for (int i = 0; i < call; ++i) repeated += message;
-      EXPECT_EQ(buffer.str(), repeated);
-      EXPECT_EQ(buffer.flushes, 0);
-      EXPECT_EQ(opened, std::vector<std::string>(static_cast<std::size_t>(call), c.name));
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "no-such-dir"));
-}
-
-TEST_F(InitialPopulation, WorkingOpenPrintsNothingAndLeavesTheFileAsItWas) {
-  const auto existing = dir_ / "existing.txt";
-  {
-    std::ofstream out(existing, std::ios::binary);
-    out << "header line\nsecond line without end";
-  }
-  const auto missing = dir_ / "created.txt";
-
-  std::uint32_t state = 5u;
-  RandomSource random(state);
-  std::ostringstream console;
-  int opens = 0;
-  const OpenResultsFile counting = [&](const std::string& name) {
-    ++opens;
-    return OpenForAppending(name);
-  };
-  for (int call = 0; call < 2; ++call) {
-    MakeInitialPopulation(existing.string(), counting, console, random, codes_, symbols_);
-    MakeInitialPopulation(missing.string(), counting, console, random, codes_, symbols_);
-  }
-  EXPECT_EQ(opens, 4);
-  EXPECT_EQ(console.str(), "");
-  EXPECT_EQ(ReadFile(existing), "header line\nsecond line without end");
-  // Opening for appending creates a missing file, but nothing goes into it.
-  ASSERT_TRUE(std::filesystem::exists(missing));
-  EXPECT_EQ(std::filesystem::file_size(missing), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "driver/results_file.hpp"
+#include "base/results_file.hpp"
 
 #include <fstream>
 #include <streambuf>

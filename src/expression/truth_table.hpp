@@ -1,6 +1,7 @@
 // A Boolean value for all 128 fitness cases at once: bit k is case k.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace gep {
@@ -30,5 +31,11 @@ constexpr int CountOnes(std::uint64_t x) {
 
 inline constexpr int CountOnes(TruthTable t) { return CountOnes(t.low) + CountOnes(t.high); }
 static_assert(CountOnes(TruthTable{~std::uint64_t{0}, 0b1011}) == 67);
+
+// The fitness cases column by column, as evaluation reads them: the seven
+// cells c b a u 1 2 3, then the expected output.
+inline constexpr int kCellCount = 7;
+inline constexpr int kExpected = 7;
+using CaseColumns = std::array<TruthTable, kCellCount + 1>;
 
 }  // namespace gep

@@ -1,4 +1,4 @@
-#include "driver/heap_arrays.hpp"
+#include "base/heap_arrays.hpp"
 
 namespace gep {
 
