@@ -1,6 +1,37 @@
+#include <string>
+#include <vector>
+
+#include "base/symbols.hpp"
 #include "driver/program.hpp"
 
 namespace gep {
+namespace {
+
+// The cells the alphabet draws, two blanks apart: "c  a  u  1  3".
+std::string TerminalLine() {
+  std::string text;
+  for (int k = 0; k < kCellCount; ++k) {
+    const std::string_view name = kSymbols[static_cast<std::size_t>(k)].name;
+    if (FunctionTerminalSet.find(kCellLetters[static_cast<std::size_t>(k)], kFunctionCount) == std::string_view::npos)
+      continue;
+    if (!text.empty()) text += "  ";
+    text += name;
+  }
+  return text;
+}
+
+// The listed functions as "I- name": the first ends its own line with ";", the
+// others share the next, "; " apart, ending with ".".
+std::vector<std::string> FunctionLines() {
+  std::vector<std::string> named;
+  for (const Symbol& s : kSymbols)
+    if (s.arity != 0 && !s.name.empty()) named.push_back(std::string(1, s.letter) + "- " + std::string(s.name));
+  std::string rest;
+  for (std::size_t i = 1; i < named.size(); ++i) rest += (i > 1 ? "; " : "") + named[i];
+  return {named.front() + ";", rest + "."};
+}
+
+}  // namespace
 
 void WriteHeader(std::ostream& results) {
   const auto line = [&](const auto&... parts) {
@@ -13,9 +44,8 @@ void WriteHeader(std::ostream& results) {
   line("Maximum fitness: ", kMaxFitness);
   line();
   line("Function and terminal set: ");
-  line("c  a  u  1  3");
-  line("I- if (x,y,z) function: if x is 1, y is evaluated, otherwise z is evaluated;");
-  line("M- majority (x,y,z) function; A- AND; O- OR; X- XOR; D- NAND; R- NOR.");
+  line(TerminalLine());
+  for (const std::string& functions : FunctionLines()) line(functions);
   line();
 }
 

@@ -1,7 +1,5 @@
 #include "expression/evaluate.hpp"
 
-#include <utility>
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -66,11 +64,11 @@ CellValues CellValuesOf(const CaseColumns& columns) {
   return cells;
 }
 
+// Column by character: the cells' own, and kCellCount (a zero) for the rest.
 constexpr std::array<std::uint8_t, 256> kCellOf = [] {
   std::array<std::uint8_t, 256> cell{};
   cell.fill(kCellCount);
-  const char names[] = "cbau123";
-  for (int k = 0; k < kCellCount; ++k) cell[static_cast<unsigned char>(names[k])] = static_cast<std::uint8_t>(k);
+  for (int k = 0; k < kCellCount; ++k) cell[static_cast<unsigned char>(kCellLetters[k])] = static_cast<std::uint8_t>(k);
   return cell;
 }();
 
@@ -81,42 +79,22 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
   v[n] = v[n + 1] = v[n + 2] = v[kEmptyChild] = Lanes{};
 }
 
-// Every function as an XOR of products of its arguments:
-// k0 ^ k1 x ^ k2 y ^ k3 z ^ k4 xy ^ k5 xz ^ k6 yz. All of them then take the
-// same branch-free path, with no jump on the symbol.
+// Every function as its XOR of products from the symbol table. All of them
+// then take the same branch-free path, with no jump on the symbol.
 struct Polynomial {
   std::array<Lanes, 7> k;
 };
 
-enum Operation : std::uint8_t { kNone, kNot, kAnd, kOr, kXor, kNand, kNor, kIf, kMajority, kOperationCount };
-
-constexpr std::array<std::uint8_t, 256> kOperationOf = [] {
-  std::array<std::uint8_t, 256> op{};
-  const std::pair<char, Operation> functions[] = {{'N', kNot}, {'A', kAnd},  {'O', kOr},
-                                                  {'X', kXor}, {'D', kNand}, {'R', kNor},
-                                                  {'I', kIf},  {'M', kMajority}};
-  for (const auto& [symbol, operation] : functions) op[static_cast<unsigned char>(symbol)] = operation;
-  return op;
-}();
-
-const std::array<Polynomial, kOperationCount> kPolynomials = [] {
-  std::array<Polynomial, kOperationCount> table{};
-  const auto set = [&](Operation op, std::array<int, 7> terms) {
-    for (int t = 0; t < 7; ++t) table[op].k[t] = terms[t] ? ~Lanes{} : Lanes{};
-  };
-  set(kNot, {1, 1, 0, 0, 0, 0, 0});       // 1 ^ x
-  set(kAnd, {0, 0, 0, 0, 1, 0, 0});       // xy
-  set(kOr, {0, 1, 1, 0, 1, 0, 0});        // x ^ y ^ xy
-  set(kXor, {0, 1, 1, 0, 0, 0, 0});       // x ^ y
-  set(kNand, {1, 0, 0, 0, 1, 0, 0});      // 1 ^ xy
-  set(kNor, {1, 1, 1, 0, 1, 0, 0});       // 1 ^ x ^ y ^ xy
-  set(kIf, {0, 0, 0, 1, 1, 1, 0});        // z ^ xy ^ xz: y where x, z elsewhere
-  set(kMajority, {0, 0, 0, 0, 1, 1, 1});  // xy ^ xz ^ yz
+// Indexed by symbol row; the row kNoSymbol, like every cell, computes 0.
+const std::array<Polynomial, kSymbols.size() + 1> kPolynomials = [] {
+  std::array<Polynomial, kSymbols.size() + 1> table{};
+  for (std::size_t row = 0; row < kSymbols.size(); ++row)
+    for (int t = 0; t < 7; ++t) table[row].k[t] = kSymbols[row].operation[t] ? ~Lanes{} : Lanes{};
   return table;
 }();
 
 inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) {
-  const auto& k = kPolynomials[kOperationOf[static_cast<unsigned char>(function)]].k;
+  const auto& k = kPolynomials[kSymbolRow[static_cast<unsigned char>(function)]].k;
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/symbols.hpp"
+
 namespace gep {
 
 struct TruthTable {
@@ -32,10 +34,9 @@ constexpr int CountOnes(std::uint64_t x) {
 inline constexpr int CountOnes(TruthTable t) { return CountOnes(t.low) + CountOnes(t.high); }
 static_assert(CountOnes(TruthTable{~std::uint64_t{0}, 0b1011}) == 67);
 
-// The fitness cases column by column, as evaluation reads them: the seven
-// cells c b a u 1 2 3, then the expected output.
-inline constexpr int kCellCount = 7;
-inline constexpr int kExpected = 7;
+// The fitness cases column by column, as evaluation reads them: the cells in
+// the order of the symbol table, then the expected output.
+inline constexpr int kExpected = kCellCount;
 using CaseColumns = std::array<TruthTable, kCellCount + 1>;
 
 }  // namespace gep

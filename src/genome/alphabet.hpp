@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/symbols.hpp"
 #include "gep.hpp"
 
 namespace gep {
@@ -17,15 +18,23 @@ inline constexpr bool IsTerminalSymbol(char symbol) {
   return FunctionTerminalSet.find(symbol, kFunctionCount) != std::string_view::npos;
 }
 
-// Arity by character: N 1; A O X D R 2; I M 3; anything else 0.
+// Arity by character, from the symbol table; 0 for anything that is no function.
 inline constexpr std::array<std::uint8_t, 256> kArity = [] {
   std::array<std::uint8_t, 256> arity{};
-  arity['N'] = 1;
-  for (char c : {'A', 'O', 'X', 'D', 'R'}) arity[static_cast<unsigned char>(c)] = 2;
-  arity['I'] = 3;
-  arity['M'] = 3;
+  for (const Symbol& s : kSymbols) arity[static_cast<unsigned char>(s.letter)] = s.arity;
   return arity;
 }();
+
+// The weighted alphabet holds functions only before kFunctionCount and cells
+// only after it, and nothing the symbol table does not describe.
+static_assert([] {
+  for (std::size_t i = 0; i < FunctionTerminalSet.size(); ++i) {
+    const int row = SymbolRow(FunctionTerminalSet[i]);
+    if (row == kNoSymbol) return false;
+    if ((kSymbols[static_cast<std::size_t>(row)].arity != 0) != (i < kFunctionCount)) return false;
+  }
+  return FunctionTerminalSet.size() == kSymbolCount;
+}());
 
 inline constexpr int Arity(char symbol) { return kArity[static_cast<unsigned char>(symbol)]; }
 

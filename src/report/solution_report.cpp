@@ -1,6 +1,9 @@
 #include "report/solution_report.hpp"
 
+#include <string_view>
+
 #include "base/results_file.hpp"
+#include "base/symbols.hpp"
 
 namespace gep {
 namespace {
@@ -8,7 +11,7 @@ namespace {
 void WriteRuleTable(std::span<const FitnessCase, kCaseCount> cases, std::ostream& results) {
   results << "Rule table: ";
   EndLine(results);
-  results << "cbau123 ";
+  results << std::string_view(kCellLetters.data(), kCellLetters.size()) << ' ';
   EndLine(results);
   for (const FitnessCase& c : cases) {
     for (const std::uint16_t value : c) results << value;
