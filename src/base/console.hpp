@@ -8,9 +8,16 @@
 namespace gep {
 
 struct Console {
-  std::istream* in;
+  std::istream* in;  // the file name, and the answers unless `answers` is set
   std::ostream* out;
   std::ostream* err;
+  // The answer at the solution prompt, for tools that give it apart from the
+  // file name; the program reads both from `in`.
+  std::istream* answers = nullptr;
 };
+
+inline std::istream& AnswerStream(const Console& console) {
+  return console.answers ? *console.answers : *console.in;
+}
 
 }  // namespace gep

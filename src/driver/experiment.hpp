@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "base/console.hpp"
@@ -22,10 +23,20 @@
 
 namespace gep {
 
+// What an observer sees of a scored generation, valid during the call only.
+struct ScoredGeneration {
+  int run = 0;
+  int generation = 0;
+  int bestFitness = 0;
+  int bestIndex = 0;  // the last of the fittest
+  std::span<const char, kGeneLength> bestSymbols;  // the best individual's chromosome
+  const Expression& bestExpression;
+};
+
 // Optional observers for tools that study the experiment; the program sets none.
 struct ExperimentHooks {
-  // After the scoring of every pass, with the run, the generation number and the state.
-  std::function<void(int run, int generation, const struct Experiment&)> generationScored;
+  // After the scoring of every pass.
+  std::function<void(const ScoredGeneration&)> generationScored;
   // A pass of generation g is started again with a fresh population; `scored` is
   // false when no expression was valid, true when generation 0 had no fitness.
   std::function<void(int run, int generation, bool scored)> populationReplaced;

@@ -24,6 +24,16 @@ PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
   return PassOutcome::Restarted;
 }
 
+ScoredGeneration ViewOf(const Experiment& e, int generation) {
+  const int best = e.scores.bestIndex;
+  return {e.run,
+          generation,
+          e.scores.bestFitness,
+          best,
+          std::span<const char, kGeneLength>(e.populationSymbols.data() + best * kGeneLength, kGeneLength),
+          e.expressionLevels[static_cast<std::size_t>(best)]};
+}
+
 void Reproduce(Experiment& e, int generation) {
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols,
                        e.history);
@@ -58,10 +68,10 @@ PassOutcome RunGenerationPass(Experiment& e, int generation) {
   e.pRespostas = std::move(evaluation.pRespostas);
 
   ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores);
-  if (e.hooks.generationScored) e.hooks.generationScored(e.run, generation, e);
+  if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
       WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases,
-                          e.expressionLevels[e.scores.bestIndex], *e.resultsFile, *e.console.in,
+                          e.expressionLevels[e.scores.bestIndex], *e.resultsFile, AnswerStream(e.console),
                           *e.console.out);
   if (report == ReportOutcome::Stop) return PassOutcome::Exit;
   e.pRespostas.reset();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
-#include <string_view>
+#include <string>
 
 #include "driver/program.hpp"
 #include "lab/readable_expression.hpp"
@@ -20,16 +20,14 @@ RunRecord& RunAt(ExecutionRecord& record, int run) {
 }  // namespace
 
 void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
-  experiment.hooks.generationScored = [&record](int run, int generation, const Experiment& e) {
-    std::vector<int>& best = RunAt(record, run).bestFitness;
+  experiment.hooks.generationScored = [&record](const ScoredGeneration& g) {
+    std::vector<int>& best = RunAt(record, g.run).bestFitness;
     // A restarted generation is scored again; the later scoring is the one that counts.
-    if (best.size() <= static_cast<std::size_t>(generation)) best.resize(static_cast<std::size_t>(generation) + 1);
-    best[static_cast<std::size_t>(generation)] = e.scores.bestFitness;
-    if (e.scores.bestFitness == kMaxFitness && !record.firstWinner) {
-      const std::string_view chromosome(e.populationSymbols.data() + e.scores.bestIndex * kGeneLength, kGeneLength);
-      record.firstWinner = Winner{run, generation, std::string(chromosome),
-                                  ReadableExpression(e.expressionLevels[static_cast<std::size_t>(e.scores.bestIndex)])};
-    }
+    if (best.size() <= static_cast<std::size_t>(g.generation)) best.resize(static_cast<std::size_t>(g.generation) + 1);
+    best[static_cast<std::size_t>(g.generation)] = g.bestFitness;
+    if (g.bestFitness == kMaxFitness && !record.firstWinner)
+      record.firstWinner = Winner{g.run, g.generation, std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
+                                  ReadableExpression(g.bestExpression)};
   };
   experiment.hooks.populationReplaced = [&record](int run, int generation, bool) {
     if (generation == 0) ++RunAt(record, run).restarts;

@@ -10,13 +10,12 @@ namespace gep::lab {
 int Replay(const ReplayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   auto experiment = std::make_unique<Experiment>();
   // Given answers are read through the same stream operations as typed ones,
-  // so they are taken exactly as gep would take them.
+  // so they are taken exactly as gep would take them; what is not given is
+  // read from `in`, which nothing else touches.
   std::istringstream name(options.resultsFile.value_or(""));
   std::istringstream answer(std::string(1, options.answer.value_or('y')));
-  experiment->console = {options.resultsFile ? &name : &in, &out, &err};
-  StartUp(*experiment, options.seed);
-  experiment->console.in = options.answer ? &answer : &in;
-  return RunExperiment(*experiment);
+  experiment->console = {options.resultsFile ? &name : &in, &out, &err, options.answer ? &answer : &in};
+  return RunProgram(*experiment, options.seed);
 }
 
 }  // namespace gep::lab

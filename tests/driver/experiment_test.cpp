@@ -60,9 +60,9 @@ Observed RunWhole(const Setup& setup) {
   auto experiment = std::make_unique<Experiment>();
   Experiment& e = *experiment;
   e.console = {&in, &out, &err};
-  e.hooks.generationScored = [&](int run, int generation, const Experiment& x) {
-    if (x.scores.bestFitness == kMaxFitness) seen.runsReachingMaximum.insert(run);
-    if (generation >= 1 && std::all_of(x.scores.fitness.begin(), x.scores.fitness.end(),
+  e.hooks.generationScored = [&](const ScoredGeneration& g) {
+    if (g.bestFitness == kMaxFitness) seen.runsReachingMaximum.insert(g.run);
+    if (g.generation >= 1 && std::all_of(e.scores.fitness.begin(), e.scores.fitness.end(),
                                        [](double f) { return f == 0.0; }))
       ++seen.extinctions;
   };

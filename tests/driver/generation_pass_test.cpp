@@ -40,8 +40,8 @@ struct PreparedPass : StreamExperiment {
     e.hooks.populationReplaced = [this](int run, int generation, bool scored) {
       replacements.push_back({run, generation, scored});
     };
-    e.hooks.generationScored = [this](int, int, const Experiment& x) {
-      scoredIndividualZero.emplace_back(x.populationSymbols.data(), kGeneLength);
+    e.hooks.generationScored = [this, &e](const ScoredGeneration&) {
+      scoredIndividualZero.emplace_back(e.populationSymbols.data(), kGeneLength);
     };
   }
 
@@ -185,8 +185,8 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
     std::uint32_t generator;
   };
   auto seen = std::make_unique<AtScoring>();
-  e.hooks.generationScored = [&seen](int, int, const Experiment& x) {
-    *seen = {x.populationCodes, x.populationSymbols, x.scores, x.generator};
+  e.hooks.generationScored = [&seen, &e](const ScoredGeneration&) {
+    *seen = {e.populationCodes, e.populationSymbols, e.scores, e.generator};
   };
 
   ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
@@ -209,6 +209,32 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   EXPECT_EQ(e.history.generationBestFitness[0], seen->scores.bestFitness);
   EXPECT_EQ(std::string(e.history.generationBestText.data(), kGeneLength),
             std::string(seen->symbols.data() + seen->scores.bestIndex * kGeneLength, kGeneLength));
+}
+
+TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
+  PreparedPass pass(kNoValidExpression);
+  Experiment& e = *pass.experiment;
+  std::uint32_t other = 99;
+  RandomSource drawer(other);
+  DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
+  int calls = 0;
+  e.hooks.generationScored = [&](const ScoredGeneration& g) {
+    ++calls;
+    EXPECT_EQ(g.run, 2);
+    EXPECT_EQ(g.generation, 0);
+    EXPECT_EQ(g.bestFitness, e.scores.bestFitness);
+    EXPECT_EQ(g.bestIndex, e.scores.bestIndex);
+    // The last of the fittest.
+    for (int i = g.bestIndex + 1; i < kPopulationSize; ++i) EXPECT_LT(e.scores.fitness[i], g.bestFitness) << i;
+    EXPECT_EQ(std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
+              std::string(e.populationSymbols.data() + g.bestIndex * kGeneLength, kGeneLength));
+    Expression translated;
+    TranslateChromosome(g.bestSymbols, translated);
+    EXPECT_EQ(g.bestExpression.nodeCount, translated.nodeCount);
+    EXPECT_EQ(&g.bestExpression, &e.expressionLevels[static_cast<std::size_t>(g.bestIndex)]);
+  };
+  ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(GenerationPass, TheAnswerNStopsAtTheReport) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,9 +140,14 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   auto experiment = std::make_unique<Experiment>();
   ExecutionRecord record;
   WatchExperiment(*experiment, record);
+  // The view as the pass builds it from the experiment's state.
   const auto score = [&](int run, int generation, int best) {
-    experiment->scores.bestFitness = best;
-    experiment->hooks.generationScored(run, generation, *experiment);
+    const Experiment& e = *experiment;
+    const int index = e.scores.bestIndex;
+    experiment->hooks.generationScored(
+        {run, generation, best, index,
+         std::span<const char, kGeneLength>(e.populationSymbols.data() + index * kGeneLength, kGeneLength),
+         e.expressionLevels[static_cast<std::size_t>(index)]});
   };
   score(0, 0, 1);
   experiment->hooks.populationReplaced(0, 0, true);

@@ -125,6 +125,44 @@ TEST_F(ReplayTest, SameDialogueFileAndStatusAsTheProgram) {
   }
 }
 
+// What is not given comes from the input, through the same reads as gep's:
+// the name is one word, the answer the next non-blank character; nothing else
+// of the input is consumed, and a given answer holds even when the input ends.
+TEST_F(ReplayTest, OnlyWhatIsNotGivenIsReadFromTheInput) {
+  const fs::path results = dir_ / "results.txt";
+  struct Case {
+    bool nameGiven;
+    std::optional<char> answer;
+    std::string typed, left;
+    int status;
+  } cases[] = {
+      {true, std::nullopt, "  n rest\n", " rest\n", 1},
+      {true, std::nullopt, " y n\n", " n\n", 0},
+      {false, 'n', results.string() + "   y\n", "   y\n", 1},
+      {true, 'n', "y\n", "y\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ReplayOptions options;
+    options.seed = 2;
+    options.answer = c.answer;
+    if (c.nameGiven) options.resultsFile = results.string();
+    std::istringstream in(c.typed);
+    std::ostringstream out, err;
+    EXPECT_EQ(Replay(options, in, out, err), c.status);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.left);
+  }
+  // The input ends before any file name: the name is empty, the answer still given.
+  ReplayOptions options;
+  options.seed = 2;
+  options.answer = 'n';
+  std::istringstream in("");
+  std::ostringstream out, err;
+  EXPECT_EQ(Replay(options, in, out, err), 1);
+  EXPECT_NE(out.str().find("Unable to open  for appending.\n"), std::string::npos);
+  EXPECT_NE(out.str().find("Y or N? - "), std::string::npos);
+}
+
 TEST_F(ReplayTest, AResultsFileThatCannotBeOpenedIsReportedAsTheProgramDoes) {
   const fs::path nowhere = dir_ / "missing" / "results.txt";
   ReplayOptions options;
