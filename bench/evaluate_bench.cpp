@@ -36,8 +36,8 @@ const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 
 void BM_EvaluatePopulation(benchmark::State& state) {
   const PopulationSymbols symbols = ValidRandomPopulation();
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   if (CheckTerminalCoverage(MallocAllocator, levels).validCount != kPopulationSize) {
     state.SkipWithError("population not fully valid");
     return;

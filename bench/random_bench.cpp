@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "driver/program.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 namespace {
 
 void BM_Next(benchmark::State& state) {
   std::uint32_t generator = 1;
-  RandomSource random(generator);
+  SharedRandomSource random(generator);
   for (auto _ : state) benchmark::DoNotOptimize(random.Next());
 }
 BENCHMARK(BM_Next);
@@ -19,7 +19,7 @@ BENCHMARK(BM_Next);
 // Root and head draws: 31 of every 100 residues are accepted.
 void BM_UniformHead(benchmark::State& state) {
   std::uint32_t generator = 1;
-  RandomSource random(generator);
+  SharedRandomSource random(generator);
   int previous = 0;
   for (auto _ : state) benchmark::DoNotOptimize(previous = random.Uniform(1, 31, previous));
 }
@@ -28,7 +28,7 @@ BENCHMARK(BM_UniformHead);
 // Tail draws: 7 of every 100 residues are accepted, about 14 raw values a draw.
 void BM_UniformTail(benchmark::State& state) {
   std::uint32_t generator = 1;
-  RandomSource random(generator);
+  SharedRandomSource random(generator);
   int previous = 0;
   for (auto _ : state) benchmark::DoNotOptimize(previous = random.Uniform(25, 31, previous));
 }

@@ -14,11 +14,11 @@
 #include "base/heap_arrays.hpp"
 #include "base/results_file.hpp"
 #include "expression/evaluate.hpp"
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "fitness/scoring.hpp"
 #include "gep.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 #include "reproduction/selection.hpp"
 
 namespace gep {
@@ -49,14 +49,14 @@ struct Experiment {
   Allocator allocate = MallocAllocator;
   ExperimentHooks hooks{};
 
-  std::uint32_t generator = 0;  // the state behind every RandomSource of this experiment
+  std::uint32_t generator = 0;  // the state behind every SharedRandomSource of this experiment
   std::string fileName;         // FileName
   std::unique_ptr<std::ostream> resultsFile;  // ResultsFile; may be in a failed state
   bool resultsFileOpened = false;
 
   PopulationCodes populationCodes{};
   PopulationSymbols populationSymbols{};
-  ExpressionLevels expressionLevels{};
+  PopulationExpressions expressions{};
   ValidityMarks validityMarks{};
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;
@@ -69,7 +69,7 @@ struct Experiment {
   bool solutionReported = false;  // SolutionReported
   int successfulRuns = 0;         // SuccessfulRuns
 
-  RandomSource Random() { return RandomSource(generator); }
+  SharedRandomSource Random() { return SharedRandomSource(generator); }
 };
 
 }  // namespace gep

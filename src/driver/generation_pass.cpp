@@ -13,9 +13,9 @@
 namespace gep {
 namespace {
 
-PassOutcome OutOfMemory(Experiment& e, HeapArray array) {
+PassOutcome ReportOutOfMemory(Experiment& e, HeapArray array) {
   *e.console.out << "Error! No memory for " << HeapArrayName(array) << "!!" << std::flush;
-  return PassOutcome::Exit;
+  return PassOutcome::OutOfMemory;
 }
 
 PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
@@ -31,13 +31,13 @@ ScoredGeneration ViewOf(const Experiment& e, int generation) {
           e.scores.bestFitness,
           best,
           std::span<const char, kGeneLength>(e.populationSymbols.data() + best * kGeneLength, kGeneLength),
-          e.expressionLevels[static_cast<std::size_t>(best)]};
+          e.expressions[static_cast<std::size_t>(best)]};
 }
 
 void Reproduce(Experiment& e, int generation) {
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols,
                        e.history);
-  RandomSource random = e.Random();
+  SharedRandomSource random = e.Random();
   RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes);
   RootTransposition(random, e.populationCodes);
   IsTransposition(random, e.populationCodes);
@@ -53,27 +53,27 @@ PassOutcome RunGenerationPass(Experiment& e, int generation) {
   EndLine(*e.console.out);
   if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes);
 
-  BuildExpressionLevels(e.populationSymbols, e.expressionLevels);
-  const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressionLevels);
-  if (coverage.failedAllocation) return OutOfMemory(e, *coverage.failedAllocation);
+  TranslateChromosomes(e.populationSymbols, e.expressions);
+  const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressions);
+  if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
 
   e.pCasosFitness = BuildFitnessCases(e.allocate);
-  if (!e.pCasosFitness) return OutOfMemory(e, HeapArray::CasosFitness);
+  if (!e.pCasosFitness) return ReportOutOfMemory(e, HeapArray::CasosFitness);
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
   const CaseColumns columns = ColumnsOf(cases);
   Evaluation evaluation =
-      EvaluatePopulation(e.allocate, e.expressionLevels, columns, e.validityMarks, e.responses);
-  if (evaluation.failedAllocation) return OutOfMemory(e, *evaluation.failedAllocation);
+      EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses);
+  if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 
   ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores);
   if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
       WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases,
-                          e.expressionLevels[e.scores.bestIndex], *e.resultsFile, AnswerStream(e.console),
+                          e.expressions[e.scores.bestIndex], *e.resultsFile, AnswerStream(e.console),
                           *e.console.out);
-  if (report == ReportOutcome::Stop) return PassOutcome::Exit;
+  if (report == ReportOutcome::Stop) return PassOutcome::Stopped;
   e.pRespostas.reset();
   e.pCasosFitness.reset();
 

@@ -6,7 +6,7 @@ namespace gep {
 void MakeInitialPopulation(Experiment& e) {
   if (const auto probe = e.openResultsFile(e.fileName); !probe || !*probe)
     ReportOpenFailure(*e.console.out, e.fileName);
-  RandomSource random = e.Random();
+  SharedRandomSource random = e.Random();
   DrawRandomPopulation(random, e.populationCodes, e.populationSymbols);
 }
 

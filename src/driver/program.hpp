@@ -23,7 +23,8 @@ enum class PassOutcome {
   Reproduced,  // the generation number advances
   Restarted,   // a fresh population; the same generation number again
   Extinct,     // the run is over
-  Exit,        // the program ends with status 1 ("n" at the prompt, or out of memory)
+  Stopped,     // "n" at the solution prompt: the program ends with status 1
+  OutOfMemory, // a table could not be allocated: the program ends with status 1
 };
 
 PassOutcome RunGenerationPass(Experiment& experiment, int generation);

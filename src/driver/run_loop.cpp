@@ -16,7 +16,8 @@ bool RunOneRun(Experiment& e) {
       case PassOutcome::Reproduced: ++generation; break;
       case PassOutcome::Restarted: break;
       case PassOutcome::Extinct: generation = kGenerations; break;
-      case PassOutcome::Exit: return false;
+      case PassOutcome::Stopped:
+      case PassOutcome::OutOfMemory: return false;
     }
   }
   // Counts once, however many generations reached the maximum, and also when

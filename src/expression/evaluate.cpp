@@ -180,7 +180,7 @@ TruthTable EvaluateExpression(const Expression& e, const CaseColumns& columns) {
   return Evaluate(e, CellValuesOf(columns));
 }
 
-Evaluation EvaluatePopulation(const Allocator& allocate, const ExpressionLevels& levels,
+Evaluation EvaluatePopulation(const Allocator& allocate, const PopulationExpressions& expressions,
                               const CaseColumns& columns, ValidityMarks& marks,
                               ResponseTables& responses) {
   marks.fill(kValidMark);
@@ -189,11 +189,11 @@ Evaluation EvaluatePopulation(const Allocator& allocate, const ExpressionLevels&
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
   for (int i = 0; i < kPopulationSize; ++i) {
-    if (!HasRoot(levels[i])) {
+    if (!HasRoot(expressions[i])) {
       marks[i] = kRejectedMark;
       continue;
     }
-    responses[i] = Evaluate(levels[i], cells);
+    responses[i] = Evaluate(expressions[i], cells);
     WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
   return {std::move(table), std::nullopt};

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/heap_arrays.hpp"
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 #include "expression/truth_table.hpp"
 
 namespace gep {
@@ -35,7 +35,7 @@ struct Evaluation {
 
 // Marks every individual "T" or "E" (root "#"), allocates pRespostas and fills the
 // rows of the valid ones; `responses` gets the same answers as truth tables.
-Evaluation EvaluatePopulation(const Allocator& allocate, const ExpressionLevels& levels,
+Evaluation EvaluatePopulation(const Allocator& allocate, const PopulationExpressions& expressions,
                               const CaseColumns& columns, ValidityMarks& marks,
                               ResponseTables& responses);
 

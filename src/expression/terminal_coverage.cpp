@@ -5,7 +5,7 @@
 
 namespace gep {
 
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, ExpressionLevels& levels) {
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationExpressions& expressions) {
   constexpr std::size_t kFlags = static_cast<std::size_t>(kPopulationSize) * kTerminalCount;
   auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, kFlags);
   if (!perChromosome) return {0, HeapArray::NumMinTerminaisCrom};
@@ -17,13 +17,13 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, ExpressionLevels
 
   for (int i = 0; i < kPopulationSize; ++i) {
     std::uint16_t* row = perChromosome.get() + i * kTerminalCount;
-    for (int k = 0; k < kTerminalCount; ++k) row[k] = (levels[i].terminalFlags >> k) & 1u;
+    for (int k = 0; k < kTerminalCount; ++k) row[k] = (expressions[i].terminalFlags >> k) & 1u;
   }
   int valid = 0;
   for (int i = 0; i < kPopulationSize; ++i) {
     const std::uint16_t* row = perChromosome.get() + i * kTerminalCount;
-    if (std::find(row, row + kTerminalCount, 0) != row + kTerminalCount) RejectExpression(levels[i]);
-    if (HasRoot(levels[i])) ++valid;
+    if (std::find(row, row + kTerminalCount, 0) != row + kTerminalCount) RejectExpression(expressions[i]);
+    if (HasRoot(expressions[i])) ++valid;
   }
   perChromosome.reset();
   perGene.reset();

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/heap_arrays.hpp"
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 
 namespace gep {
 
@@ -16,6 +16,6 @@ struct CoverageResult {
 // Rejects (clears the grid of) every expression lacking a terminal among its
 // expressed nodes, with the flag tables pNumMinTerminaisCrom and
 // pNumMinTerminaisGene allocated around the check.
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, ExpressionLevels& levels);
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationExpressions& expressions);
 
 }  // namespace gep

@@ -8,7 +8,7 @@
 
 namespace gep {
 
-void DrawRandomPopulation(RandomSource& random, PopulationCodes& outCodes,
+void DrawRandomPopulation(SharedRandomSource& random, PopulationCodes& outCodes,
                           PopulationSymbols& outSymbols) {
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "gep.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
 // Draws in three sweeps over the whole population: every root, then every
 // other head position, then every tail, so individual 0's tail comes after
 // individual 99's head.
-void DrawRandomPopulation(RandomSource& random, PopulationCodes& outCodes,
+void DrawRandomPopulation(SharedRandomSource& random, PopulationCodes& outCodes,
                           PopulationSymbols& outSymbols);
 
 }  // namespace gep

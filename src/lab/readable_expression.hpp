@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 
 namespace gep::lab {
 

@@ -1,4 +1,4 @@
-// The linear congruential generator behind RandomSource, and jumps over many of
+// The linear congruential generator behind SharedRandomSource, and jumps over many of
 // its steps at once.
 #pragma once
 

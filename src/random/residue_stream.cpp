@@ -70,7 +70,7 @@ bool VectorAvailable() { return false; }
 
 }  // namespace
 
-ResidueStream::ResidueStream(RandomSource& random, bool vectorIfAvailable)
+ResidueStream::ResidueStream(SharedRandomSource& random, bool vectorIfAvailable)
     : state_(random.State()), base_(state_) {
   static const bool vector = VectorAvailable();
   vector_ = vector && vectorIfAvailable;

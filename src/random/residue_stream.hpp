@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -16,7 +16,7 @@ namespace gep {
 class ResidueStream {
  public:
   // `vectorIfAvailable` false keeps to the portable code, for tests.
-  explicit ResidueStream(RandomSource& random, bool vectorIfAvailable = true);
+  explicit ResidueStream(SharedRandomSource& random, bool vectorIfAvailable = true);
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;

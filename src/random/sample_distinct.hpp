@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gep.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -15,7 +15,7 @@ namespace gep {
 // is discarded but has used up its random numbers, and the next draw gets it as
 // `previous`. K must not exceed the population size, or this never returns.
 template <std::size_t K>
-std::array<std::int32_t, K> SampleDistinctIndividuals(RandomSource& random) {
+std::array<std::int32_t, K> SampleDistinctIndividuals(SharedRandomSource& random) {
   static_assert(K >= 1 && K <= static_cast<std::size_t>(kPopulationSize));
   std::array<std::int32_t, K> chosen{};
   std::bitset<kPopulationSize> accepted;

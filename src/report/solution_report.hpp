@@ -7,7 +7,7 @@
 #include <ostream>
 #include <span>
 
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 #include "fitness/fitness_cases.hpp"
 
 namespace gep {

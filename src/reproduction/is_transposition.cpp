@@ -14,7 +14,7 @@ void InsertTransposon(ConstChromosome old, int source, int site, int length, Chr
   std::copy(old.begin() + kHeadLength, old.end(), out.begin() + kHeadLength);
 }
 
-void IsTransposition(RandomSource& random, PopulationCodes& codes) {
+void IsTransposition(SharedRandomSource& random, PopulationCodes& codes) {
   const auto chosen = SampleDistinctIndividuals<kIsTranspositionCount>(random);
   for (const int individual : chosen) {
     random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws

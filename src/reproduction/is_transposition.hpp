@@ -3,7 +3,7 @@
 #pragma once
 
 #include "genome/chromosome.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -11,6 +11,6 @@ namespace gep {
 // site on moves right by length and loses its last codes; root and tail stay.
 void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out);
 
-void IsTransposition(RandomSource& random, PopulationCodes& codes);
+void IsTransposition(SharedRandomSource& random, PopulationCodes& codes);
 
 }  // namespace gep

@@ -6,7 +6,7 @@
 
 namespace gep {
 
-void PointMutation(RandomSource& random, PopulationCodes& codes) {
+void PointMutation(SharedRandomSource& random, PopulationCodes& codes) {
   std::array<int, kMutationCount> positions;
   random.UniformSequence(1, kPopulationPositions, positions);
   // The new codes are all drawn below 100, one after another: their raw

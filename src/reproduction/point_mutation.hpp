@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gep.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -16,6 +16,6 @@ struct PopulationPosition {
 // individual 99 position 45.
 constexpr PopulationPosition LocatePosition(int p) { return {(p - 1) / kGeneLength, (p - 1) % kGeneLength}; }
 
-void PointMutation(RandomSource& random, PopulationCodes& codes);
+void PointMutation(SharedRandomSource& random, PopulationCodes& codes);
 
 }  // namespace gep

@@ -10,7 +10,7 @@ void CrossOver(Chromosome a, Chromosome b, int c) {
   std::swap_ranges(a.begin() + c, a.end(), b.begin() + c);
 }
 
-void OnePointRecombination(RandomSource& random, PopulationCodes& codes) {
+void OnePointRecombination(SharedRandomSource& random, PopulationCodes& codes) {
   // No individual is in two pairs, so exchanging in place reads only old codes.
   const auto chosen = SampleDistinctIndividuals<kRecombinationCount>(random);
   int c = 0;

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "genome/chromosome.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
 // Positions c..45 of the two chromosomes change places.
 void CrossOver(Chromosome a, Chromosome b, int c);
 
-void OnePointRecombination(RandomSource& random, PopulationCodes& codes);
+void OnePointRecombination(SharedRandomSource& random, PopulationCodes& codes);
 
 }  // namespace gep

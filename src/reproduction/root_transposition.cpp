@@ -20,7 +20,7 @@ void RootTranspose(ConstChromosome old, int p, int length, Chromosome out) {
   std::copy(old.begin() + kHeadLength, old.end(), out.begin() + kHeadLength);
 }
 
-void RootTransposition(RandomSource& random, PopulationCodes& codes) {
+void RootTransposition(SharedRandomSource& random, PopulationCodes& codes) {
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one chromosome equals the scratch population.
   const auto chosen = SampleDistinctIndividuals<kRootTranspositionCount>(random);

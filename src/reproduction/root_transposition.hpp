@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "genome/chromosome.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -16,6 +16,6 @@ std::optional<int> FindRootTransposon(ConstChromosome old, int start);
 // right by length and loses its last codes; the tail stays.
 void RootTranspose(ConstChromosome old, int p, int length, Chromosome out);
 
-void RootTransposition(RandomSource& random, PopulationCodes& codes);
+void RootTransposition(SharedRandomSource& random, PopulationCodes& codes);
 
 }  // namespace gep

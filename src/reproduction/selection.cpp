@@ -45,7 +45,7 @@ int ParentOfDraw(const RouletteSlots& slots, int draw) {
   return static_cast<int>(std::lower_bound(slots.begin(), slots.end(), draw) - slots.begin());
 }
 
-void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
+void RouletteSelect(SharedRandomSource& random, const FitnessTable& fitness,
                     const GenerationTotals& totals, PopulationCodes& codes) {
   const RouletteSlots slots = BuildRouletteSlots(fitness, totals);
   const int last = slots[kPopulationSize - 1];

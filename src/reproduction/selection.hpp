@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "gep.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep {
 
@@ -44,7 +44,7 @@ RouletteSlots BuildRouletteSlots(const FitnessTable& fitness, const GenerationTo
 int ParentOfDraw(const RouletteSlots& slots, int draw);
 
 // Replaces the population by 100 parents drawn on the wheel.
-void RouletteSelect(RandomSource& random, const FitnessTable& fitness,
+void RouletteSelect(SharedRandomSource& random, const FitnessTable& fitness,
                     const GenerationTotals& totals, PopulationCodes& codes);
 
 }  // namespace gep

@@ -104,7 +104,7 @@ int HitsOfReportedTree(const std::vector<std::string>& levels) {
   for (const std::string& level : levels) nodes += level;
   EXPECT_LE(nodes.size(), static_cast<std::size_t>(kGeneLength));
   const std::string chromosome = test_support::Chromosome46(nodes);
-  ExpressionLevels grid{};
+  PopulationExpressions grid{};
   TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), grid[0]);
   if (!CheckTerminalCoverage(MallocAllocator, grid).validCount) return 0;
   const auto table = MakeFitnessCaseTable();

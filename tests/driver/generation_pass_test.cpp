@@ -102,7 +102,8 @@ TEST(RestartedGeneration, TheRepeatedPassPutsTheRecordedBestOverTheFreshPopulati
   pass.Record(6, best, 99);
   EXPECT_EQ(RunGenerationPass(*pass.experiment, 7), PassOutcome::Restarted);
   const PassOutcome again = RunGenerationPass(*pass.experiment, 7);
-  EXPECT_NE(again, PassOutcome::Exit);
+  EXPECT_NE(again, PassOutcome::Stopped);
+  EXPECT_NE(again, PassOutcome::OutOfMemory);
   EXPECT_EQ(pass.out.str().substr(0, 32), "Generation N: 7\nGeneration N: 7\n");
   ASSERT_EQ(pass.scoredIndividualZero.size(), 1u);
   EXPECT_EQ(pass.scoredIndividualZero[0], best);
@@ -176,7 +177,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   PreparedPass pass(kNoValidExpression);
   Experiment& e = *pass.experiment;
   std::uint32_t other = 99;
-  RandomSource drawer(other);
+  SharedRandomSource drawer(other);
   DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
   struct AtScoring {
     PopulationCodes codes;
@@ -194,7 +195,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
 
   PopulationCodes codes = seen->codes;
   std::uint32_t state = seen->generator;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   RouletteSelect(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes);
   RootTransposition(random, codes);
   IsTransposition(random, codes);
@@ -215,7 +216,7 @@ TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
   PreparedPass pass(kNoValidExpression);
   Experiment& e = *pass.experiment;
   std::uint32_t other = 99;
-  RandomSource drawer(other);
+  SharedRandomSource drawer(other);
   DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
   int calls = 0;
   e.hooks.generationScored = [&](const ScoredGeneration& g) {
@@ -231,7 +232,7 @@ TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
     Expression translated;
     TranslateChromosome(g.bestSymbols, translated);
     EXPECT_EQ(g.bestExpression.nodeCount, translated.nodeCount);
-    EXPECT_EQ(&g.bestExpression, &e.expressionLevels[static_cast<std::size_t>(g.bestIndex)]);
+    EXPECT_EQ(&g.bestExpression, &e.expressions[static_cast<std::size_t>(g.bestIndex)]);
   };
   ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
   EXPECT_EQ(calls, 1);
@@ -239,13 +240,27 @@ TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
 
 TEST(GenerationPass, TheAnswerNStopsAtTheReport) {
   PreparedPass pass(test_support::kWinningExpression, "N\n");
-  EXPECT_EQ(RunGenerationPass(*pass.experiment, 0), PassOutcome::Exit);
+  EXPECT_EQ(RunGenerationPass(*pass.experiment, 0), PassOutcome::Stopped);
   const std::string report = pass.results->str();
   // The report is complete: the last level, eleven empty levels, three empty lines.
   const std::string end = "13a1\n" + std::string(11 + 3, '\n');
   ASSERT_GE(report.size(), end.size());
   EXPECT_EQ(report.substr(report.size() - end.size()), end);
   EXPECT_EQ(pass.experiment->history.generationBestFitness[0], 0.0);
+}
+
+// A failed allocation ends the pass apart from the answer "n".
+TEST(GenerationPass, AFailedAllocationIsOutOfMemory) {
+  for (const HeapArray failing : {HeapArray::NumMinTerminaisCrom, HeapArray::NumMinTerminaisGene,
+                                  HeapArray::CasosFitness, HeapArray::Respostas}) {
+    SCOPED_TRACE(std::string(HeapArrayName(failing)));
+    PreparedPass pass(test_support::kWinningExpression, "y\n");
+    pass.experiment->allocate = [failing](HeapArray array, std::size_t bytes) -> void* {
+      return array == failing ? nullptr : MallocAllocator(array, bytes);
+    };
+    EXPECT_EQ(RunGenerationPass(*pass.experiment, 0), PassOutcome::OutOfMemory);
+    EXPECT_EQ(pass.out.str(), "Generation N: 0\nError! No memory for " + std::string(HeapArrayName(failing)) + "!!");
+  }
 }
 
 }  // namespace

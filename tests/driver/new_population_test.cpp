@@ -44,7 +44,7 @@ struct Drawn {
 // What the pure drawing gives from the same generator state.
 Drawn DrawnFrom(std::uint32_t state) {
   Drawn d;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   DrawRandomPopulation(random, d.codes, d.symbols);
   d.state = state;
   return d;

@@ -75,7 +75,7 @@ TEST_F(StartUpTest, ASecondWordIsWhatTheSolutionPromptReads) {
   // A generation whose every individual is the target rule stops at the prompt.
   test_support::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
                           test_support::Chromosome46(test_support::kWinningExpression));
-  EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Exit);
+  EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Stopped);
   EXPECT_EQ(s->out.str(),
             "Enter file name: Generation N: 0\n"
             "A solution has been found!\n"

@@ -132,8 +132,8 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
   ASSERT_EQ(chromosome.size(), static_cast<std::size_t>(kGeneLength));
   PopulationSymbols symbols;
   for (int i = 0; i < kPopulationSize; ++i) std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
   ASSERT_EQ(LevelSlot(levels[0], c.emptyLevel, 0), kEmptySlot);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
@@ -179,8 +179,8 @@ TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
     const auto chromosome = literal::ChromosomeFrom(i == kOnlyValid ? "MAAcua1" : "Acu", '3');
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 1);
 
   std::vector<std::size_t> requested;
@@ -214,7 +214,7 @@ TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
 }
 
 TEST(EvaluatePopulation, ReportsAFailedAllocationOfPRespostas) {
-  ExpressionLevels levels;
+  PopulationExpressions levels;
   for (auto& e : levels) e = ExpressionOf("MAAcua1");
   const Allocator failing = [](HeapArray array, std::size_t bytes) {
     return array == HeapArray::Respostas ? nullptr : std::malloc(bytes);

@@ -64,8 +64,8 @@ struct Agreement {
 // the chromosome that shows it.
 Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   Agreement agreement;
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   literal::PopulationGrids grids;
   literal::TranslatePopulation(symbols, grids);
 

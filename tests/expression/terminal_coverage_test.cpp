@@ -12,14 +12,14 @@
 namespace gep {
 namespace {
 
-ExpressionLevels LevelsOf(const std::vector<std::string>& chromosomes) {
+PopulationExpressions LevelsOf(const std::vector<std::string>& chromosomes) {
   PopulationSymbols symbols;
   for (int i = 0; i < kPopulationSize; ++i) {
     const auto chromosome = literal::ChromosomeFrom(chromosomes[static_cast<std::size_t>(i) % chromosomes.size()], '3');
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   return levels;
 }
 
@@ -34,7 +34,7 @@ void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.name; }
 class CoverageTable : public testing::TestWithParam<CoverageCase> {};
 
 TEST_P(CoverageTable, AcceptsExactlyTheExpressionsHoldingAllFiveTerminals) {
-  ExpressionLevels levels = LevelsOf({GetParam().chromosome});
+  PopulationExpressions levels = LevelsOf({GetParam().chromosome});
   const auto before = RenderGrid(levels[0]);
   const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
   ASSERT_FALSE(result.failedAllocation);
@@ -84,7 +84,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   Expression expression;
   TranslateChromosome(chromosome, expression);
   EXPECT_EQ(expression.terminalFlags, 0x7F);
-  ExpressionLevels levels;
+  PopulationExpressions levels;
   levels.fill(expression);
   EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
 
@@ -99,7 +99,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
 INSTANTIATE_TEST_SUITE_P(UCodes, CoverageOfUCodes, testing::Values(26, 28, 30));
 
 TEST(TerminalCoverage, CountsAndClearsIndividualsIndependently) {
-  ExpressionLevels levels = LevelsOf({"MAAcua1", "MAAcuau1", "Acu", "IcAOa1u3"});
+  PopulationExpressions levels = LevelsOf({"MAAcua1", "MAAcuau1", "Acu", "IcAOa1u3"});
   const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
   EXPECT_EQ(result.validCount, 50);
   for (int i = 0; i < kPopulationSize; ++i)
@@ -117,7 +117,7 @@ TEST(TerminalCoverage, AllocatesBothFlagTablesThroughTheHook) {
     calls.push_back({array, bytes});
     return std::malloc(bytes);
   };
-  ExpressionLevels levels = LevelsOf({"MAAcua1"});
+  PopulationExpressions levels = LevelsOf({"MAAcua1"});
   EXPECT_EQ(CheckTerminalCoverage(recording, levels).validCount, kPopulationSize);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].array, HeapArray::NumMinTerminaisCrom);
@@ -133,7 +133,7 @@ TEST_P(CoverageAllocationFailure, NamesTheArrayAndChecksNothing) {
   const Allocator allocate = [failing](HeapArray array, std::size_t bytes) {
     return array == failing ? nullptr : std::malloc(bytes);
   };
-  ExpressionLevels levels = LevelsOf({"Acu"});  // would be rejected
+  PopulationExpressions levels = LevelsOf({"Acu"});  // would be rejected
   const CoverageResult result = CheckTerminalCoverage(allocate, levels);
   ASSERT_TRUE(result.failedAllocation);
   EXPECT_EQ(*result.failedAllocation, failing);

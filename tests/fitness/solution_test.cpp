@@ -24,8 +24,8 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
     const auto chromosome = literal::ChromosomeFrom(i == kSolver ? solution : "OAOcua1u", GetParam());
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
-  ExpressionLevels levels;
-  BuildExpressionLevels(symbols, levels);
+  PopulationExpressions levels;
+  TranslateChromosomes(symbols, levels);
   const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
   ASSERT_FALSE(coverage.failedAllocation);
   ASSERT_EQ(coverage.validCount, 1);

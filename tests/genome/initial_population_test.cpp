@@ -21,7 +21,7 @@ struct Population {
 // each sweep running from individual 0 to 99.
 Population ReferenceSweeps(std::uint32_t state) {
   Population result;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   int previous = 0;
   for (int k = 0; k < 100; ++k) {
     previous = random.Uniform(1, 24, previous);
@@ -47,7 +47,7 @@ Population ReferenceSweeps(std::uint32_t state) {
 // The order the sweeps rule out: each chromosome drawn whole before the next.
 PopulationCodes ChromosomeByChromosome(std::uint32_t state) {
   PopulationCodes codes{};
-  RandomSource random(state);
+  SharedRandomSource random(state);
   for (int k = 0; k < 100; ++k) {
     codes[static_cast<std::size_t>(k * 46)] = random.Uniform(1, 24, 0);
     for (int p = 1; p <= 14; ++p) codes[static_cast<std::size_t>(k * 46 + p)] = random.Uniform(1, 31, 0);
@@ -76,7 +76,7 @@ TEST_F(InitialPopulation, DrawsRootsThenHeadsThenTails) {
     codes_.fill(-1);
     symbols_.fill('?');
     std::uint32_t state = seed;
-    RandomSource random(state);
+    SharedRandomSource random(state);
     DrawRandomPopulation(random, codes_, symbols_);
 
     const Population expected = ReferenceSweeps(seed);
@@ -94,7 +94,7 @@ TEST_F(InitialPopulation, DrawsRootsThenHeadsThenTails) {
 
 TEST_F(InitialPopulation, RootsAreFunctionsTailsTerminalsAndCodesKeptAsDrawn) {
   std::uint32_t state = 4242u;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   std::array<bool, 32> tailCodes{};
   bool headHasFunction = false;
   bool headHasTerminal = false;

@@ -10,7 +10,7 @@
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "genome/initial_population.hpp"
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 namespace gep::lab {
 namespace {
@@ -135,7 +135,7 @@ TEST(ReadableExpression, FollowsTheEvaluatorOnCappedLevels) {
 
 TEST(ReadableExpression, FollowsTheEvaluatorOnRandomPopulations) {
   std::uint32_t state = 0;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   random.Seed(20240601);
   PopulationCodes codes{};
   PopulationSymbols symbols{};

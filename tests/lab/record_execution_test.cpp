@@ -147,7 +147,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
     experiment->hooks.generationScored(
         {run, generation, best, index,
          std::span<const char, kGeneLength>(e.populationSymbols.data() + index * kGeneLength, kGeneLength),
-         e.expressionLevels[static_cast<std::size_t>(index)]});
+         e.expressions[static_cast<std::size_t>(index)]});
   };
   score(0, 0, 1);
   experiment->hooks.populationReplaced(0, 0, true);
@@ -168,7 +168,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   for (int i = 0; i < kGeneLength; ++i)
     experiment->populationSymbols[static_cast<std::size_t>(7 * kGeneLength + i)] =
         i < static_cast<int>(head.size()) ? head[static_cast<std::size_t>(i)] : 'u';
-  BuildExpressionLevels(experiment->populationSymbols, experiment->expressionLevels);
+  TranslateChromosomes(experiment->populationSymbols, experiment->expressions);
   experiment->scores.bestIndex = 7;
   score(1, 2, kMaxFitness);
   experiment->scores.bestIndex = 0;

@@ -18,7 +18,7 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
   for (const Case c : {Case{25, 31}, Case{1, 31}, Case{10, 10}, Case{99, 99}, Case{0, 99}, Case{0, 10}}) {
     for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
       std::uint32_t expectedState = seed, actualState = seed;
-      RandomSource byCall(expectedState), byStream(actualState);
+      SharedRandomSource byCall(expectedState), byStream(actualState);
       {
         ResidueStream stream(byStream, vector);
         for (int draw = 0; draw < 3000; ++draw) {
@@ -39,7 +39,7 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
 // A stream that draws nothing leaves the generator where it was.
 TEST(ResidueStream, DrawingNothingLeavesTheState) {
   std::uint32_t state = 42;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   { ResidueStream stream(random); }
   EXPECT_EQ(state, 42u);
 }

@@ -24,7 +24,7 @@ struct Sampling {
 // so far, and the last draw passed on whether it was kept or not.
 Sampling ReferenceSample(std::uint32_t state, std::size_t k) {
   Sampling result;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   int last = 0;
   while (result.chosen.size() < k) {
     last = random.Uniform(0, 99, last);
@@ -43,7 +43,7 @@ Sampling ReferenceSample(std::uint32_t state, std::size_t k) {
 template <std::size_t K>
 int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
   std::uint32_t state = seed;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   int discarded = 0;
   for (int i = 0; i < samplings; ++i) {
     SCOPED_TRACE(testing::Message() << "K " << K << ", seed " << seed << ", sampling " << i);
@@ -73,7 +73,7 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
   for (const std::uint32_t seed : {1u, 2u, 3u, 4242u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::uint32_t state = seed;
-    RandomSource random(state);
+    SharedRandomSource random(state);
     const auto chosen = SampleDistinctIndividuals<100>(random);
 
     std::array<std::int32_t, 100> sorted = chosen;
@@ -85,7 +85,7 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
 
     // The first draw of a sampling is always kept.
     std::uint32_t copy = seed;
-    RandomSource first(copy);
+    SharedRandomSource first(copy);
     EXPECT_EQ(chosen[0], first.Uniform(0, 99, 0));
   }
 }

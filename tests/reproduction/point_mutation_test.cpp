@@ -90,7 +90,7 @@ TEST(PointMutation, EveryDrawnPositionChangesItsCode) {
   for (int i = 0; i < kPopulationSize; ++i)
     for (int k = 0; k < kGeneLength; ++k) codes[i * kGeneLength + k] = k < kHeadLength ? 1 : 26;
   std::uint32_t state = 2024;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   PointMutation(random, codes);
 
   ReferenceDraws model{2024};

@@ -101,7 +101,7 @@ TEST(OnePointRecombination, IdenticalParentsLeaveThePopulationAsItWas) {
     for (int k = 0; k < kGeneLength; ++k) codes[i * kGeneLength + k] = one[k];
   const PopulationCodes before = codes;
   std::uint32_t state = 4;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   OnePointRecombination(random, codes);
   EXPECT_EQ(codes, before);
   EXPECT_NE(state, 4u);

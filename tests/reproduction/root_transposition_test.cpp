@@ -170,7 +170,7 @@ TEST(RootTransposition, AllTerminalHeadsCostTwoDrawsEachAndStayUnchanged) {
     for (int k = 1; k < 14; ++k) codes[i * kGeneLength + k] = 31;
   const PopulationCodes before = codes;
   std::uint32_t state = 77;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   RootTransposition(random, codes);
   EXPECT_EQ(codes, before);
 

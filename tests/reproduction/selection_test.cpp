@@ -115,7 +115,7 @@ TEST(RouletteSelect, MatchesTheModelInParentsAndDraws) {
       const PopulationCodes before = RandomLayoutPopulation(seed + 1000);
       PopulationCodes actual = before;
       std::uint32_t state = seed;
-      RandomSource random(state);
+      SharedRandomSource random(state);
       ReferenceDraws model{seed};
       RouletteSelect(random, c.fitness, ComputeGenerationTotals(c.fitness), actual);
       ASSERT_EQ(actual, ReferenceSelect(model, c.fitness, before)) << c.name << " seed " << seed;
@@ -130,7 +130,7 @@ TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {
   const PopulationCodes before = RandomLayoutPopulation(3);
   PopulationCodes codes = before;
   std::uint32_t state = 11;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   RouletteSelect(random, fitness, ComputeGenerationTotals(fitness), codes);
   for (int k = 0; k < kPopulationSize; ++k)
     for (int p = 0; p < kGeneLength; ++p)

@@ -103,7 +103,7 @@ struct StreamExperiment {
 };
 
 // The random draws as the program defines them, written apart from
-// RandomSource: the raw value is reduced by successive remainders 30000, 20000,
+// SharedRandomSource: the raw value is reduced by successive remainders 30000, 20000,
 // 10000, 1000, 100, 10 down to the modulus chosen by hi, and drawn again until
 // it falls in [lo, hi].
 struct ReferenceDraws {
@@ -150,7 +150,7 @@ template <class Operator, class Model>
   actual = before;
   PopulationCodes expected = before;
   std::uint32_t state = seed;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   ReferenceDraws draws{seed};
   op(random, actual);
   model(draws, expected);

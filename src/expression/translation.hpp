@@ -1,9 +1,8 @@
-// The breadth-first translation of every chromosome into levels of its
-// expression tree: 16 levels of at most 26 slots, "#" for an empty slot.
-//
-// The nodes of an expression are always a prefix of its chromosome, level after
-// level, so a grid is kept as that prefix; the level sizes and the slot view
-// below give the 416-character grid wherever it is wanted.
+// The translation of every chromosome into its expression. The tree is read
+// breadth-first into 16 levels of at most 26 slots, "#" for an empty slot; its
+// nodes are always a prefix of the chromosome, level after level, so an
+// expression is kept as that expressed prefix. The level sizes and the slot
+// view below give the 416-character grid wherever it is wanted.
 #pragma once
 
 #include <array>
@@ -29,10 +28,11 @@ struct Expression {
   std::array<std::uint8_t, kGeneLength> firstArgument{};
 };
 
-using ExpressionLevels = std::array<Expression, kPopulationSize>;
+// The expression of every individual, in population order.
+using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
 void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression);
-void BuildExpressionLevels(const PopulationSymbols& symbols, ExpressionLevels& levels);
+void TranslateChromosomes(const PopulationSymbols& symbols, PopulationExpressions& expressions);
 
 using LevelSizes = std::array<std::uint8_t, kLevels>;
 

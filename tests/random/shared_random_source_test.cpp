@@ -1,4 +1,4 @@
-#include "random/random_source.hpp"
+#include "random/shared_random_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ Draw ReferenceUniform(std::uint32_t state, int lo, int hi, int previous) {
   if (hi > 32768) return {previous, 0, state};
   constexpr std::array<int, 6> kDivisors = {30000, 20000, 10000, 1000, 100, 10};
   const int steps = hi <= 9 ? 6 : hi <= 99 ? 5 : hi <= 999 ? 4 : hi <= 9999 ? 3 : 0;
-  RandomSource raw(state);
+  SharedRandomSource raw(state);
   for (int consumed = 1; consumed <= kDrawLimit; ++consumed) {
     int r = raw.Next();
     for (int i = 0; i < steps; ++i) {
@@ -44,7 +44,7 @@ Draw ReferenceUniform(std::uint32_t state, int lo, int hi, int previous) {
 // the target is not reached within the limit).
 int StepsBetween(std::uint32_t from, std::uint32_t to, int limit) {
   std::uint32_t at = from;
-  RandomSource walker(at);
+  SharedRandomSource walker(at);
   for (int steps = 0; steps <= limit; ++steps) {
     if (at == to) return steps;
     walker.Next();
@@ -52,21 +52,21 @@ int StepsBetween(std::uint32_t from, std::uint32_t to, int limit) {
   return limit + 1;
 }
 
-TEST(RandomSource, NextAfterSeedOne) {
+TEST(SharedRandomSource, NextAfterSeedOne) {
   std::uint32_t state = 0;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   random.Seed(1);
   for (int expected : {41, 18467, 6334, 26500, 19169, 15724}) EXPECT_EQ(random.Next(), expected);
 }
 
-TEST(RandomSource, UniformOneToTwentyFourAfterSeedOneTakesSixRawValues) {
+TEST(SharedRandomSource, UniformOneToTwentyFourAfterSeedOneTakesSixRawValues) {
   std::uint32_t state = 0;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   random.Seed(1);
   EXPECT_EQ(random.Uniform(1, 24, 0), 24);
 
   std::uint32_t expectedState = 0;
-  RandomSource raw(expectedState);
+  SharedRandomSource raw(expectedState);
   raw.Seed(1);
   for (int i = 0; i < 6; ++i) raw.Next();
   EXPECT_EQ(state, expectedState);
@@ -82,7 +82,7 @@ struct LiteralCase {
   int consumed;
 };
 
-TEST(RandomSource, UniformAfterSeedOneMatchesHandWorkedDraws) {
+TEST(SharedRandomSource, UniformAfterSeedOneMatchesHandWorkedDraws) {
   constexpr std::array<LiteralCase, 7> kCases = {{
       {1, 24, 24, 6},
       {1, 10, 5, 11},      // modulus 100: 41 67 34 0 69 24 78 58 62 64 are rejected
@@ -95,13 +95,13 @@ TEST(RandomSource, UniformAfterSeedOneMatchesHandWorkedDraws) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "Uniform(" << c.lo << ", " << c.hi << ")");
     std::uint32_t state = 1;
-    RandomSource random(state);
+    SharedRandomSource random(state);
     EXPECT_EQ(random.Uniform(c.lo, c.hi, 0), c.expected);
     EXPECT_EQ(StepsBetween(1, state, 100), c.consumed);
   }
 }
 
-TEST(RandomSource, HiAbove32768ReturnsPreviousWithoutDrawing) {
+TEST(SharedRandomSource, HiAbove32768ReturnsPreviousWithoutDrawing) {
   constexpr std::array<std::pair<int, int>, 5> kCases = {{
       {0, 40000}, {1, 32769}, {0, INT_MAX}, {-5, 50000}, {40000, 40000},
   }};
@@ -109,7 +109,7 @@ TEST(RandomSource, HiAbove32768ReturnsPreviousWithoutDrawing) {
     for (int previous : {0, 17, -3, 40000, INT_MIN}) {
       SCOPED_TRACE(testing::Message() << "Uniform(" << lo << ", " << hi << ", " << previous << ")");
       std::uint32_t state = 123456789u;
-      RandomSource random(state);
+      SharedRandomSource random(state);
       EXPECT_EQ(random.Uniform(lo, hi, previous), previous);
       EXPECT_EQ(state, 123456789u);
     }
@@ -125,7 +125,7 @@ struct ModulusCase {
   int modulus;
 };
 
-TEST(RandomSource, ModulusIsChosenByHi) {
+TEST(SharedRandomSource, ModulusIsChosenByHi) {
   constexpr std::array<ModulusCase, 12> kCases = {{
       {0, 0, 10},
       {1, 9, 10},
@@ -143,11 +143,11 @@ TEST(RandomSource, ModulusIsChosenByHi) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "Uniform(" << c.lo << ", " << c.hi << ")");
     std::uint32_t state = 20240607u;
-    RandomSource random(state);
+    SharedRandomSource random(state);
     for (int call = 0; call < 200; ++call) {
       std::uint32_t replay = state;
       const int value = random.Uniform(c.lo, c.hi, call);
-      RandomSource raw(replay);
+      SharedRandomSource raw(replay);
       int reduced = raw.Next() % c.modulus;
       int consumed = 1;
       while (replay != state && consumed <= kDrawLimit) {
@@ -166,7 +166,7 @@ TEST(RandomSource, ModulusIsChosenByHi) {
 // Uniform against the literal successive-remainder model over intervals on
 // both sides of every modulus boundary, several seeds, and chains of calls
 // that pass each result on as `previous`.
-TEST(RandomSource, UniformAgreesWithSuccessiveRemainderModel) {
+TEST(SharedRandomSource, UniformAgreesWithSuccessiveRemainderModel) {
   constexpr std::array<std::pair<int, int>, 30> kIntervals = {{
       {0, 0},       {1, 3},       {0, 9},       {-5, 3},     {1, 10},      {0, 10},
       {1, 11},      {1, 13},      {1, 24},      {1, 31},     {25, 31},     {0, 42},
@@ -179,7 +179,7 @@ TEST(RandomSource, UniformAgreesWithSuccessiveRemainderModel) {
     for (const auto& [lo, hi] : kIntervals) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", Uniform(" << lo << ", " << hi << ")");
       std::uint32_t state = 0;
-      RandomSource random(state);
+      SharedRandomSource random(state);
       random.Seed(seed);
       int previous = 0;
       for (int call = 0; call < 100; ++call) {
@@ -195,18 +195,18 @@ TEST(RandomSource, UniformAgreesWithSuccessiveRemainderModel) {
   }
 }
 
-TEST(RandomSource, FullRangeNeverReturns32768) {
+TEST(SharedRandomSource, FullRangeNeverReturns32768) {
   std::uint32_t state = 99u;
-  RandomSource random(state);
+  SharedRandomSource random(state);
   for (int call = 0; call < 50; ++call) ASSERT_EQ(random.Uniform(32767, 32768, 0), 32767);
 }
 
-TEST(RandomSource, PreviousDoesNotChangeDrawWithinRange) {
+TEST(SharedRandomSource, PreviousDoesNotChangeDrawWithinRange) {
   for (int previous : {0, 1, 24, 99, -7, 40000, INT_MAX}) {
     std::uint32_t state = 31337u;
     std::uint32_t baseline = 31337u;
-    RandomSource random(state);
-    RandomSource reference(baseline);
+    SharedRandomSource random(state);
+    SharedRandomSource reference(baseline);
     for (int call = 0; call < 20; ++call) {
       ASSERT_EQ(random.Uniform(1, 24, previous), reference.Uniform(1, 24, 0)) << previous;
       ASSERT_EQ(random.Uniform(0, 99, previous), reference.Uniform(0, 99, 0)) << previous;
@@ -217,14 +217,14 @@ TEST(RandomSource, PreviousDoesNotChangeDrawWithinRange) {
 
 // Instances share the state word: interleaving calls on two of them gives the
 // sequence of one.
-TEST(RandomSource, InstancesOnOneStateContinueOneSequence) {
+TEST(SharedRandomSource, InstancesOnOneStateContinueOneSequence) {
   std::uint32_t shared = 0;
-  RandomSource first(shared);
-  RandomSource second(shared);
+  SharedRandomSource first(shared);
+  SharedRandomSource second(shared);
   first.Seed(42);
 
   std::uint32_t single = 0;
-  RandomSource alone(single);
+  SharedRandomSource alone(single);
   alone.Seed(42);
 
   std::vector<int> interleaved;
@@ -241,7 +241,7 @@ TEST(RandomSource, InstancesOnOneStateContinueOneSequence) {
 
 // The branch-free sequence must be the same draws, from the same raw values,
 // as calling Uniform once per entry, for every modulus and for hi above 32768.
-TEST(RandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
+TEST(SharedRandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
   const std::pair<int, int> intervals[] = {{0, 0},     {1, 3},      {1, 24},   {25, 31},     {1, 999},
                                            {1, 1000},  {1, 4600},   {-7, 40},  {10000, 32768},
                                            {0, 40000}};
@@ -249,7 +249,7 @@ TEST(RandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
     for (const std::uint32_t seed : {1u, 7u, 1700000000u}) {
       for (const std::size_t n : {std::size_t{1}, std::size_t{200}}) {
         std::uint32_t one = seed, many = seed;
-        RandomSource byCall(one), bySequence(many);
+        SharedRandomSource byCall(one), bySequence(many);
         std::vector<int> expected(n);
         int previous = 0;
         for (auto& value : expected) previous = value = byCall.Uniform(lo, hi, previous);

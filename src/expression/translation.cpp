@@ -1,4 +1,4 @@
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -99,10 +99,10 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   expression.terminalFlags = terminals;
 }
 
-void BuildExpressionLevels(const PopulationSymbols& symbols, ExpressionLevels& levels) {
+void TranslateChromosomes(const PopulationSymbols& symbols, PopulationExpressions& expressions) {
   for (int i = 0; i < kPopulationSize; ++i)
     TranslateChromosome(std::span<const char, kGeneLength>(symbols.data() + i * kGeneLength, kGeneLength),
-                        levels[i]);
+                        expressions[i]);
 }
 
 LevelSizes LevelSizesOf(const Expression& expression) {

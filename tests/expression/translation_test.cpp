@@ -1,4 +1,4 @@
-#include "expression/expression_levels.hpp"
+#include "expression/translation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,18 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"M", "MMM", "MMMMMMMAM", "NRcua13cua13cua13cua13cua1", "3cu"}}),
     [](const testing::TestParamInfo<LevelsCase>& info) { return std::string(info.param.name); });
 
-TEST(ExpressionLevels, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) {
+TEST(PopulationExpressions, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) {
   PopulationSymbols symbols;
   for (int i = 0; i < kPopulationSize; ++i) {
     const auto chromosome = literal::ChromosomeFrom(i % 2 == 0 ? "Aca" : "INcua", '3');
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
-  ExpressionLevels levels;
+  PopulationExpressions levels;
   for (auto& e : levels) {
     const auto filler = literal::ChromosomeFrom("IMIMIMIMIMIMIMI", 'u');
     TranslateChromosome(filler, e);
   }
-  BuildExpressionLevels(symbols, levels);
+  TranslateChromosomes(symbols, levels);
   for (int i = 0; i < kPopulationSize; ++i) {
     const Grid expected = i % 2 == 0 ? GridOf({"A", "ca"}) : GridOf({"I", "Ncu", "a"});
     ASSERT_EQ(Rows(RenderGrid(levels[static_cast<std::size_t>(i)])), Rows(expected)) << "individual " << i;

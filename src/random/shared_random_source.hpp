@@ -15,11 +15,12 @@ namespace gep {
 
 inline constexpr int kRandMax = 32767;
 
-// Every RandomSource of one experiment draws from the same state word, so only
+// A source holds no state of its own: it draws from a state word it is given,
+// and every copy and every source on that word continues one sequence. So only
 // the order of the calls matters, never which instance made them.
-class RandomSource {
+class SharedRandomSource {
  public:
-  explicit RandomSource(std::uint32_t& state) : state_(&state) {}
+  explicit SharedRandomSource(std::uint32_t& state) : state_(&state) {}
 
   void Seed(std::uint32_t seed) { *state_ = seed; }
 
