@@ -176,10 +176,6 @@ ChildWiring WireChildren(const Expression& e) {
   return children;
 }
 
-TruthTable EvaluateExpression(const Expression& e, const CaseColumns& columns) {
-  return Evaluate(e, CellValuesOf(columns));
-}
-
 Evaluation EvaluatePopulation(const Allocator& allocate, const PopulationExpressions& expressions,
                               const CaseColumns& columns, ValidityMarks& marks,
                               ResponseTables& responses) {

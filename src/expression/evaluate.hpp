@@ -24,10 +24,6 @@ using ChildWiring = std::array<std::array<std::uint8_t, 3>, kGeneLength>;
 // level after it past slot 25.
 ChildWiring WireChildren(const Expression& expression);
 
-// The expression's answer to every case. Children are wired as the level-by-level
-// cursors wire them; an argument read from an empty slot counts as 0.
-TruthTable EvaluateExpression(const Expression& expression, const CaseColumns& columns);
-
 struct Evaluation {
   HeapTable<std::uint16_t> pRespostas;  // 100 x 128; rows of "E" individuals unwritten
   std::optional<HeapArray> failedAllocation;

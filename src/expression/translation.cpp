@@ -117,18 +117,6 @@ char LevelSlot(const Expression& expression, int level, int slot) {
   return slot < sizes[level] ? expression.nodes[begin + slot] : kEmptySlot;
 }
 
-std::array<char, kLevelSlots> RenderGrid(const Expression& expression) {
-  const LevelSizes sizes = LevelSizesOf(expression);
-  std::array<char, kLevelSlots> grid;
-  grid.fill(kEmptySlot);
-  int begin = 0;
-  for (int level = 0; level < kLevels; ++level) {
-    std::copy_n(expression.nodes.begin() + begin, sizes[level], grid.begin() + level * kLevelWidth);
-    begin += sizes[level];
-  }
-  return grid;
-}
-
 void RejectExpression(Expression& expression) {
   expression.nodeCount = 0;
   expression.functionCount = 0;

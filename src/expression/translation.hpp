@@ -42,9 +42,6 @@ LevelSizes LevelSizesOf(const Expression& expression);
 // The character in slot `slot` of level `level`, "#" when empty.
 char LevelSlot(const Expression& expression, int level, int slot);
 
-// The whole grid in storage order: level after level, 26 slots each.
-std::array<char, kLevelSlots> RenderGrid(const Expression& expression);
-
 // Clears the grid, as the terminal coverage check does with a rejected expression.
 void RejectExpression(Expression& expression);
 

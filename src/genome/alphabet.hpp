@@ -14,10 +14,6 @@ inline constexpr bool IsTerminalCode(std::int32_t code) {
   return code > kFunctionCount && code <= kSymbolCount;
 }
 
-inline constexpr bool IsTerminalSymbol(char symbol) {
-  return FunctionTerminalSet.find(symbol, kFunctionCount) != std::string_view::npos;
-}
-
 // Arity by character, from the symbol table; 0 for anything that is no function.
 inline constexpr std::array<std::uint8_t, 256> kArity = [] {
   std::array<std::uint8_t, 256> arity{};

@@ -41,16 +41,13 @@ RouletteSlots BuildRouletteSlots(const FitnessTable& fitness, const GenerationTo
   return slots;
 }
 
-int ParentOfDraw(const RouletteSlots& slots, int draw) {
-  return static_cast<int>(std::lower_bound(slots.begin(), slots.end(), draw) - slots.begin());
-}
-
 void RouletteSelect(SharedRandomSource& random, const FitnessTable& fitness,
                     const GenerationTotals& totals, PopulationCodes& codes) {
   const RouletteSlots slots = BuildRouletteSlots(fitness, totals);
   const int last = slots[kPopulationSize - 1];
-  // ParentOfDraw for every value of the wheel at once: one pass over the
-  // slots instead of a search per draw.
+  // The parent of every value of the wheel, the smallest individual whose
+  // cumulative value reaches it, at once: one pass over the slots instead of a
+  // search per draw.
   std::array<std::uint8_t, static_cast<std::size_t>(kRouletteScale) + 1> parentOfValue;
   for (int i = 0, value = 1; i < kPopulationSize; ++i)
     for (; value <= slots[i]; ++value) parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(i);

@@ -40,9 +40,6 @@ using RouletteSlots = std::array<std::int32_t, kPopulationSize>;
 // Cumulative integer wheel: individual i owns the values above entry i-1 up to entry i.
 RouletteSlots BuildRouletteSlots(const FitnessTable& fitness, const GenerationTotals& totals);
 
-// The smallest individual whose cumulative value reaches the draw.
-int ParentOfDraw(const RouletteSlots& slots, int draw);
-
 // Replaces the population by 100 parents drawn on the wheel.
 void RouletteSelect(SharedRandomSource& random, const FitnessTable& fitness,
                     const GenerationTotals& totals, PopulationCodes& codes);

@@ -12,9 +12,12 @@
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/inspection.hpp"
 
 namespace gep {
 namespace {
+
+using test_support::EvaluateExpression;
 
 using test_support::kExtinctionLine;
 using test_support::kHeader;

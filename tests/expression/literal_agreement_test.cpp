@@ -9,9 +9,13 @@
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
 #include "support/literal_evaluator.hpp"
+#include "support/inspection.hpp"
 
 namespace gep {
 namespace {
+
+using test_support::RenderGrid;
+using test_support::EvaluateExpression;
 
 const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 const CaseColumns kColumns = ColumnsOf(kCases);

@@ -8,9 +8,12 @@
 
 #include "genome/alphabet.hpp"
 #include "support/literal_evaluator.hpp"
+#include "support/inspection.hpp"
 
 namespace gep {
 namespace {
+
+using test_support::RenderGrid;
 
 PopulationExpressions LevelsOf(const std::vector<std::string>& chromosomes) {
   PopulationSymbols symbols;

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "support/literal_evaluator.hpp"
+#include "support/inspection.hpp"
 
 namespace gep {
 namespace {
+
+using test_support::RenderGrid;
 
 using Grid = std::array<char, kLevelSlots>;
 

@@ -1,4 +1,5 @@
 #include "genome/alphabet.hpp"
+#include "support/inspection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace gep {
 namespace {
+
+using test_support::IsTerminalSymbol;
 
 // The alphabet written out entry by entry, independently of the table under test.
 constexpr std::string_view kExpectedAlphabet = "AAAOOONNNIIIXXXDDDRRRMMMcuau1u3";

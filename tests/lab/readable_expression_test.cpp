@@ -11,9 +11,12 @@
 #include "fitness/fitness_cases.hpp"
 #include "genome/initial_population.hpp"
 #include "random/shared_random_source.hpp"
+#include "support/inspection.hpp"
 
 namespace gep::lab {
 namespace {
+
+using test_support::EvaluateExpression;
 
 // Reads the nested-call text back and evaluates it on one fitness case, so that
 // the text can be checked against the evaluator itself.

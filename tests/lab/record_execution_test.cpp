@@ -16,9 +16,12 @@
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "lab/readable_expression.hpp"
+#include "support/inspection.hpp"
 
 namespace gep::lab {
 namespace {
+
+using test_support::EvaluateExpression;
 
 namespace fs = std::filesystem;
 

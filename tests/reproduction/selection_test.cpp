@@ -7,9 +7,12 @@
 
 #include "reproduction/screening.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/inspection.hpp"
 
 namespace gep {
 namespace {
+
+using test_support::ParentOfDraw;
 
 using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
@@ -83,14 +86,13 @@ PopulationCodes ReferenceSelect(ReferenceDraws& draws, const FitnessTable& fitne
   const double mean = total * 0.01;
   double relativeSum = 0.0;
   for (const double f : fitness) relativeSum += f / mean;
-  std::array<int, kPopulationSize> slots{};
+  RouletteSlots slots{};
   for (int i = 0; i < kPopulationSize; ++i)
-    slots[i] = static_cast<int>((i == 0 ? 0 : slots[i - 1]) + fitness[i] * 1000.0 / (relativeSum * mean));
+    slots[i] = static_cast<std::int32_t>((i == 0 ? 0 : slots[i - 1]) + fitness[i] * 1000.0 / (relativeSum * mean));
   PopulationCodes parents{};
   for (int k = 0; k < kPopulationSize; ++k) {
     const int d = draws.Uniform(1, slots[kPopulationSize - 1]);
-    int parent = 0;
-    while (slots[parent] < d) ++parent;
+    const int parent = ParentOfDraw(slots, d);
     for (int p = 0; p < kGeneLength; ++p) parents[k * kGeneLength + p] = codes[parent * kGeneLength + p];
   }
   return parents;
