@@ -42,9 +42,9 @@ struct LevelsCase {
 
 void PrintTo(const LevelsCase& c, std::ostream* os) { *os << c.name; }
 
-class ExpressionLevelsTable : public testing::TestWithParam<LevelsCase> {};
+class TranslationTable : public testing::TestWithParam<LevelsCase> {};
 
-TEST_P(ExpressionLevelsTable, RendersTheHandWrittenGrid) {
+TEST_P(TranslationTable, RendersTheHandWrittenGrid) {
   const LevelsCase& c = GetParam();
   ASSERT_EQ(c.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
@@ -60,7 +60,7 @@ TEST_P(ExpressionLevelsTable, RendersTheHandWrittenGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Shapes, ExpressionLevelsTable,
+    Shapes, TranslationTable,
     testing::Values(
         LevelsCase{"TerminalRoot", "uAIMNOXDRAIMNOXcua13cua13cua13cua13cua13cua13c", {"u"}},
         LevelsCase{"FifteenNot",
