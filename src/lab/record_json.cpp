@@ -100,7 +100,9 @@ std::string ToJsonLine(const ExecutionRecord& record) {
   line["success_rate"] = record.SuccessRate();
   line["runs"] = std::move(runs);
   line["first_winner"] = std::move(winner);
+  if (record.version) line["version"] = *record.version;
   line["elapsed_seconds"] = record.elapsedSeconds;
+  if (record.cpuSeconds) line["cpu_seconds"] = *record.cpuSeconds;
   return line.dump();
 }
 
@@ -131,6 +133,12 @@ ExecutionRecord ParseJsonLine(std::string_view line) {
   const json& elapsed = Field(value, "elapsed_seconds");
   if (!elapsed.is_number()) throw LabError("field \"elapsed_seconds\" is not a number");
   record.elapsedSeconds = elapsed.get<double>();
+  if (value.contains("version")) record.version = Text(value, "version");
+  if (value.contains("cpu_seconds")) {
+    const json& cpu = value["cpu_seconds"];
+    if (!cpu.is_number() || cpu.get<double>() < 0.0) throw LabError("field \"cpu_seconds\" is not a number of seconds");
+    record.cpuSeconds = cpu.get<double>();
+  }
   return record;
 }
 
