@@ -1,6 +1,7 @@
 #include "lab/output_target.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ std::string Describe(mode_t mode) {
   if (S_ISSOCK(mode)) return "it is a socket";
   if (S_ISBLK(mode)) return "it is a block device";
   return "it is not a file, a FIFO or a character device";
+}
+
+// Whether a writer still holds the file, a sweep of the same output under way.
+bool InUse(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 }  // namespace
@@ -132,7 +142,8 @@ std::vector<fs::path> LeftoverPartials(const fs::path& target) {
     if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || c == '-'; }))
       continue;
-    if (it->is_regular_file(ec)) found.push_back(directory / name);
+    if (!it->is_regular_file(ec) || InUse(it->path())) continue;
+    found.push_back(directory / name);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -148,6 +159,8 @@ OutputTarget::OutputTarget(const OutputPlan& plan, std::ostream& standardOutput)
   file_.open(written_, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file_) Refuse(plan_.option, plan_.name, errno != 0 ? std::strerror(errno) : "cannot create a file beside it");
   if (plan_.kind == OutputKind::kReplace) {
+    lock_ = ::open(written_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
     // The replacement keeps the permissions of the file it replaces.
     struct stat old {};
     if (::stat(plan_.path.c_str(), &old) == 0) ::chmod(written_.c_str(), old.st_mode & 07777);
@@ -155,6 +168,7 @@ OutputTarget::OutputTarget(const OutputPlan& plan, std::ostream& standardOutput)
 }
 
 OutputTarget::~OutputTarget() {
+  if (lock_ >= 0) ::close(lock_);
   if (done_ || plan_.kind != OutputKind::kReplace) return;
   file_.close();
   if (kept_) return;

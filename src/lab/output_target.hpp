@@ -82,6 +82,7 @@ class OutputTarget {
   std::filesystem::path written_;
   std::ofstream file_;
   std::ostream* stream_;
+  int lock_ = -1;  // held on the file beside the target, so a resume leaves it alone
   bool done_ = false;
   bool kept_ = false;
 };
@@ -89,7 +90,8 @@ class OutputTarget {
 // Takes a free name for the file written beside `target` while it is made.
 std::filesystem::path PartialPath(const std::filesystem::path& target);
 
-// Files that earlier, unfinished writers left beside `target`.
+// Files that earlier, unfinished writers left beside `target`; those of a
+// writer still at work are not among them.
 std::vector<std::filesystem::path> LeftoverPartials(const std::filesystem::path& target);
 
 }  // namespace gep::lab

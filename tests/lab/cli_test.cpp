@@ -26,11 +26,11 @@ struct Result {
   std::string err;
 };
 
-Result RunTool(std::vector<std::string> args) {
+Result RunTool(std::vector<std::string> args, const std::string& standardInput = "") {
   args.insert(args.begin(), "gep-lab");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
+  std::istringstream in(standardInput);
   std::ostringstream out, err;
   const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
   return {status, out.str(), err.str()};
@@ -147,6 +147,20 @@ TEST_F(CliTest, SummaryPrintsAndWritesBothFiles) {
   EXPECT_TRUE(fs::exists(Path("table.csv")));
   EXPECT_TRUE(fs::exists(Path("chart.svg")));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6) << "no temporary left";
+}
+
+TEST_F(CliTest, SummaryReadsStandardInputAsDash) {
+  const Result fromFile = RunTool({"summary", good_});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const Result r = RunTool({"summary", "-"}, test_support::ReadFile(good_));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, fromFile.out);
+  const Result twice = RunTool({"summary", "-", "-"}, test_support::ReadFile(good_));
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "gep-lab: error: standard input ('-') is given as an input more than once\n");
+  const Result broken = RunTool({"summary", good_, "-"}, "{\"seed\": 6, oops}\n");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_TRUE(broken.err.starts_with("gep-lab: error: standard input:1: not valid JSON")) << broken.err;
 }
 
 TEST_F(CliTest, TheBuiltToolExitsWithTwoOnBadInput) {

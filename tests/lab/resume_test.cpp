@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,9 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   WriteFile(dir.File("s.jsonl.partial-4-2"), "{\"seed\":5}\n\n" + Line(6) + "\n");
   WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");       // not a name a sweep gives
   WriteFile(dir.File("other.jsonl.partial-3"), Line(8) + "\n");  // another output's
+  WriteFile(dir.File("s.jsonl.partial-9"), Line(9) + "\n");      // a sweep still at work
+  const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   const DoneRecords done = FindDoneRecords(target, {1, 10});
   EXPECT_EQ(done.sources,
@@ -59,6 +63,8 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   std::sort(seeds.begin(), seeds.end());
   EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6}));
   EXPECT_EQ(done.records.at(2).source, 0u) << "the first found counts";
+  ::close(held);
+  EXPECT_EQ(FindDoneRecords(target, {1, 10}).records.count(9), 1u) << "free once its writer ended";
 
   WriteFile(target, "changed\n");
   EXPECT_THROW(ReadFoundRecord(done, done.records.at(2)), std::exception);
