@@ -10,10 +10,11 @@ namespace gep::lab {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
-ordered_json OptionalNumber(const std::optional<int>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
+// One number or string as JSON text, formatted exactly as the library does.
+template <typename T>
+std::string Scalar(const T& value) {
+  return json(value).dump();
 }
 
 const json& Field(const json& object, const char* name) {
@@ -78,32 +79,36 @@ std::optional<Winner> ParseWinner(const json& value) {
 
 }  // namespace
 
+// The line is put together as text, with the library formatting only single
+// values: destroying a tree of JSON values allocates, and a tree torn down
+// while memory runs out would end the process instead of reporting it.
 std::string ToJsonLine(const ExecutionRecord& record) {
-  ordered_json runs = ordered_json::array();
-  for (const RunRecord& run : record.runs) {
-    ordered_json r;
-    r["first_success"] = OptionalNumber(run.firstSuccess);
-    r["best_fitness"] = run.bestFitness;
-    r["restarts"] = run.restarts;
-    runs.push_back(std::move(r));
+  std::string line = "{\"seed\":" + std::to_string(record.seed);
+  line += ",\"successful_runs\":" + std::to_string(record.successfulRuns);
+  line += ",\"success_rate\":" + Scalar(record.SuccessRate());
+  line += ",\"runs\":[";
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    const RunRecord& run = record.runs[i];
+    if (i != 0) line += ',';
+    line += "{\"first_success\":" + (run.firstSuccess ? std::to_string(*run.firstSuccess) : std::string("null"));
+    line += ",\"best_fitness\":[";
+    for (std::size_t g = 0; g < run.bestFitness.size(); ++g) {
+      if (g != 0) line += ',';
+      line += std::to_string(run.bestFitness[g]);
+    }
+    line += "],\"restarts\":" + std::to_string(run.restarts) + "}";
   }
-  ordered_json winner = nullptr;
-  if (record.firstWinner) {
-    winner["run"] = record.firstWinner->run;
-    winner["generation"] = record.firstWinner->generation;
-    winner["chromosome"] = record.firstWinner->chromosome;
-    winner["expression"] = record.firstWinner->expression;
+  line += "],\"first_winner\":";
+  if (const auto& winner = record.firstWinner) {
+    line += "{\"run\":" + std::to_string(winner->run) + ",\"generation\":" + std::to_string(winner->generation) +
+            ",\"chromosome\":" + Scalar(winner->chromosome) + ",\"expression\":" + Scalar(winner->expression) + "}";
+  } else {
+    line += "null";
   }
-  ordered_json line;
-  line["seed"] = record.seed;
-  line["successful_runs"] = record.successfulRuns;
-  line["success_rate"] = record.SuccessRate();
-  line["runs"] = std::move(runs);
-  line["first_winner"] = std::move(winner);
-  if (record.version) line["version"] = *record.version;
-  line["elapsed_seconds"] = record.elapsedSeconds;
-  if (record.cpuSeconds) line["cpu_seconds"] = *record.cpuSeconds;
-  return line.dump();
+  if (record.version) line += ",\"version\":" + Scalar(*record.version);
+  line += ",\"elapsed_seconds\":" + Scalar(record.elapsedSeconds);
+  if (record.cpuSeconds) line += ",\"cpu_seconds\":" + Scalar(*record.cpuSeconds);
+  return line + "}";
 }
 
 ExecutionRecord ParseJsonLine(std::string_view line) {
