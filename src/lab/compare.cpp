@@ -16,30 +16,29 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// Fields that differ between two sweeps of the same seeds by nature.
-constexpr const char* kIgnored[] = {"version", "elapsed_seconds", "cpu_seconds"};
-
 struct Reader {
   std::istream& in;
   const std::string& name;
   std::size_t line = 0;
 
-  // The next record as JSON without the ignored fields, or none at the end.
-  std::optional<ordered_json> Next() {
+  // The next record as a line without what may differ between two sweeps of
+  // the same seeds: the times and the build. None at the end.
+  std::optional<std::string> Next() {
     std::string text;
     while (std::getline(in, text)) {
       ++line;
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+      ExecutionRecord record;
       try {
-        ParseJsonLine(text);  // a record, not just any JSON
+        record = ParseJsonLine(text);
       } catch (const LabError& error) {
         throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
       }
-      ordered_json record = ordered_json::parse(text);
-      for (const char* field : kIgnored) record.erase(field);
-      return record;
+      record.version.reset();
+      record.elapsedSeconds = 0.0;
+      record.cpuSeconds.reset();
+      return ToJsonLine(record);
     }
-    if (in.bad()) throw LabError("cannot read " + name + ": a read failed");
     return std::nullopt;
   }
 };
@@ -80,27 +79,32 @@ Difference FirstDifference(const ordered_json& a, const ordered_json& b, const s
 Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB) {
   Reader left{a, nameA};
   Reader right{b, nameB};
+  // A running-out of memory must reach the caller, not pass for a read error.
+  a.exceptions(std::ios::badbit);
+  b.exceptions(std::ios::badbit);
   for (std::uint64_t count = 0;; ++count) {
-    const std::optional<ordered_json> x = left.Next();
-    const std::optional<ordered_json> y = right.Next();
+    const std::optional<std::string> x = left.Next();
+    const std::optional<std::string> y = right.Next();
     if (!x && !y)
       return {true, nameA + " and " + nameB + " agree: " + std::to_string(count) +
                         " records, the times and versions aside"};
+    if (x && y && *x == *y) continue;
+    // Only a difference is worth the tree of values that names it.
+    const ordered_json first = x ? ordered_json::parse(*x) : ordered_json();
+    const ordered_json second = y ? ordered_json::parse(*y) : ordered_json();
     if (!x || !y) {
       const std::string& longer = x ? nameA : nameB;
       const std::string& shorter = x ? nameB : nameA;
-      const ordered_json& extra = x ? *x : *y;
+      const ordered_json& extra = x ? first : second;
       return {false, "seed " + extra["seed"].dump() + " (record " + std::to_string(count + 1) + ") is in " + longer +
                          " but " + shorter + " ends after " + std::to_string(count) + " records"};
     }
-    if ((*x)["seed"] != (*y)["seed"])
-      return {false, "record " + std::to_string(count + 1) + " is seed " + (*x)["seed"].dump() + " in " + nameA +
-                         " but seed " + (*y)["seed"].dump() + " in " + nameB};
-    if (*x != *y) {
-      const Difference d = FirstDifference(*x, *y, "");
-      return {false, "seed " + (*x)["seed"].dump() + " differs in " + d.path + ": " + d.a + " in " + nameA + ", " +
-                         d.b + " in " + nameB};
-    }
+    if (first["seed"] != second["seed"])
+      return {false, "record " + std::to_string(count + 1) + " is seed " + first["seed"].dump() + " in " + nameA +
+                         " but seed " + second["seed"].dump() + " in " + nameB};
+    const Difference d = FirstDifference(first, second, "");
+    return {false, "seed " + first["seed"].dump() + " differs in " + d.path + ": " + d.a + " in " + nameA + ", " + d.b +
+                       " in " + nameB};
   }
 }
 
@@ -118,7 +122,11 @@ Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::is
   if (b != "-") open(b, fileB);
   std::istream& inA = a == "-" ? standardInput : fileA;
   std::istream& inB = b == "-" ? standardInput : fileB;
-  return CompareSweeps(inA, a == "-" ? "standard input" : a, inB, b == "-" ? "standard input" : b);
+  try {
+    return CompareSweeps(inA, a == "-" ? "standard input" : a, inB, b == "-" ? "standard input" : b);
+  } catch (const std::ios_base::failure&) {
+    throw LabError("cannot read " + a + " or " + b + ": a read failed");
+  }
 }
 
 }  // namespace gep::lab

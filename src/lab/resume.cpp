@@ -12,10 +12,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecords& done);
+
 // Returns whether the file held any record that counts.
 bool Scan(const fs::path& path, std::size_t source, SeedRange range, DoneRecords& done) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
+  // A running-out of memory must reach the caller, not pass for a read error.
+  in.exceptions(std::ios::badbit);
+  try {
+    return ScanLines(in, source, range, done);
+  } catch (const std::ios_base::failure&) {
+    throw LabError("cannot read " + path.string() + ": a read failed");
+  }
+}
+
+bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecords& done) {
   bool any = false;
   std::uint64_t offset = 0;
   for (std::string line; std::getline(in, line);) {
@@ -37,7 +49,6 @@ bool Scan(const fs::path& path, std::size_t source, SeedRange range, DoneRecords
     if (seed < range.first || seed > range.last) continue;
     if (done.records.emplace(seed, FoundRecord{source, start, line.size()}).second) any = true;
   }
-  if (in.bad()) throw LabError("cannot read " + path.string() + ": a read failed");
   return any;
 }
 
