@@ -82,9 +82,8 @@ struct RecordReader {
     out = std::move(*v.text);
     return true;
   }
-  bool Container(const Value& v, Frame frame) {
+  bool Enter(Frame frame) {
     levels.push_back({frame, {}, 0});
-    (void)v;
     return true;
   }
   // A field this reader does not know: passed over, with whatever it holds.
@@ -115,13 +114,13 @@ struct RecordReader {
         } else if (at.key == "runs") {
           if (!Mark(at, kRunsField)) return false;
           if (v.kind != Kind::kArray) return Fail("field \"runs\" is not an array");
-          return Container(v, Frame::kRuns);
+          return Enter(Frame::kRuns);
         } else if (at.key == "first_winner") {
           if (!Mark(at, kFirstWinner)) return false;
           if (v.kind == Kind::kNull) return true;
           if (v.kind != Kind::kObject) return Fail("expected an object holding \"run\"");
           record.firstWinner.emplace();
-          return Container(v, Frame::kWinner);
+          return Enter(Frame::kWinner);
         } else if (at.key == "version") {
           if (!Mark(at, kVersion)) return false;
           std::string version;
@@ -144,13 +143,13 @@ struct RecordReader {
       case Frame::kRuns:
         if (v.kind != Kind::kObject) return Fail("expected an object holding \"best_fitness\"");
         record.runs.emplace_back();
-        return Container(v, Frame::kRun);
+        return Enter(Frame::kRun);
       case Frame::kRun: {
         RunRecord& run = record.runs.back();
         if (at.key == "best_fitness") {
           if (!Mark(at, kBestFitness)) return false;
           if (v.kind != Kind::kArray) return Fail("field \"best_fitness\" is not an array");
-          return Container(v, Frame::kFitness);
+          return Enter(Frame::kFitness);
         }
         if (at.key == "first_success") {
           if (!Mark(at, kFirstSuccess)) return false;
