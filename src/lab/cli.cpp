@@ -119,7 +119,7 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
 
   CLI::App* compare = app.add_subcommand(
       "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
-  compare->add_option("files", compared, "Two sweep files; - is standard input")->required()->expected(2)->type_name("A B");
+  compare->add_option("files", compared, "Two sweep files; - is standard input")->required()->expected(2)->type_name("FILE");
 
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
