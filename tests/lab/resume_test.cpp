@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lab/record_json.hpp"
 #include "support/files.hpp"
+#include "without_times.hpp"
 
 extern char** environ;
 
@@ -68,11 +68,6 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
 
   WriteFile(target, "changed\n");
   EXPECT_THROW(ReadFoundRecord(done, done.records.at(2)), std::exception);
-}
-
-std::string WithoutTimes(const std::string& lines) {
-  static const std::regex times(",\"(elapsed|cpu)_seconds\":[-+.0-9eE]+");
-  return std::regex_replace(lines, times, "");
 }
 
 int CountLines(const fs::path& path) {

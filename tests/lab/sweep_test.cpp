@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +19,7 @@
 #include "lab/sweep_command.hpp"
 #include "lab/sweep_scheduler.hpp"
 #include "support/files.hpp"
+#include "without_times.hpp"
 
 namespace gep::lab {
 namespace {
@@ -128,12 +128,6 @@ TEST(SweepScheduler, DefaultJobsAreTheCoresThisProcessMayUse) {
   CPU_ZERO(&allowed);
   ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
   EXPECT_EQ(DefaultJobs(), static_cast<unsigned>(CPU_COUNT(&allowed)));
-}
-
-// The JSON lines without the times, the fields allowed to differ.
-std::string WithoutTimes(const std::string& lines) {
-  static const std::regex times(",\"(elapsed|cpu)_seconds\":[-+.0-9eE]+");
-  return std::regex_replace(lines, times, "");
 }
 
 LabConsole Console(std::ostream& out, std::ostream& err) { return {nullptr, &out, &err, false}; }
