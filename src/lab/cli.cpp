@@ -3,10 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <new>
 
+#include "lab/compare.hpp"
 #include "lab/lab_error.hpp"
+#include "lab/lab_version.hpp"
 #include "lab/replay.hpp"
+#include "lab/stop_signals.hpp"
 #include "lab/summary_command.hpp"
 #include "lab/sweep_command.hpp"
 #include "lab/sweep_scheduler.hpp"
@@ -14,10 +20,19 @@
 namespace gep::lab {
 namespace {
 
-int Fail(const LabConsole& console, std::string message) {
+int Fail(const LabConsole& console, std::string message, int status = kUsageErrorStatus) {
   std::replace(message.begin(), message.end(), '\n', ' ');
   *console.err << "gep-lab: error: " << message << std::endl;
-  return kUsageErrorStatus;
+  return status;
+}
+
+// Whatever the command printed must have arrived: a closed or broken standard
+// output is an error, not a quiet success.
+int CheckedStandardOutput(const LabConsole& console, int status) {
+  errno = 0;
+  console.out->flush();
+  if (*console.out) return status;
+  return Fail(console, std::string("cannot write to standard output") + (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
 }
 
 constexpr unsigned kMaxJobs = 1024;
@@ -44,16 +59,38 @@ std::string ParseResultsName(const std::string& text) {
   return text;
 }
 
+int RunCommand(int argc, const char* const* argv, const LabConsole& console);
+
 }  // namespace
 
+std::string VersionLine() { return "gep-lab " + BuildVersion(); }
+
 int RunLab(int argc, const char* const* argv, const LabConsole& console) {
+  try {
+    return CheckedStandardOutput(console, RunCommand(argc, argv, console));
+  } catch (const LabError& e) {
+    return Fail(console, e.what());
+  } catch (const LabFailure& e) {
+    return Fail(console, e.what(), kFailureStatus);
+  } catch (const std::bad_alloc&) {
+    return Fail(console, "out of memory", kFailureStatus);
+  } catch (const std::exception& e) {
+    return Fail(console, std::string("internal error: ") + e.what(), kFailureStatus);
+  }
+}
+
+namespace {
+
+int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   CLI::App app{"Replays, sweeps and summarises executions of the gep experiment.", "gep-lab"};
-  app.set_version_flag("--version", std::string(kLabVersion));
+  app.set_version_flag("--version", VersionLine());
   app.require_subcommand(1);
 
   std::string seed, seeds, jobs, answer, results;
   std::string output, svg, csv;
   std::vector<std::string> inputs;
+  std::vector<std::string> compared;
+  bool resume = false;
 
   CLI::App* replay = app.add_subcommand(
       "replay", "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status.");
@@ -64,15 +101,25 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
   CLI::App* sweep = app.add_subcommand(
       "sweep", "One unattended execution per seed (prompt answered y, no results file); one JSON line each, in seed order.");
   sweep->add_option("--seeds", seeds, "Seed range A-B, inclusive")->required()->type_name("A-B");
-  sweep->add_option("--jobs", jobs, "Worker threads (default: every core)")->type_name("N");
-  sweep->add_option("--output", output, "Write to FILE, which appears only once complete (default: standard output)")
+  sweep->add_option("--jobs", jobs, "Worker threads (default: the cores this process may use)")->type_name("N");
+  sweep->add_option("--output", output,
+                    "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
+                    "- is standard output (the default)")
       ->type_name("FILE");
+  sweep->add_flag("--resume", resume,
+                  "Take the records an interrupted sweep of the range left in FILE and beside it; run only the rest");
 
   CLI::App* summary = app.add_subcommand(
       "summary", "Success-rate figures of one or many sweep files; optionally the per-generation table and chart.");
-  summary->add_option("files", inputs, "Sweep files; shards merge by listing them")->required()->type_name("FILE");
-  summary->add_option("--svg", svg, "Write the convergence chart to FILE")->type_name("FILE");
-  summary->add_option("--csv", csv, "Write the per-generation table to FILE")->type_name("FILE");
+  summary->add_option("files", inputs, "Sweep files; shards merge by listing them; - is standard input")
+      ->required()
+      ->type_name("FILE");
+  summary->add_option("--svg", svg, "Write the convergence chart to FILE (- is standard output)")->type_name("FILE");
+  summary->add_option("--csv", csv, "Write the per-generation table to FILE (- is standard output)")->type_name("FILE");
+
+  CLI::App* compare = app.add_subcommand(
+      "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
+  compare->add_option("files", compared, "Two sweep files; - is standard input")->required()->expected(2)->type_name("FILE");
 
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
@@ -80,7 +127,7 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
     return std::any_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep or summary");
+    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary or compare");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -93,31 +140,35 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
     return Fail(console, std::string(e.what()) + " (see --help)");
   }
 
-  try {
-    if (replay->parsed()) {
-      ReplayOptions options;
-      options.seed = ParseSeed(seed);
-      if (replay->count("--results")) options.resultsFile = ParseResultsName(results);
-      if (replay->count("--answer")) options.answer = ParseAnswer(answer);
-      return Replay(options, *console.in, *console.out, *console.err);
-    }
-    if (sweep->parsed()) {
-      SweepOptions options;
-      options.seeds = ParseSeedRange(seeds);
-      options.jobs = sweep->count("--jobs") ? ParseJobs(jobs) : DefaultJobs();
-      if (sweep->count("--output")) options.output = output;
-      Sweep(options, *console.out, console.errIsTerminal ? console.err : nullptr);
-      return 0;
-    }
-    SummaryOptions options;
-    options.inputs = inputs;
-    if (summary->count("--svg")) options.svg = svg;
-    if (summary->count("--csv")) options.csv = csv;
-    SummariseFiles(options, *console.out);
-    return 0;
-  } catch (const LabError& e) {
-    return Fail(console, e.what());
+  if (replay->parsed()) {
+    ReplayOptions options;
+    options.seed = ParseSeed(seed);
+    if (replay->count("--results")) options.resultsFile = ParseResultsName(results);
+    if (replay->count("--answer")) options.answer = ParseAnswer(answer);
+    return Replay(options, *console.in, *console.out, *console.err);
   }
+  if (sweep->parsed()) {
+    SweepOptions options;
+    options.seeds = ParseSeedRange(seeds);
+    if (sweep->count("--jobs")) options.jobs = ParseJobs(jobs);
+    if (sweep->count("--output")) options.output = output;
+    options.resume = resume;
+    if (argc > 0) options.program = argv[0];
+    const StopSignals signals;
+    return Sweep(options, console, signals.Received());
+  }
+  if (compare->parsed()) {
+    const Comparison comparison = CompareSweepFiles(compared[0], compared[1], *console.in);
+    *console.out << comparison.verdict << '\n';
+    return comparison.same ? 0 : 1;
+  }
+  SummaryOptions options;
+  options.inputs = inputs;
+  if (summary->count("--svg")) options.svg = svg;
+  if (summary->count("--csv")) options.csv = csv;
+  SummariseFiles(options, console);
+  return 0;
 }
 
+}  // namespace
 }  // namespace gep::lab

@@ -26,7 +26,11 @@ struct ExecutionRecord {
   int successfulRuns = 0;
   std::vector<RunRecord> runs;
   std::optional<Winner> firstWinner;  // the individual the solution report shows
-  double elapsedSeconds = 0.0;
+  // The build that made the record and what the execution cost. Sweep files
+  // written before these were recorded lack them.
+  std::optional<std::string> version;
+  double elapsedSeconds = 0.0;  // wall clock
+  std::optional<double> cpuSeconds;  // CPU time of the thread that ran it
 
   double SuccessRate() const {
     return runs.empty() ? 0.0 : static_cast<double>(successfulRuns) / static_cast<double>(runs.size());

@@ -1,5 +1,6 @@
-// A mistake in what the user gave the tool: reported as one line on the error
-// stream, with exit status 2.
+// The two ways a command fails. A mistake in what the user gave the tool is a
+// LabError (status 2); a failure of the tool itself, such as running out of
+// memory, is a LabFailure (status 3). Either is one line on the error stream.
 #pragma once
 
 #include <stdexcept>
@@ -8,9 +9,14 @@
 namespace gep::lab {
 
 inline constexpr int kUsageErrorStatus = 2;
+inline constexpr int kFailureStatus = 3;
 
 struct LabError : std::runtime_error {
   explicit LabError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct LabFailure : std::runtime_error {
+  explicit LabFailure(const std::string& message) : std::runtime_error(message) {}
 };
 
 }  // namespace gep::lab

@@ -1,5 +1,7 @@
 #include "lab/record_execution.hpp"
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "driver/program.hpp"
+#include "lab/lab_version.hpp"
 #include "lab/readable_expression.hpp"
 
 namespace gep::lab {
@@ -16,6 +19,14 @@ RunRecord& RunAt(ExecutionRecord& record, int run) {
   if (record.runs.size() <= static_cast<std::size_t>(run)) record.runs.resize(static_cast<std::size_t>(run) + 1);
   return record.runs[static_cast<std::size_t>(run)];
 }
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Milliseconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
 
 }  // namespace
 
@@ -36,6 +47,7 @@ void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
 
 ExecutionRecord RecordExecution(std::uint32_t seed) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
   ExecutionRecord record;
   record.seed = seed;
   auto experiment = std::make_unique<Experiment>();
@@ -48,7 +60,10 @@ ExecutionRecord RecordExecution(std::uint32_t seed) {
   for (RunRecord& run : record.runs) run.firstSuccess = FirstSuccess(run.bestFitness);
   record.successfulRuns = experiment->successfulRuns;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  record.elapsedSeconds = std::round(elapsed.count() * 1000.0) / 1000.0;
+  record.elapsedSeconds = Milliseconds(elapsed.count());
+  // This thread's clock: what the execution cost, whatever else the machine ran.
+  record.cpuSeconds = Milliseconds(ThreadCpuSeconds() - cpuStart);
+  record.version = BuildVersion();
   return record;
 }
 

@@ -1,7 +1,10 @@
 // One execution as one line of JSON, the unit of a sweep file:
 // {"seed":..,"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
-//  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"elapsed_seconds":..}
-// The elapsed time comes last so that lines compare equal up to it.
+//  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"version":"..",
+//  "elapsed_seconds":..,"cpu_seconds":..}
+// What may differ between two sweeps of the same seeds, the build and the
+// times, comes last. Lines written before "version" and "cpu_seconds" were
+// recorded are read as they are and written back without them.
 #pragma once
 
 #include <string>

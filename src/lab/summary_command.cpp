@@ -1,23 +1,33 @@
 #include "lab/summary_command.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "lab/csv.hpp"
 #include "lab/generation_table.hpp"
-#include "lab/pending_file.hpp"
+#include "lab/output_target.hpp"
 #include "lab/summary.hpp"
 #include "lab/svg_chart.hpp"
 #include "lab/sweep_files.hpp"
 
 namespace gep::lab {
 
-void SummariseFiles(const SummaryOptions& options, std::ostream& out) {
-  std::unique_ptr<PendingFile> svg;
-  std::unique_ptr<PendingFile> csv;
-  if (options.svg) svg = std::make_unique<PendingFile>(*options.svg);
-  if (options.csv) csv = std::make_unique<PendingFile>(*options.csv);
+void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
+  std::vector<OutputPlan> plans;
+  if (options.csv) plans.push_back(PlanOutput("--csv", *options.csv));
+  if (options.svg) plans.push_back(PlanOutput("--svg", *options.svg));
+  CheckSeparate(plans, options.inputs);
+  // A file on standard output keeps it to itself; the figures move aside.
+  bool fileOnStandardOutput = false;
+  for (const OutputPlan& plan : plans) fileOnStandardOutput |= plan.kind == OutputKind::kStandardOutput;
+  std::ostream& figures = fileOnStandardOutput ? *console.err : *console.out;
 
-  const std::vector<ExecutionRecord> records = LoadSweepFiles(options.inputs);
+  std::unique_ptr<OutputTarget> csv;
+  std::unique_ptr<OutputTarget> svg;
+  for (const OutputPlan& plan : plans)
+    (plan.option == "--csv" ? csv : svg) = std::make_unique<OutputTarget>(plan, *console.out);
+
+  const std::vector<ExecutionRecord> records = LoadSweepFiles(options.inputs, console.in);
   const Summary summary = Summarise(records);
   if (svg || csv) {
     const std::vector<GenerationRow> table = GenerationTable(records);
@@ -26,7 +36,7 @@ void SummariseFiles(const SummaryOptions& options, std::ostream& out) {
     if (csv) csv->Commit();
     if (svg) svg->Commit();
   }
-  WriteSummary(summary, out);
+  WriteSummary(summary, figures);
 }
 
 }  // namespace gep::lab

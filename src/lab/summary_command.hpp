@@ -3,20 +3,23 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "lab/lab_console.hpp"
 
 namespace gep::lab {
 
 struct SummaryOptions {
-  std::vector<std::string> inputs;
-  std::optional<std::string> svg;
+  std::vector<std::string> inputs;  // "-" is standard input
+  std::optional<std::string> svg;   // "-" is standard output
   std::optional<std::string> csv;
 };
 
-// Throws LabError on unreadable input or an unwritable output; nothing is
-// printed or written then.
-void SummariseFiles(const SummaryOptions& options, std::ostream& out);
+// Prints the figures on standard output, or on the error stream when a file
+// goes to standard output. Throws LabError on unreadable input or an
+// unwritable output, or when an output is an input or another output; every
+// output is checked before anything is read, and none is written then.
+void SummariseFiles(const SummaryOptions& options, const LabConsole& console);
 
 }  // namespace gep::lab

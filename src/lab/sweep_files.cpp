@@ -16,15 +16,21 @@ std::string Where(const std::string& path, std::size_t line) { return path + ":"
 
 }  // namespace
 
-std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths) {
+std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {
   std::vector<ExecutionRecord> records;
   std::unordered_map<std::uint32_t, std::string> seen;  // seed -> where it was read
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw LabError("cannot read " + path + ": it is a directory");
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw LabError("cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open"));
+  for (const std::string& name : paths) {
+    const bool fromStandardInput = name == "-" && standardInput != nullptr;
+    const std::string path = fromStandardInput ? "standard input" : name;
+    std::ifstream opened;
+    if (!fromStandardInput) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec)) throw LabError("cannot read " + path + ": it is a directory");
+      errno = 0;
+      opened.open(path, std::ios::binary);
+      if (!opened) throw LabError("cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open"));
+    }
+    std::istream& file = fromStandardInput ? *standardInput : opened;
     std::string text;
     for (std::size_t number = 1; std::getline(file, text); ++number) {
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;

@@ -1,6 +1,7 @@
 // Executions on several worker threads, their results handed on in seed order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,12 +18,16 @@ using ReportDone = std::function<void(std::uint64_t done)>;
 // thread in seed order, whatever order the results come in. `report` is called
 // on the calling thread after results are emitted and now and then while none
 // are. Workers stay a bounded distance ahead of the emitter, so memory does not
-// grow with the range. The first exception from `execute` or `emit` stops the
-// sweep and is rethrown once every worker has ended.
-void RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, const EmitResult& emit,
-                    const ReportDone& report);
+// grow with the range.
+//
+// Once `stop` (when given) is not zero, no new execution starts; those under
+// way are finished and emitted, and the call returns how many results were
+// emitted, a prefix of the range. The first exception from `execute` or `emit`
+// stops the sweep and is rethrown once every worker has ended.
+std::uint64_t RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, const EmitResult& emit,
+                             const ReportDone& report, const std::atomic<int>* stop = nullptr);
 
-// Every core, or one when that cannot be told.
+// The cores this process may run on, at least one.
 unsigned DefaultJobs();
 
 }  // namespace gep::lab

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lab/record_json.hpp"
+#include "support/files.hpp"
 
 namespace gep::lab {
 namespace {
@@ -25,11 +26,11 @@ struct Result {
   std::string err;
 };
 
-Result RunTool(std::vector<std::string> args) {
+Result RunTool(std::vector<std::string> args, const std::string& standardInput = "") {
   args.insert(args.begin(), "gep-lab");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
+  std::istringstream in(standardInput);
   std::ostringstream out, err;
   const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
   return {status, out.str(), err.str()};
@@ -38,8 +39,8 @@ Result RunTool(std::vector<std::string> args) {
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gep-lab-cli-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    ASSERT_TRUE(temp_.Valid());
+    dir_ = temp_.Path();
     fs::create_directories(dir_ / "folder");
     ExecutionRecord record;
     record.seed = 5;
@@ -48,23 +49,29 @@ class CliTest : public testing::Test {
     Write("existing.txt", "keep me\n");
     Write("bad.jsonl", ToJsonLine(record) + "\n" + "{\"seed\": 6, oops}\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    test_support::WriteFile(dir_ / name, text);
     return (dir_ / name).string();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   // Every file under the directory with its content.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      std::ifstream file(entry.path(), std::ios::binary);
-      files[entry.path().string()] = entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(file), {}) : "";
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+      files[entry.path().string()] = entry.is_regular_file() ? test_support::ReadFile(entry.path()) : "";
     return files;
   }
+  // Runs the built tool through the shell; its status, and its error stream.
+  std::pair<int, std::string> Shell(const std::string& command) const {
+    const std::string err = Path("stderr.txt");
+    const int raw = std::system(("cd '" + dir_.string() + "' && ( " + command + " ) 2> '" + err + "'").c_str());
+    const std::string said = test_support::ReadFile(err);
+    fs::remove(err);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, said};
+  }
 
+  test_support::TempDir temp_;
   fs::path dir_;
   std::string good_;
 };
@@ -83,7 +90,7 @@ TEST_F(CliTest, BadInputIsOneLineStatusTwoAndLeavesFilesAlone) {
       {{"sweep", "--seeds", "1-2", "--jobs", "4294967296"}, "not a whole number"},
       {{"sweep", "--seeds", "1-2", "--jobs", "1025"}, "at most 1024"},
       {{"sweep", "--seeds", "1-2", "--jobs", "two"}, "not a whole number"},
-      {{"sweep", "--seeds", "1-2", "--output", Path("missing/out.jsonl")}, "cannot write " + Path("missing/out.jsonl")},
+      {{"sweep", "--seeds", "1-2", "--output", Path("missing/out.jsonl")}, "cannot write --output " + Path("missing/out.jsonl")},
       {{"sweep", "--seeds", "1-2", "--output", Path("folder")}, "it is a directory"},
       {{"sweep"}, "--seeds is required"},
       {{"sweep", "--seeds", "1-2", "--fast"}, "--fast"},
@@ -95,7 +102,7 @@ TEST_F(CliTest, BadInputIsOneLineStatusTwoAndLeavesFilesAlone) {
       {{"summary", Path("bad.jsonl"), "--csv", Path("existing.txt")}, Path("bad.jsonl") + ":2: not valid JSON"},
       {{"summary", good_, good_, "--svg", Path("chart.svg")}, ":1: seed 5 already appears at " + good_ + ":1"},
       {{"summary", Path("absent.jsonl")}, "cannot read " + Path("absent.jsonl")},
-      {{"summary", good_, "--csv", Path("missing/table.csv")}, "cannot write " + Path("missing/table.csv")},
+      {{"summary", good_, "--csv", Path("missing/table.csv")}, "cannot write --csv " + Path("missing/table.csv")},
       {{"summary"}, "files is required"},
       {{"sample"}, "unknown command 'sample'"},
       {{}, "A subcommand is required"},
@@ -117,7 +124,7 @@ TEST_F(CliTest, BadInputIsOneLineStatusTwoAndLeavesFilesAlone) {
 }
 
 TEST_F(CliTest, EveryCommandHasHelpAndTheToolHasAVersion) {
-  for (const char* command : {"replay", "sweep", "summary"}) {
+  for (const char* command : {"replay", "sweep", "summary", "compare"}) {
     SCOPED_TRACE(command);
     const Result r = RunTool({command, "--help"});
     EXPECT_EQ(r.status, 0);
@@ -126,10 +133,11 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheToolHasAVersion) {
   }
   const Result top = RunTool({"--help"});
   EXPECT_EQ(top.status, 0);
-  for (const char* command : {"replay", "sweep", "summary"}) EXPECT_NE(top.out.find(command), std::string::npos);
+  for (const char* command : {"replay", "sweep", "summary", "compare"}) EXPECT_NE(top.out.find(command), std::string::npos);
   const Result version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string(kLabVersion) + "\n");
+  EXPECT_EQ(version.out, VersionLine() + "\n");
+  EXPECT_TRUE(version.out.starts_with("gep-lab 1.1 (")) << version.out;
 }
 
 TEST_F(CliTest, SummaryPrintsAndWritesBothFiles) {
@@ -141,16 +149,63 @@ TEST_F(CliTest, SummaryPrintsAndWritesBothFiles) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6) << "no temporary left";
 }
 
+TEST_F(CliTest, SummaryReadsStandardInputAsDash) {
+  const Result fromFile = RunTool({"summary", good_});
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const Result r = RunTool({"summary", "-"}, test_support::ReadFile(good_));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, fromFile.out);
+  const Result twice = RunTool({"summary", "-", "-"}, test_support::ReadFile(good_));
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "gep-lab: error: standard input ('-') is given as an input more than once\n");
+  const Result broken = RunTool({"summary", good_, "-"}, "{\"seed\": 6, oops}\n");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_TRUE(broken.err.starts_with("gep-lab: error: standard input:1: not valid JSON")) << broken.err;
+}
+
 TEST_F(CliTest, TheBuiltToolExitsWithTwoOnBadInput) {
-  const std::string err = Path("stderr.txt");
-  const int raw = std::system((std::string(GEP_LAB_BINARY) + " sweep --seeds 3-1 > /dev/null 2> '" + err + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
-  std::ifstream file(err);
-  std::string line, extra;
-  std::getline(file, line);
-  EXPECT_EQ(line, "gep-lab: error: seed range '3-1' is reversed: 3 is greater than 1");
-  EXPECT_FALSE(std::getline(file, extra));
+  const auto [status, err] = Shell(std::string(GEP_LAB_BINARY) + " sweep --seeds 3-1 > out.txt");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "gep-lab: error: seed range '3-1' is reversed: 3 is greater than 1\n");
+}
+
+TEST_F(CliTest, ALostStandardOutputIsStatusTwoAndOneLine) {
+  const std::string tool = GEP_LAB_BINARY;
+  const struct {
+    std::string command;
+    const char* says;
+  } cases[] = {
+      {tool + " sweep --seeds 1-3 --jobs 1 >&-", "Bad file descriptor"},
+      {tool + " summary good.jsonl >&-", "Bad file descriptor"},
+      {tool + " --help >&-", "Bad file descriptor"},
+      // The reader leaves after the first 100 bytes, long before the sweep ends.
+      {"{ " + tool + " sweep --seeds 1-4 --jobs 1; echo $? > status.txt; } | head -c 100 > head.txt; exit $(cat status.txt)",
+       "Broken pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto [status, err] = Shell(c.command);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, std::string("gep-lab: error: cannot write to standard output: ") + c.says + "\n");
+  }
+  EXPECT_EQ(test_support::ReadFile(Path("head.txt")), 
+            "{\"seed\":1,\"successful_runs\":17,\"success_rate\":0.17,\"runs\":[{\"first_success\":null,"
+            "\"best_fitness\":[1,1");
+}
+
+TEST_F(CliTest, RunningOutOfMemoryIsStatusThreeAndOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    const auto [status, err] =
+        Shell(std::string("ulimit -v 15000; ") + GEP_LAB_BINARY + " sweep --seeds 1-2 --jobs " + jobs + " > out.txt");
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(err.starts_with("gep-lab: error: ")) << err;
+  }
+#endif
 }
 
 }  // namespace

@@ -19,18 +19,22 @@ ExecutionRecord SmallRecord() {
   };
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 1, std::string(46, 'u'), "u"};
+  record.version = "1.1 (0123456789ab)";
   record.elapsedSeconds = 0.25;
+  record.cpuSeconds = 0.125;
   return record;
 }
 
-TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheTimeLast) {
+TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheBuildAndTimesLast) {
   EXPECT_EQ(ToJsonLine(SmallRecord()),
             "{\"seed\":4294967295,\"successful_runs\":1,\"success_rate\":0.3333333333333333,\"runs\":["
             "{\"first_success\":null,\"best_fitness\":[1,100,112],\"restarts\":2},"
             "{\"first_success\":1,\"best_fitness\":[120,128,128],\"restarts\":0},"
             "{\"first_success\":null,\"best_fitness\":[],\"restarts\":0}],"
             "\"first_winner\":{\"run\":1,\"generation\":1,\"chromosome\":\"" +
-                std::string(46, 'u') + "\",\"expression\":\"u\"},\"elapsed_seconds\":0.25}");
+                std::string(46, 'u') +
+                "\",\"expression\":\"u\"},\"version\":\"1.1 (0123456789ab)\",\"elapsed_seconds\":0.25,"
+                "\"cpu_seconds\":0.125}");
 }
 
 TEST(RecordJson, ReadsBackWhatItWrites) {
@@ -41,6 +45,19 @@ TEST(RecordJson, ReadsBackWhatItWrites) {
   record.runs[1] = {std::nullopt, {120}, 0};
   record.successfulRuns = 0;
   EXPECT_EQ(ToJsonLine(ParseJsonLine(ToJsonLine(record))), ToJsonLine(record));
+}
+
+TEST(RecordJson, ReadsLinesWrittenBeforeTheBuildAndCpuTimeWereRecorded) {
+  ExecutionRecord record = SmallRecord();
+  record.version.reset();
+  record.cpuSeconds.reset();
+  const std::string old = ToJsonLine(record);
+  EXPECT_EQ(old.find("version"), std::string::npos);
+  EXPECT_TRUE(old.ends_with(",\"elapsed_seconds\":0.25}")) << old;
+  const ExecutionRecord read = ParseJsonLine(old);
+  EXPECT_FALSE(read.version);
+  EXPECT_FALSE(read.cpuSeconds);
+  EXPECT_EQ(ToJsonLine(read), old);
 }
 
 TEST(RecordJson, RejectsLinesThatAreNotRecords) {
@@ -68,6 +85,9 @@ TEST(RecordJson, RejectsLinesThatAreNotRecords) {
       {replaced("\"restarts\":2", "\"restarts\":-2"), "\"restarts\" is out of range"},
       {replaced(std::string(46, 'u'), "uu"), "46 symbols"},
       {replaced("\"elapsed_seconds\":0.25", "\"elapsed_seconds\":null"), "\"elapsed_seconds\" is not a number"},
+      {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":\"0.1\""), "\"cpu_seconds\" is not a number"},
+      {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":-1"), "\"cpu_seconds\" is not a number"},
+      {replaced("\"1.1 (0123456789ab)\"", "11"), "\"version\" is not a string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -68,7 +68,7 @@ class SweepFilesTest : public testing::Test {
     options.csv = (dir_ / (tag + ".csv")).string();
     options.svg = (dir_ / (tag + ".svg")).string();
     std::ostringstream out;
-    SummariseFiles(options, out);
+    SummariseFiles(options, {nullptr, &out, &out, false});
     return out.str() + Read(*options.csv) + Read(*options.svg);
   }
   std::string ErrorOf(const std::vector<std::string>& inputs) {

@@ -1,0 +1,22 @@
+// gep-lab compare: whether two sweep files hold the same records, the times
+// and the build that made them aside.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace gep::lab {
+
+struct Comparison {
+  bool same = false;
+  std::string verdict;  // one line: how many records agree, or the first difference
+};
+
+// Reads both a line at a time, so memory does not grow with the files. Throws
+// LabError naming the file and line of anything that is not a record.
+Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB);
+
+// The same for two named files; "-" is standard input.
+Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput);
+
+}  // namespace gep::lab

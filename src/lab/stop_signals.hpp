@@ -1,0 +1,23 @@
+// SIGINT, SIGTERM and SIGHUP, caught while a sweep runs so that it can stop
+// starting executions and keep what it finished.
+#pragma once
+
+#include <atomic>
+
+namespace gep::lab {
+
+class StopSignals {
+ public:
+  // Installs the handlers; a second signal of the same kind is not caught,
+  // so an impatient user still gets the usual immediate end.
+  StopSignals();
+  // Puts back the handlers that were there before.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The number of the first signal caught, 0 until one comes.
+  const std::atomic<int>& Received() const;
+};
+
+}  // namespace gep::lab
