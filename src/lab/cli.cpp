@@ -113,7 +113,7 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
     options.inputs = inputs;
     if (summary->count("--svg")) options.svg = svg;
     if (summary->count("--csv")) options.csv = csv;
-    SummariseFiles(options, *console.out);
+    SummariseFiles(options, *console.out, *console.err);
     return 0;
   } catch (const LabError& e) {
     return Fail(console, e.what());

@@ -11,21 +11,30 @@
 
 namespace gep::lab {
 
-void SummariseFiles(const SummaryOptions& options, std::ostream& out) {
+void SummariseFiles(const SummaryOptions& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<PendingFile> svg;
   std::unique_ptr<PendingFile> csv;
   if (options.svg) svg = std::make_unique<PendingFile>(*options.svg);
   if (options.csv) csv = std::make_unique<PendingFile>(*options.csv);
 
-  const std::vector<ExecutionRecord> records = LoadSweepFiles(options.inputs);
-  const Summary summary = Summarise(records);
-  if (svg || csv) {
-    const std::vector<GenerationRow> table = GenerationTable(records);
-    if (csv) WriteGenerationCsv(table, csv->Stream());
-    if (svg) WriteConvergenceSvg(table, summary.executions, svg->Stream());
+  // Aggregated as read: memory does not grow with the number of executions.
+  SummaryTally tally;
+  GenerationTally generations;
+  const bool table = svg || csv;
+  const SeedCoverage seeds = ReadSweepFiles(options.inputs, [&](const ExecutionRecord& record,
+                                                                const RecordProvenance& provenance) {
+    AddExecution(tally, record, provenance);
+    if (table) AddGenerations(generations, record);
+  });
+  const Summary summary = Summarise(tally, seeds);
+  if (table) {
+    const std::vector<GenerationRow> rows = GenerationTable(generations);
+    if (csv) WriteGenerationCsv(rows, csv->Stream());
+    if (svg) WriteConvergenceSvg(rows, summary.executions, DescribeSpans(summary.seeds, 4), svg->Stream());
     if (csv) csv->Commit();
     if (svg) svg->Commit();
   }
+  WarnOfMixedBuilds(summary, err);
   WriteSummary(summary, out);
 }
 

@@ -16,7 +16,7 @@ struct SummaryOptions {
 };
 
 // Throws LabError on unreadable input or an unwritable output; nothing is
-// printed or written then.
-void SummariseFiles(const SummaryOptions& options, std::ostream& out);
+// printed or written then. Warnings (inputs from different builds) go to `err`.
+void SummariseFiles(const SummaryOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace gep::lab
