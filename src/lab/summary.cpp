@@ -94,8 +94,8 @@ Summary Summarise(std::span<const ExecutionRecord> records) {
 
 void WriteSummary(const Summary& s, std::ostream& out) {
   out << "Executions: " << s.executions << '\n';
-  out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
   out << "Runs: " << s.runs << '\n';
+  out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
   out << "Successful runs: " << s.successfulRuns << '\n';
   out << "Pooled success rate: " << Fixed(s.pooledRate, 4) << " (95% Wilson interval "
       << Fixed(s.pooledInterval.low, 4) << " to " << Fixed(s.pooledInterval.high, 4) << ")\n";

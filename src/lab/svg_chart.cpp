@@ -98,8 +98,10 @@ std::string Stroke(const char* colour, double width, const std::string& extra = 
 
 using Point = std::array<double, 2>;
 
-void Shape(std::ostream& out, const char* element, const std::vector<Point>& points, const std::string& style) {
-  out << '<' << element << ' ' << style << " points=\"";
+// `name` goes in the class attribute, for restyling the chart and finding its parts.
+void Shape(std::ostream& out, const char* element, const char* name, const std::vector<Point>& points,
+           const std::string& style) {
+  out << '<' << element << " class=\"" << name << "\" " << style << " points=\"";
   for (std::size_t i = 0; i < points.size(); ++i)
     out << (i == 0 ? "" : " ") << Num(points[i][0]) << ',' << Num(points[i][1]);
   out << "\"/>\n";
@@ -156,12 +158,12 @@ void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const
     const auto q1 = [](const GenerationRow& r) { return FitnessY(r.q1); };
     const auto q3 = [](const GenerationRow& r) { return FitnessY(r.q3); };
     // The outline keeps a band of zero height (equal quartiles) visible.
-    Shape(out, "polygon", Band(Through(table, x, q3), Through(table, x, q1)),
+    Shape(out, "polygon", "quartiles", Band(Through(table, x, q3), Through(table, x, q1)),
           std::string("fill=\"") + kBandColour + "\" fill-opacity=\"0.8\" stroke=\"" + kBandColour +
               "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"");
-    Shape(out, "polyline", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.mean); }),
+    Shape(out, "polyline", "mean", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.mean); }),
           "fill=\"none\" " + Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
-    Shape(out, "polyline", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.median); }),
+    Shape(out, "polyline", "median", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.median); }),
           "fill=\"none\" " + Stroke(kMedianColour, 2.5, " stroke-linejoin=\"round\""));
   }
 
@@ -195,11 +197,11 @@ void SolvedPanel(std::ostream& out, std::span<const GenerationRow> table, const 
     Text(out, kLeft - 8, y(share) + 4, "end", Label(share * 100.0));
   }
   if (!table.empty()) {
-    Shape(out, "polygon",
+    Shape(out, "polygon", "solved-interval",
           Band(Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.high); }),
                Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.low); })),
           std::string("fill=\"") + kSolvedBandColour + "\" stroke=\"none\"");
-    Shape(out, "polyline", Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedShare); }),
+    Shape(out, "polyline", "solved", Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedShare); }),
           "fill=\"none\" " + Stroke(kSolvedColour, 2.5, " stroke-linejoin=\"miter\""));
   }
   Line(out, kLeft, kSolvedTop, kLeft, kSolvedBottom, "stroke=\"black\"");
