@@ -9,7 +9,7 @@
 namespace gep::lab {
 namespace {
 
-constexpr double kWidth = 960, kHeight = 740;
+constexpr double kWidth = 960, kHeight = 760;
 constexpr double kLeft = 90, kRight = 900;
 // Top panel: fitness. Its lowest kLowBand pixels hold 0..kBreak, the rest kBreak..kMaxFitness.
 constexpr double kFitnessTop = 100, kFitnessBottom = 420, kLowBand = 40;
@@ -250,11 +250,13 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
 
   // Why the mean leaves the band: the scoring, not the data, puts a floor under it.
   const std::string note = " font-size=\"12\" fill=\"#555\"";
-  Text(out, kLeft, kHeight - 42, "start",
+  Text(out, kLeft, kHeight - 60, "start",
        "Note: fitness is the number of the 128 cases answered when above 96; 1 to 96 hits score 1, none scores 0.",
        note);
-  Text(out, kLeft, kHeight - 24, "start",
-       "While some runs are still at 1, the mean falls far below the median, often below the quartile band.", note);
+  Text(out, kLeft, kHeight - 41, "start",
+       "Runs still at 1 pull the mean far below the median, and it often leaves the quartile band, which fitness in steps",
+       note);
+  Text(out, kLeft, kHeight - 22, "start", "of 4 keeps narrow. The median is the figure to read.", note);
   out << "</svg>\n";
 }
 
