@@ -1,5 +1,6 @@
 #include "lab/summary.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -39,7 +40,9 @@ std::string Builds(const std::map<std::string, std::uint64_t>& versions) {
 void AddExecution(SummaryTally& tally, const ExecutionRecord& record, const RecordProvenance& provenance) {
   // Provenance counts for every record, even one without runs.
   ++tally.versions[provenance.version.value_or("")];
-  if (provenance.cpuSeconds) ++tally.cpuMilliseconds[std::llround(*provenance.cpuSeconds * 1000.0)];
+  // Capped at a year, so that a corrupt value cannot overflow the rounding.
+  if (provenance.cpuSeconds)
+    ++tally.cpuMilliseconds[std::llround(std::min(*provenance.cpuSeconds, 3.2e7) * 1000.0)];
   if (record.runs.empty()) return;
   ++tally.executions;
   ++tally.rates[record.SuccessRate()];
