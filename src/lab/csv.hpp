@@ -1,4 +1,5 @@
-// The per-generation table as comma-separated values, one header line first.
+// The per-generation table as comma-separated values, one header line first;
+// solved_low and solved_high bound the solved share (95% Wilson).
 #pragma once
 
 #include <ostream>

@@ -2,38 +2,51 @@
 
 #include <algorithm>
 
-#include "lab/statistics.hpp"
-
 namespace gep::lab {
 
-std::vector<GenerationRow> GenerationTable(std::span<const ExecutionRecord> records) {
-  std::size_t generations = 0;
-  std::uint64_t totalRuns = 0;
-  for (const ExecutionRecord& record : records)
-    for (const RunRecord& run : record.runs) {
-      generations = std::max(generations, run.bestFitness.size());
-      ++totalRuns;
+void AddGenerations(GenerationTally& tally, const ExecutionRecord& record) {
+  for (const RunRecord& run : record.runs) {
+    ++tally.runs;
+    if (run.bestFitness.size() > tally.fitness.size()) {
+      tally.fitness.resize(run.bestFitness.size(), FitnessHistogram{});
+      tally.solvedAt.resize(run.bestFitness.size(), 0);
     }
-  // solvedAt[g]: runs whose first success is generation g.
-  std::vector<std::uint64_t> solvedAt(generations, 0);
-  std::vector<std::vector<double>> values(generations);
-  for (const ExecutionRecord& record : records)
-    for (const RunRecord& run : record.runs) {
-      for (std::size_t g = 0; g < run.bestFitness.size(); ++g) values[g].push_back(run.bestFitness[g]);
-      if (run.firstSuccess) ++solvedAt[static_cast<std::size_t>(*run.firstSuccess)];
-    }
+    // Values outside 0..kMaxFitness never pass the record reader.
+    for (std::size_t g = 0; g < run.bestFitness.size(); ++g)
+      ++tally.fitness[g][static_cast<std::size_t>(std::clamp(run.bestFitness[g], 0, kMaxFitness))];
+    if (run.firstSuccess) ++tally.solvedAt[static_cast<std::size_t>(*run.firstSuccess)];
+  }
+}
 
+std::vector<GenerationRow> GenerationTable(const GenerationTally& tally) {
   std::vector<GenerationRow> table;
   std::uint64_t solved = 0;
-  for (std::size_t g = 0; g < generations; ++g) {
-    std::vector<double>& v = values[g];
-    std::sort(v.begin(), v.end());
-    solved += solvedAt[g];
-    table.push_back({static_cast<int>(g), v.size(), Mean(v), QuantileOfSorted(v, 0.25), QuantileOfSorted(v, 0.5),
-                     QuantileOfSorted(v, 0.75), static_cast<int>(v.back()),
-                     static_cast<double>(solved) / static_cast<double>(totalRuns)});
+  for (std::size_t g = 0; g < tally.fitness.size(); ++g) {
+    std::vector<ValueCount> counts;
+    std::uint64_t runs = 0;
+    std::uint64_t sum = 0;  // exact, where a sum of doubles could round
+    int max = 0;
+    for (int value = 0; value <= kMaxFitness; ++value) {
+      const std::uint64_t count = tally.fitness[g][static_cast<std::size_t>(value)];
+      if (count == 0) continue;
+      counts.push_back({static_cast<double>(value), count});
+      runs += count;
+      sum += count * static_cast<std::uint64_t>(value);
+      max = value;
+    }
+    solved += tally.solvedAt[g];
+    table.push_back({static_cast<int>(g), runs, static_cast<double>(sum) / static_cast<double>(runs),
+                     QuantileOfCounts(counts, 0.25), QuantileOfCounts(counts, 0.5), QuantileOfCounts(counts, 0.75),
+                     max, static_cast<double>(solved) / static_cast<double>(tally.runs),
+                     WilsonInterval(solved, tally.runs)});
   }
   return table;
+}
+
+std::vector<GenerationRow> GenerationTable(std::span<const ExecutionRecord> records) {
+  GenerationTally tally;
+  for (const ExecutionRecord& record : records) AddGenerations(tally, record);
+  return GenerationTable(tally);
 }
 
 }  // namespace gep::lab

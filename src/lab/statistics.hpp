@@ -20,6 +20,17 @@ Interval WilsonInterval(std::uint64_t successes, std::uint64_t trials, double z 
 // nearest ranks (position q * (n - 1)); values must not be empty.
 double QuantileOfSorted(std::span<const double> sorted, double q);
 
+// One distinct value and how often it occurs.
+struct ValueCount {
+  double value = 0.0;
+  std::uint64_t count = 0;
+};
+
+// The same quantile as QuantileOfSorted, of the values the ascending counts
+// stand for, so that a histogram gives it without keeping every value.
+// Entries with a count of 0 are skipped; the total count must not be 0.
+double QuantileOfCounts(std::span<const ValueCount> ascending, double q);
+
 double Mean(std::span<const double> values);
 
 }  // namespace gep::lab

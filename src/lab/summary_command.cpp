@@ -27,15 +27,26 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   for (const OutputPlan& plan : plans)
     (plan.option == "--csv" ? csv : svg) = std::make_unique<OutputTarget>(plan, *console.out);
 
-  const std::vector<ExecutionRecord> records = LoadSweepFiles(options.inputs, console.in);
-  const Summary summary = Summarise(records);
-  if (svg || csv) {
-    const std::vector<GenerationRow> table = GenerationTable(records);
-    if (csv) WriteGenerationCsv(table, csv->Stream());
-    if (svg) WriteConvergenceSvg(table, summary.executions, svg->Stream());
+  // Aggregated as read: memory does not grow with the number of executions.
+  SummaryTally tally;
+  GenerationTally generations;
+  const bool table = svg || csv;
+  const SeedCoverage seeds = ReadSweepFiles(
+      options.inputs,
+      [&](const ExecutionRecord& record) {
+        AddExecution(tally, record);
+        if (table) AddGenerations(generations, record);
+      },
+      console.in);
+  const Summary summary = Summarise(tally, seeds);
+  if (table) {
+    const std::vector<GenerationRow> rows = GenerationTable(generations);
+    if (csv) WriteGenerationCsv(rows, csv->Stream());
+    if (svg) WriteConvergenceSvg(rows, summary.executions, DescribeSpans(summary.seeds, 4), svg->Stream());
     if (csv) csv->Commit();
     if (svg) svg->Commit();
   }
+  WarnOfMixedBuilds(summary, *console.err);
   WriteSummary(summary, figures);
 }
 

@@ -17,9 +17,10 @@ struct SummaryOptions {
 };
 
 // Prints the figures on standard output, or on the error stream when a file
-// goes to standard output. Throws LabError on unreadable input or an
-// unwritable output, or when an output is an input or another output; every
-// output is checked before anything is read, and none is written then.
+// goes to standard output; warnings (inputs from different builds) go to the
+// error stream. Throws LabError on unreadable input or an unwritable output,
+// or when an output is an input or another output; every output is checked
+// before anything is read, and none is written then.
 void SummariseFiles(const SummaryOptions& options, const LabConsole& console);
 
 }  // namespace gep::lab

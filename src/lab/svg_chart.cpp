@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <string>
-
-#include "gep.hpp"
+#include <vector>
 
 namespace gep::lab {
 namespace {
 
-constexpr double kWidth = 960, kHeight = 580;
-constexpr double kLeft = 80, kRight = 880, kTop = 70, kBottom = 450;  // the plot area
+constexpr double kWidth = 960, kHeight = 760;
+constexpr double kLeft = 90, kRight = 900;
+// Top panel: fitness. Its lowest kLowBand pixels hold 0..kBreak, the rest kBreak..kMaxFitness.
+constexpr double kFitnessTop = 100, kFitnessBottom = 420, kLowBand = 40;
+constexpr double kBreak = 96;  // 1 to 96 hits all score 1, so values below this are 0 or 1
+// Bottom panel: share solved.
+constexpr double kSolvedTop = 455, kSolvedBottom = 625;
 constexpr const char* kBandColour = "#9ecae1";
-constexpr const char* kMeanColour = "#08519c";
+constexpr const char* kMedianColour = "#08519c";
+constexpr const char* kMeanColour = "#333333";
 constexpr const char* kSolvedColour = "#d95f02";
+constexpr const char* kSolvedBandColour = "#fdd0a2";
+constexpr const char* kGridColour = "#e4e4e4";
 
 std::string Num(double value) {
   char text[32];
@@ -29,39 +35,50 @@ std::string Label(double value) {
   return text;
 }
 
-struct Scale {
-  double lo, hi;      // data range
-  double from, to;    // pixel range
-  double operator()(double v) const { return from + (v - lo) / (hi - lo) * (to - from); }
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Generation g is drawn at the middle of a cell from g - 0.5 to g + 0.5, so
+// that the steps of the solved share have the same width at both ends.
+struct GenerationScale {
+  int last;
+  double operator()(double g) const { return kLeft + (g + 0.5) / (last + 1.0) * (kRight - kLeft); }
 };
 
-// Fitness is 0, 1 or 97..128: a lower bound on a multiple of 8 and ticks on a
-// power of two keep 128 on a tick.
-Scale FitnessScale(std::span<const GenerationRow> table) {
-  double lowest = kMaxFitness;
-  for (const GenerationRow& row : table) lowest = std::min({lowest, row.q1, row.mean});
-  const double lo = std::clamp(std::floor(lowest / 8.0) * 8.0, 0.0, kMaxFitness - 8.0);
-  return {lo, static_cast<double>(kMaxFitness), kBottom, kTop};
+// Linear from 0 to kBreak in the low band, linear from kBreak to kMaxFitness above it.
+double FitnessY(double v) {
+  const double breakY = kFitnessBottom - kLowBand;
+  if (v <= kBreak) return kFitnessBottom - v / kBreak * kLowBand;
+  return breakY - (v - kBreak) / (kMaxFitness - kBreak) * (breakY - kFitnessTop);
 }
 
-double FitnessStep(const Scale& s) {
-  double step = 1;
-  while ((s.hi - s.lo) / step > 8) step *= 2;
-  return step;
-}
+struct SolvedScale {
+  double top;  // share at the top of the panel
+  double operator()(double share) const {
+    return kSolvedBottom - share / top * (kSolvedBottom - kSolvedTop);
+  }
+};
 
-Scale SolvedScale(std::span<const GenerationRow> table) {
+SolvedScale SolvedScaleOf(std::span<const GenerationRow> table) {
   double highest = 0;
-  for (const GenerationRow& row : table) highest = std::max(highest, row.solvedShare);
-  constexpr std::array<double, 6> kTops = {0.05, 0.1, 0.2, 0.25, 0.5, 1.0};
-  const double top = *std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; });
-  return {0.0, top, kBottom, kTop};
+  for (const GenerationRow& row : table) highest = std::max(highest, row.solvedInterval.high);
+  constexpr std::array<double, 7> kTops = {0.05, 0.1, 0.2, 0.25, 0.4, 0.5, 1.0};
+  return {*std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; })};
 }
 
-double GenerationStep(int last) {
-  for (const double step : {1, 2, 5, 10, 20, 50, 100, 200, 500})
-    if (last / step <= 10) return step;
-  return 1000;
+// Round steps, and always the first and the last generation.
+std::vector<int> GenerationTicks(int last) {
+  int step = 1;
+  for (const int candidate : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+    step = candidate;
+    if (last / candidate <= 10) break;
+  }
+  std::vector<int> ticks;
+  for (int g = 0; g < last; g += step)
+    if (last - g >= (step + 1) / 2) ticks.push_back(g);  // not crowding the last tick
+  ticks.push_back(last);
+  return ticks;
 }
 
 void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,
@@ -75,35 +92,138 @@ void Line(std::ostream& out, double x1, double y1, double x2, double y2, const s
       << "\" " << style << "/>\n";
 }
 
-template <class Value>
-void Polyline(std::ostream& out, std::span<const GenerationRow> table, const Scale& x, const Scale& y, Value value,
-              const std::string& style) {
-  out << "<polyline fill=\"none\" " << style << " points=\"";
-  for (const GenerationRow& row : table) out << Num(x(row.generation)) << ',' << Num(y(value(row))) << ' ';
+std::string Stroke(const char* colour, double width, const std::string& extra = "") {
+  return std::string("stroke=\"") + colour + "\" stroke-width=\"" + Label(width) + "\"" + extra;
+}
+
+using Point = std::array<double, 2>;
+
+// `name` goes in the class attribute, for restyling the chart and finding its parts.
+void Shape(std::ostream& out, const char* element, const char* name, const std::vector<Point>& points,
+           const std::string& style) {
+  out << '<' << element << " class=\"" << name << "\" " << style << " points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i)
+    out << (i == 0 ? "" : " ") << Num(points[i][0]) << ',' << Num(points[i][1]);
   out << "\"/>\n";
 }
 
-void Legend(std::ostream& out) {
-  const double y = kBottom + 80;
-  double x = kLeft + 20;
-  out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 10) << "\" width=\"30\" height=\"14\" fill=\"" << kBandColour
+// A line through every generation; a lone generation spans its cell, so that it shows.
+template <class Value>
+std::vector<Point> Through(std::span<const GenerationRow> table, const GenerationScale& x, Value y) {
+  std::vector<Point> points;
+  if (table.size() == 1) {
+    const GenerationRow& row = table.front();
+    return {{x(row.generation - 0.5), y(row)}, {x(row.generation + 0.5), y(row)}};
+  }
+  for (const GenerationRow& row : table) points.push_back({x(row.generation), y(row)});
+  return points;
+}
+
+// A step curve: each generation's value held across its cell.
+template <class Value>
+std::vector<Point> Steps(std::span<const GenerationRow> table, const GenerationScale& x, Value y) {
+  std::vector<Point> points;
+  for (const GenerationRow& row : table) {
+    points.push_back({x(row.generation - 0.5), y(row)});
+    points.push_back({x(row.generation + 0.5), y(row)});
+  }
+  return points;
+}
+
+// The area between two curves: the upper one forward, the lower one back.
+std::vector<Point> Band(std::vector<Point> upper, const std::vector<Point>& lower) {
+  upper.insert(upper.end(), lower.rbegin(), lower.rend());
+  return upper;
+}
+
+void LegendSwatch(std::ostream& out, double x, double y, const char* colour) {
+  out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 11) << "\" width=\"28\" height=\"14\" fill=\"" << colour
       << "\"/>\n";
-  Text(out, x + 38, y + 2, "start", "Best fitness, middle half of runs (quartiles)");
-  x += 340;
-  Line(out, x, y - 3, x + 30, y - 3, std::string("stroke=\"") + kMeanColour + "\" stroke-width=\"2.5\"");
-  Text(out, x + 38, y + 2, "start", "Best fitness, mean");
-  x += 190;
-  Line(out, x, y - 3, x + 30, y - 3, std::string("stroke=\"") + kSolvedColour + "\" stroke-width=\"2.5\"");
-  Text(out, x + 38, y + 2, "start", "Runs solved by then (%)");
+}
+
+void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x) {
+  // Grid and ticks: every 4 hits above the break, 0 and the break below it.
+  for (double v = 100; v <= kMaxFitness; v += 4) {
+    Line(out, kLeft, FitnessY(v), kRight, FitnessY(v), std::string("stroke=\"") + kGridColour + "\"");
+    Text(out, kLeft - 8, FitnessY(v) + 4, "end", Label(v));
+  }
+  // The compressed part of the scale is shaded so that it does not read as more of the same.
+  out << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(FitnessY(kBreak)) << "\" width=\"" << Num(kRight - kLeft)
+      << "\" height=\"" << Num(kLowBand) << "\" fill=\"#f4f4f4\"/>\n";
+  Text(out, kLeft - 8, FitnessY(kBreak) + 4, "end", Label(kBreak));
+  Text(out, kLeft - 8, FitnessY(0) + 4, "end", "0");
+  Text(out, kRight - 6, FitnessY(kBreak / 2) + 4, "end", "scale compressed below 96", " font-size=\"11\" fill=\"#777\"");
+
+  if (!table.empty()) {
+    const auto q1 = [](const GenerationRow& r) { return FitnessY(r.q1); };
+    const auto q3 = [](const GenerationRow& r) { return FitnessY(r.q3); };
+    // The outline keeps a band of zero height (equal quartiles) visible.
+    Shape(out, "polygon", "quartiles", Band(Through(table, x, q3), Through(table, x, q1)),
+          std::string("fill=\"") + kBandColour + "\" fill-opacity=\"0.8\" stroke=\"" + kBandColour +
+              "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"");
+    Shape(out, "polyline", "mean", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.mean); }),
+          "fill=\"none\" " + Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
+    Shape(out, "polyline", "median", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.median); }),
+          "fill=\"none\" " + Stroke(kMedianColour, 2.5, " stroke-linejoin=\"round\""));
+  }
+
+  // The left axis, broken where its scale changes.
+  const double breakY = FitnessY(kBreak);
+  Line(out, kLeft, kFitnessTop, kLeft, breakY - 4, "stroke=\"black\"");
+  Line(out, kLeft, breakY + 4, kLeft, kFitnessBottom, "stroke=\"black\"");
+  for (const double dy : {-4.0, 4.0}) Line(out, kLeft - 6, breakY + dy + 3, kLeft + 6, breakY + dy - 3, "stroke=\"black\"");
+  Line(out, kLeft, kFitnessBottom, kRight, kFitnessBottom, "stroke=\"black\"");
+  Text(out, 0, 0, "middle", "Best fitness of the run",
+       " transform=\"translate(" + Num(kLeft - 55) + "," + Num((kFitnessTop + kFitnessBottom) / 2) + ") rotate(-90)\"");
+
+  // Legend, above the panel.
+  const double y = kFitnessTop - 14;
+  double lx = kLeft;
+  Line(out, lx, y - 4, lx + 28, y - 4, Stroke(kMedianColour, 2.5));
+  Text(out, lx + 34, y, "start", "Median");
+  lx += 100;
+  LegendSwatch(out, lx, y, kBandColour);
+  Text(out, lx + 34, y, "start", "Quartiles (middle half of the runs)");
+  lx += 290;
+  Line(out, lx, y - 4, lx + 28, y - 4, Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
+  Text(out, lx + 34, y, "start", "Mean (pulled down by runs at fitness 0 or 1, see note)");
+}
+
+void SolvedPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x) {
+  const SolvedScale y = SolvedScaleOf(table);
+  for (int i = 0; i <= 5; ++i) {
+    const double share = y.top * i / 5.0;
+    if (i > 0) Line(out, kLeft, y(share), kRight, y(share), std::string("stroke=\"") + kGridColour + "\"");
+    Text(out, kLeft - 8, y(share) + 4, "end", Label(share * 100.0));
+  }
+  if (!table.empty()) {
+    Shape(out, "polygon", "solved-interval",
+          Band(Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.high); }),
+               Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.low); })),
+          std::string("fill=\"") + kSolvedBandColour + "\" stroke=\"none\"");
+    Shape(out, "polyline", "solved", Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedShare); }),
+          "fill=\"none\" " + Stroke(kSolvedColour, 2.5, " stroke-linejoin=\"miter\""));
+  }
+  Line(out, kLeft, kSolvedTop, kLeft, kSolvedBottom, "stroke=\"black\"");
+  Line(out, kLeft, kSolvedBottom, kRight, kSolvedBottom, "stroke=\"black\"");
+  Text(out, 0, 0, "middle", "Runs solved (%)",
+       " transform=\"translate(" + Num(kLeft - 55) + "," + Num((kSolvedTop + kSolvedBottom) / 2) + ") rotate(-90)\"");
+
+  // Legend in the top left corner, which a cumulative share leaves empty.
+  out << "<rect x=\"" << Num(kLeft + 8) << "\" y=\"" << Num(kSolvedTop + 6) << "\" width=\"440\" height=\"26\" "
+      << "fill=\"white\" fill-opacity=\"0.85\"/>\n";
+  const double ly = kSolvedTop + 24;
+  Line(out, kLeft + 16, ly - 4, kLeft + 44, ly - 4, Stroke(kSolvedColour, 2.5));
+  Text(out, kLeft + 50, ly, "start", "Runs solved by that generation");
+  LegendSwatch(out, kLeft + 270, ly, kSolvedBandColour);
+  Text(out, kLeft + 304, ly, "start", "95% Wilson interval");
 }
 
 }  // namespace
 
-void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t executions, std::ostream& out) {
-  const int last = table.empty() ? 1 : std::max(1, table.back().generation);
-  const Scale x{0.0, static_cast<double>(last), kLeft, kRight};
-  const Scale fitness = FitnessScale(table);
-  const Scale solved = SolvedScale(table);
+void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t executions, std::string_view seeds,
+                         std::ostream& out) {
+  const GenerationScale x{table.empty() ? 0 : std::max(0, table.back().generation)};
   const std::uint64_t runs = table.empty() ? 0 : table.front().runs;
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -111,51 +231,32 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
       << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(out, kWidth / 2, 28, "middle", "Best fitness and runs solved per generation", " font-size=\"18\"");
-  Text(out, kWidth / 2, 50, "middle",
-       std::to_string(executions) + " executions, " + std::to_string(runs) + " runs", " fill=\"#555\"");
+  std::string subtitle = Count(executions, "execution", "executions");
+  if (!seeds.empty()) subtitle += std::string(seeds.find_first_of(",-") == std::string_view::npos ? " (seed " : " (seeds ") + std::string(seeds) + ")";
+  subtitle += ", " + Count(runs, "run", "runs");
+  Text(out, kWidth / 2, 50, "middle", subtitle, " fill=\"#555\"");
 
-  // Grid and left ticks.
-  const double fitnessStep = FitnessStep(fitness);
-  for (double v = fitness.lo; v <= fitness.hi + 1e-9; v += fitnessStep) {
-    Line(out, kLeft, fitness(v), kRight, fitness(v), "stroke=\"#e0e0e0\"");
-    Text(out, kLeft - 8, fitness(v) + 4, "end", Label(v));
+  // Generation ticks and faint guides through both panels.
+  for (const int g : GenerationTicks(x.last)) {
+    Line(out, x(g), kFitnessTop, x(g), kFitnessBottom, std::string("stroke=\"") + kGridColour + "\"");
+    Line(out, x(g), kSolvedTop, x(g), kSolvedBottom, std::string("stroke=\"") + kGridColour + "\"");
+    Line(out, x(g), kFitnessBottom, x(g), kFitnessBottom + 5, "stroke=\"black\"");
+    Line(out, x(g), kSolvedBottom, x(g), kSolvedBottom + 5, "stroke=\"black\"");
+    Text(out, x(g), kSolvedBottom + 20, "middle", std::to_string(g));
   }
-  for (int i = 0; i <= 5; ++i) {
-    const double share = solved.hi * i / 5.0;
-    Text(out, kRight + 8, solved(share) + 4, "start", Label(share * 100.0), std::string(" fill=\"") + kSolvedColour + "\"");
-  }
-  const double generationStep = GenerationStep(last);
-  for (double g = 0; g <= last + 1e-9; g += generationStep) {
-    Line(out, x(g), kBottom, x(g), kBottom + 5, "stroke=\"black\"");
-    Text(out, x(g), kBottom + 20, "middle", std::to_string(static_cast<int>(g)));
-  }
+  FitnessPanel(out, table, x);
+  SolvedPanel(out, table, x);
+  Text(out, (kLeft + kRight) / 2, kSolvedBottom + 42, "middle", "Generation");
 
-  // Data.
-  if (!table.empty()) {
-    // The outline keeps a band of zero height (equal quartiles) visible.
-    out << "<polygon fill=\"" << kBandColour << "\" fill-opacity=\"0.7\" stroke=\"" << kBandColour
-        << "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"";
-    for (const GenerationRow& row : table) out << Num(x(row.generation)) << ',' << Num(fitness(row.q3)) << ' ';
-    for (auto row = table.rbegin(); row != table.rend(); ++row)
-      out << Num(x(row->generation)) << ',' << Num(fitness(row->q1)) << ' ';
-    out << "\"/>\n";
-    Polyline(out, table, x, fitness, [](const GenerationRow& r) { return r.mean; },
-             std::string("stroke=\"") + kMeanColour + "\" stroke-width=\"2.5\"");
-    Polyline(out, table, x, solved, [](const GenerationRow& r) { return r.solvedShare; },
-             std::string("stroke=\"") + kSolvedColour + "\" stroke-width=\"2.5\"");
-  }
-
-  // Axes and their titles.
-  Line(out, kLeft, kTop, kLeft, kBottom, "stroke=\"black\"");
-  Line(out, kRight, kTop, kRight, kBottom, std::string("stroke=\"") + kSolvedColour + "\"");
-  Line(out, kLeft, kBottom, kRight, kBottom, "stroke=\"black\"");
-  Text(out, (kLeft + kRight) / 2, kBottom + 45, "middle", "Generation");
-  Text(out, 0, 0, "middle", "Best fitness",
-       " transform=\"translate(" + Num(kLeft - 50) + "," + Num((kTop + kBottom) / 2) + ") rotate(-90)\"");
-  Text(out, 0, 0, "middle", "Runs solved (%)",
-       " transform=\"translate(" + Num(kRight + 55) + "," + Num((kTop + kBottom) / 2) + ") rotate(90)\" fill=\"" +
-           kSolvedColour + "\"");
-  Legend(out);
+  // Why the mean leaves the band: the scoring, not the data, puts a floor under it.
+  const std::string note = " font-size=\"12\" fill=\"#555\"";
+  Text(out, kLeft, kHeight - 60, "start",
+       "Note: fitness is the number of the 128 cases answered when above 96; 1 to 96 hits score 1, none scores 0.",
+       note);
+  Text(out, kLeft, kHeight - 41, "start",
+       "Runs still at 1 pull the mean far below the median, and it often leaves the quartile band, which fitness in steps",
+       note);
+  Text(out, kLeft, kHeight - 22, "start", "of 4 keeps narrow. The median is the figure to read.", note);
   out << "</svg>\n";
 }
 

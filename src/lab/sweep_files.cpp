@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unordered_map>
 
 #include "lab/lab_error.hpp"
 #include "lab/record_json.hpp"
@@ -16,12 +15,12 @@ std::string Where(const std::string& path, std::size_t line) { return path + ":"
 
 }  // namespace
 
-std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {
-  std::vector<ExecutionRecord> records;
-  std::unordered_map<std::uint32_t, std::string> seen;  // seed -> where it was read
-  for (const std::string& name : paths) {
-    const bool fromStandardInput = name == "-" && standardInput != nullptr;
-    const std::string path = fromStandardInput ? "standard input" : name;
+SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordVisitor& visit,
+                            std::istream* standardInput) {
+  SeedCoverage coverage;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    const bool fromStandardInput = paths[index] == "-" && standardInput != nullptr;
+    const std::string path = fromStandardInput ? "standard input" : paths[index];
     std::ifstream opened;
     if (!fromStandardInput) {
       std::error_code ec;
@@ -31,8 +30,19 @@ std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& path
       if (!opened) throw LabError("cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open"));
     }
     std::istream& file = fromStandardInput ? *standardInput : opened;
+    // Running out of memory inside getline must surface as itself, not as a read error.
+    const auto mask = file.exceptions();
+    file.exceptions(std::ios::badbit);
     std::string text;
-    for (std::size_t number = 1; std::getline(file, text); ++number) {
+    std::size_t number = 1;
+    const auto nextLine = [&] {
+      try {
+        return static_cast<bool>(std::getline(file, text));
+      } catch (const std::ios_base::failure&) {
+        throw LabError("cannot read " + path + ": a read failed");
+      }
+    };
+    for (; nextLine(); ++number) {
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
       ExecutionRecord record;
       try {
@@ -40,14 +50,19 @@ std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& path
       } catch (const LabError& error) {
         throw LabError(Where(path, number) + ": " + error.what());
       }
-      const auto [it, inserted] = seen.emplace(record.seed, Where(path, number));
-      if (!inserted)
+      if (const auto before = coverage.Add(record.seed, {index, number}))
         throw LabError(Where(path, number) + ": seed " + std::to_string(record.seed) + " already appears at " +
-                       it->second);
-      records.push_back(std::move(record));
+                       Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file], before->line));
+      visit(record);
     }
-    if (file.bad()) throw LabError("cannot read " + path + ": a read failed");
+    file.exceptions(mask);
   }
+  return coverage;
+}
+
+std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {
+  std::vector<ExecutionRecord> records;
+  ReadSweepFiles(paths, [&](const ExecutionRecord& record) { records.push_back(record); }, standardInput);
   return records;
 }
 

@@ -45,6 +45,17 @@ TEST(Quantile, InterpolatesBetweenNeighbouringRanks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "q=" << c.q << " n=" << c.sorted.size());
     EXPECT_DOUBLE_EQ(QuantileOfSorted(c.sorted, c.q), c.expected);
+    // The same values as a histogram, with an empty bin before each value, give the same bits.
+    std::vector<ValueCount> counts;
+    for (const double value : c.sorted) {
+      if (!counts.empty() && counts.back().value == value) {
+        ++counts.back().count;
+      } else {
+        counts.push_back({value - 0.5, 0});
+        counts.push_back({value, 1});
+      }
+    }
+    EXPECT_EQ(QuantileOfCounts(counts, c.q), QuantileOfSorted(c.sorted, c.q));
   }
 }
 
