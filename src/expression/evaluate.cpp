@@ -178,15 +178,14 @@ __attribute__((target("avx2"))) void WriteResponsesByLanes(TruthTable t, std::ui
 }
 #endif
 
-void WriteResponses(TruthTable t, std::uint16_t* row) {
-#if defined(__x86_64__)
-  static const bool lanes = __builtin_cpu_supports("avx2");
-  if (lanes) return WriteResponsesByLanes(t, row);
-#endif
-  WriteResponsesByTable(t, row);
-}
-
 }  // namespace
+
+void WriteResponses(TruthTable t, std::span<std::uint16_t, kCaseCount> row, const CpuFeatures& use) {
+#if defined(__x86_64__)
+  if (use.avx2) return WriteResponsesByLanes(t, row.data());
+#endif
+  WriteResponsesByTable(t, row.data());
+}
 
 ChildWiring WireChildren(const Expression& e) {
   ChildWiring children;
@@ -210,13 +209,15 @@ Evaluation EvaluatePopulation(const Allocator& allocate, const ExpressionLevels&
                                             static_cast<std::size_t>(kPopulationSize) * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
+  const CpuFeatures& use = UsedCpuFeatures();
   for (int i = 0; i < kPopulationSize; ++i) {
     if (!HasRoot(levels[i])) {
       marks[i] = kRejectedMark;
       continue;
     }
     responses[i] = Evaluate(levels[i], cells);
-    WriteResponses(responses[i], table.get() + i * kCaseCount);
+    const std::span<std::uint16_t, kCaseCount> row(table.get() + i * kCaseCount, kCaseCount);
+    WriteResponses(responses[i], row, use);
   }
   return {std::move(table), std::nullopt};
 }
