@@ -9,7 +9,7 @@ namespace gep {
 struct CpuFeatures {
   bool ssse3 = false;   // codes to symbols
   bool popcnt = false;  // the hit counts
-  bool avx2 = false;    // the responses of an expression; the raw-value skips and streams
+  bool avx2 = false;    // the raw-value skips and streams
 
   friend bool operator==(const CpuFeatures&, const CpuFeatures&) = default;
 };

@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 
-#include "base/cpu_features.hpp"
 #include "driver/heap_arrays.hpp"
 #include "expression/expression_levels.hpp"
 #include "fitness/fitness_cases.hpp"
@@ -29,10 +27,6 @@ ChildWiring WireChildren(const Expression& expression);
 // The expression's answer to every case. Children are wired as the level-by-level
 // cursors wire them; an argument read from an empty slot counts as 0.
 TruthTable EvaluateExpression(const Expression& expression, const CaseColumns& columns);
-
-// One row of pRespostas: case k's response is bit k of the table, as 0 or 1.
-// With the given features, for tests that compare the paths.
-void WriteResponses(TruthTable table, std::span<std::uint16_t, kCaseCount> row, const CpuFeatures& use);
 
 struct Evaluation {
   HeapTable<std::uint16_t> pRespostas;  // 100 x 128; rows of "E" individuals unwritten
