@@ -63,7 +63,13 @@ std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low
 }
 
 std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
-  return SkipToAccepted(state, modulus, low, width, UsedCpuFeatures());
+  // Called for every narrow draw: the choice is made once, not looked up each time.
+#if defined(__x86_64__)
+  static const auto skip = UsedCpuFeatures().avx2 ? SkipToAcceptedVector : SkipToAcceptedSerial;
+#else
+  constexpr auto skip = SkipToAcceptedSerial;
+#endif
+  return skip(state, modulus, low, width);
 }
 
 }  // namespace gep
