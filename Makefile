@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-sanitize bench measure clean
+.PHONY: all deps build run test test-portable test-sanitize bench measure clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: deps $(BUILD)/build.ninja
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# The whole suite again with every kernel on its portable path.
+test-portable: build
+	GEP_PORTABLE=1 ctest --test-dir $(BUILD) --output-on-failure -j2
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEP_SANITIZE=ON -DGEP_BUILD_BENCH=OFF

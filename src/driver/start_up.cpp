@@ -56,6 +56,9 @@ void StartUp(Experiment& e, std::uint32_t seed) {
   // One word; the rest of the line stays for the answer at the solution prompt.
   // An input that has ended leaves the name empty, and the open then fails.
   *e.console.in >> e.fileName;
+  // The system sees a name only up to a NUL byte: that is the name tried, and
+  // the one every later open and message uses.
+  if (const auto nul = e.fileName.find('\0'); nul != std::string::npos) e.fileName.erase(nul);
   e.resultsFile = e.openResultsFile(e.fileName);
   e.resultsFileOpened = e.resultsFile && *e.resultsFile;
   if (!e.resultsFileOpened) {

@@ -1,8 +1,6 @@
 #include "expression/evaluate.hpp"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <utility>
 
 #include "genome/alphabet.hpp"
 
@@ -135,33 +133,11 @@ constexpr std::array<std::array<std::uint16_t, 8>, 256> kByteResponses = [] {
   return table;
 }();
 
-void WriteResponsesByTable(TruthTable t, std::uint16_t* row) {
+void WriteResponses(TruthTable t, std::uint16_t* row) {
   for (int b = 0; b < 8; ++b) {
     std::copy_n(kByteResponses[(t.low >> (8 * b)) & 0xFF].begin(), 8, row + 8 * b);
     std::copy_n(kByteResponses[(t.high >> (8 * b)) & 0xFF].begin(), 8, row + 64 + 8 * b);
   }
-}
-
-#if defined(__x86_64__)
-// Sixteen responses per store: each lane keeps its own bit of the 16 cases.
-__attribute__((target("avx2"))) void WriteResponsesByLanes(TruthTable t, std::uint16_t* row) {
-  const __m256i bits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192,
-                                         16384, static_cast<short>(0x8000));
-  for (int chunk = 0; chunk < 8; ++chunk) {
-    const std::uint64_t word = chunk < 4 ? t.low : t.high;
-    const auto cases = static_cast<short>((word >> (16 * (chunk % 4))) & 0xFFFF);
-    const __m256i set = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(cases), bits), bits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 16 * chunk), _mm256_srli_epi16(set, 15));
-  }
-}
-#endif
-
-void WriteResponses(TruthTable t, std::uint16_t* row) {
-#if defined(__x86_64__)
-  static const bool lanes = __builtin_cpu_supports("avx2");
-  if (lanes) return WriteResponsesByLanes(t, row);
-#endif
-  WriteResponsesByTable(t, row);
 }
 
 }  // namespace

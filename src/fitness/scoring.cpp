@@ -36,10 +36,14 @@ __attribute__((target("popcnt"))) void CountHitsWithInstruction(const ValidityMa
 
 void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
                      TruthTable expected, Scores& scores) {
+  ScoreGeneration(marks, responses, expected, scores, UsedCpuFeatures());
+}
+
+void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
+                     TruthTable expected, Scores& scores, const CpuFeatures& use) {
   std::array<int, kPopulationSize> hits;
 #if defined(__x86_64__)
-  static const bool instruction = __builtin_cpu_supports("popcnt");
-  if (instruction)
+  if (use.popcnt)
     CountHitsWithInstruction(marks, responses, expected, scores, hits);
   else
 #endif

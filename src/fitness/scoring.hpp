@@ -2,6 +2,7 @@
 // hit count itself; the best individual is the last of the fittest.
 #pragma once
 
+#include "base/cpu_features.hpp"
 #include "expression/evaluate.hpp"
 #include "gep.hpp"
 
@@ -20,5 +21,8 @@ struct Scores {
 
 void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
                      TruthTable expected, Scores& scores);
+// The same with the given features, for tests that compare the paths.
+void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
+                     TruthTable expected, Scores& scores, const CpuFeatures& use);
 
 }  // namespace gep

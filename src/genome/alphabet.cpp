@@ -59,10 +59,13 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std
 }  // namespace
 
 void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
+  CodesToSymbols(codes, symbols, UsedCpuFeatures());
+}
+
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use) {
   assert(codes.size() == symbols.size());
 #if defined(__x86_64__)
-  static const bool shuffles = __builtin_cpu_supports("ssse3");
-  if (shuffles) return CodesToSymbolsShuffled(codes, symbols);
+  if (use.ssse3) return CodesToSymbolsShuffled(codes, symbols);
 #endif
   // The operators only ever store known codes; checking them all first lets
   // the conversion itself be a plain table lookup.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/cpu_features.hpp"
 #include "base/symbols.hpp"
 #include "gep.hpp"
 
@@ -48,6 +49,8 @@ inline constexpr void SymbolToCode(char symbol, std::int32_t& target) {
 }
 
 void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols);
+// The same with the given features, for tests that compare the paths.
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use);
 void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes);
 
 }  // namespace gep

@@ -62,18 +62,12 @@ __attribute__((target("avx2"))) int ScanVector(const std::uint8_t* residues, int
   }
   return end;
 }
-
-bool VectorAvailable() { return __builtin_cpu_supports("avx2"); }
-#else
-bool VectorAvailable() { return false; }
 #endif
 
 }  // namespace
 
-ResidueStream::ResidueStream(SharedRandomSource& random, bool vectorIfAvailable)
-    : state_(random.State()), base_(state_) {
-  static const bool vector = VectorAvailable();
-  vector_ = vector && vectorIfAvailable;
+ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use)
+    : state_(random.State()), base_(state_), vector_(use.avx2) {
   residues_.fill(kNever);
   Fill();
 }
@@ -92,9 +86,11 @@ int ResidueStream::DrawOtherThan(int lo, int hi, int excluded) {
   for (;;) {
     int at = kBlock;
 #if defined(__x86_64__)
-    if (vector_) at = ScanVector(residues_.data(), taken_, kBlock, lo, hi, excluded);
+    if (vector_)
+      at = ScanVector(residues_.data(), taken_, kBlock, lo, hi, excluded);
+    else
 #endif
-    if (!vector_) at = ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
+      at = ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
     if (at < kBlock) {
       taken_ = at + 1;
       return residues_[at];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/cpu_features.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -15,8 +16,8 @@ namespace gep {
 // state after the last value taken; draw nothing else from it meanwhile.
 class ResidueStream {
  public:
-  // `vectorIfAvailable` false keeps to the portable code, for tests.
-  explicit ResidueStream(SharedRandomSource& random, bool vectorIfAvailable = true);
+  // Other features than the used ones are for tests that compare the paths.
+  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures());
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;

@@ -21,8 +21,6 @@ __attribute__((target("avx2"))) __m256i RawHalf(__m256i base, int half) {
 }
 #endif
 
-}  // namespace
-
 std::uint32_t SkipToAcceptedSerial(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
   const Division d = DivisionFor(modulus);
   for (;;) {
@@ -52,18 +50,25 @@ __attribute__((target("avx2"))) std::uint32_t SkipToAcceptedVector(std::uint32_t
     state = kLaneJumps(kRawLanes - 1, state);
   }
 }
+#endif
 
-bool VectorSkipAvailable() { return __builtin_cpu_supports("avx2"); }
-#else
-std::uint32_t SkipToAcceptedVector(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
+}  // namespace
+
+std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
+                             const CpuFeatures& use) {
+#if defined(__x86_64__)
+  if (use.avx2) return SkipToAcceptedVector(state, modulus, low, width);
+#endif
   return SkipToAcceptedSerial(state, modulus, low, width);
 }
 
-bool VectorSkipAvailable() { return false; }
-#endif
-
 std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
-  static const auto skip = VectorSkipAvailable() ? SkipToAcceptedVector : SkipToAcceptedSerial;
+  // Called for every narrow draw: the choice is made once, not looked up each time.
+#if defined(__x86_64__)
+  static const auto skip = UsedCpuFeatures().avx2 ? SkipToAcceptedVector : SkipToAcceptedSerial;
+#else
+  constexpr auto skip = SkipToAcceptedSerial;
+#endif
   return skip(state, modulus, low, width);
 }
 

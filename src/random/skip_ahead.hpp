@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/cpu_features.hpp"
+
 namespace gep {
 
 // The first generator state after `state` whose raw value, reduced modulo
@@ -11,11 +13,9 @@ namespace gep {
 // reduced - low <= width in unsigned arithmetic: the state at which drawing one
 // raw value at a time would stop. Some value must be acceptable.
 std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width);
-
-// The two ways behind it, for tests: one raw value at a time, and 32 at a time
-// with AVX2 (only where VectorSkipAvailable()).
-std::uint32_t SkipToAcceptedSerial(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width);
-std::uint32_t SkipToAcceptedVector(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width);
-bool VectorSkipAvailable();
+// The same with the given features, for tests that compare the paths: one raw
+// value at a time, or 32 at a time with AVX2.
+std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
+                             const CpuFeatures& use);
 
 }  // namespace gep

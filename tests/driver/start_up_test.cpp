@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver/program.hpp"
 #include "support/experiment_fixture.hpp"
@@ -111,6 +112,57 @@ TEST_F(StartUpTest, AnUnopenableNameIsReportedAndWritesAreDropped) {
     EXPECT_EQ(s->err.str(), "");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// Opens, and then every write fails, as on a full disk.
+class FailingWrites : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+struct FailingWritesStream : std::ostream {
+  FailingWritesStream() : std::ostream(&buffer) {}
+  FailingWrites buffer;
+};
+
+// Everything after a NUL byte in the typed word is dropped: the open, the
+// messages of a failed open and of lost writes all use the name before it.
+TEST_F(StartUpTest, ANameIsUsedUpToANulByte) {
+  const std::string nulAndMore = std::string(1, '\0') + "after";
+  {
+    const std::string path = dir.File("kept.txt");
+    const auto s = Start(path + nulAndMore + " y\n");
+    EXPECT_EQ(s->out.str(), "Enter file name: ");
+    EXPECT_EQ(s->experiment->fileName, path);
+    EXPECT_TRUE(CloseResultsFile(*s->experiment));
+    EXPECT_EQ(ReadFile(path), kHeader);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(s->in), {}), " y\n");
+  }
+  {
+    const std::string path = dir.File("missing/results.txt");
+    const auto s = Start(path + nulAndMore + "\n");
+    const std::string message = "Unable to open " + path + " for appending.\n";
+    EXPECT_EQ(s->out.str(), "Enter file name: " + message);
+    // A fresh population reopens the file and says so again, with the same name.
+    test_support::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
+                                 test_support::Chromosome46("c"));
+    EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Restarted);
+    EXPECT_EQ(s->out.str(), "Enter file name: " + message + "Generation N: 0\n" + message);
+  }
+  {
+    StreamExperiment s("lost.txt" + nulAndMore + "\n");
+    std::vector<std::string> opened;
+    s.experiment->openResultsFile = [&opened](const std::string& name) {
+      opened.push_back(name);
+      return std::make_unique<FailingWritesStream>();
+    };
+    StartUp(*s.experiment, 1);
+    EXPECT_FALSE(CloseResultsFile(*s.experiment));
+    EXPECT_EQ(opened, std::vector<std::string>{"lost.txt"});
+    EXPECT_EQ(s.err.str(), "Error! The results file lost.txt could not be written completely.\n");
+  }
 }
 
 }  // namespace

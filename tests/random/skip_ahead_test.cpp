@@ -22,12 +22,13 @@ constexpr Interval kIntervals[] = {
 };
 
 TEST(SkipAhead, VectorStopsWhereOneAtATimeStops) {
-  if (!VectorSkipAvailable()) GTEST_SKIP() << "no AVX2 on this processor";
+  const CpuFeatures detected = DetectCpuFeatures();
+  if (!detected.avx2) GTEST_SKIP() << "no AVX2 on this processor";
   for (const Interval& i : kIntervals) {
     std::uint32_t serial = 1, vector = 1;
     for (int draw = 0; draw < 2000; ++draw) {
-      serial = SkipToAcceptedSerial(serial, i.modulus, i.low, i.width);
-      vector = SkipToAcceptedVector(vector, i.modulus, i.low, i.width);
+      serial = SkipToAccepted(serial, i.modulus, i.low, i.width, CpuFeatures{});
+      vector = SkipToAccepted(vector, i.modulus, i.low, i.width, detected);
       ASSERT_EQ(vector, serial) << "modulus " << i.modulus << " low " << i.low << " width " << i.width
                                 << " draw " << draw;
     }

@@ -1,0 +1,78 @@
+// Each processor-specific kernel against its portable path, side by side in
+// one run: argument fast:0 is the portable path, fast:1 the detected features.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+#include "fitness/scoring.hpp"
+#include "genome/alphabet.hpp"
+#include "random/residue_stream.hpp"
+#include "random/skip_ahead.hpp"
+
+namespace gep {
+namespace {
+
+CpuFeatures PathOf(const benchmark::State& state) {
+  return state.range(0) != 0 ? DetectCpuFeatures() : CpuFeatures{};
+}
+
+// A whole population, as after every reproduction.
+void BM_CodesToSymbolsPath(benchmark::State& state) {
+  const CpuFeatures use = PathOf(state);
+  std::mt19937 random(1);
+  PopulationCodes codes;
+  for (std::int32_t& c : codes) c = std::uniform_int_distribution<std::int32_t>(1, kSymbolCount)(random);
+  PopulationSymbols symbols{};
+  for (auto _ : state) {
+    CodesToSymbols(codes, symbols, use);
+    benchmark::DoNotOptimize(symbols.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CodesToSymbolsPath)->ArgName("fast")->Arg(0)->Arg(1);
+
+// The hit counts and fitness of a generation.
+void BM_ScoreGenerationPath(benchmark::State& state) {
+  const CpuFeatures use = PathOf(state);
+  std::mt19937_64 random(3);
+  ValidityMarks marks;
+  marks.fill(kValidMark);
+  ResponseTables responses;
+  for (TruthTable& t : responses) t = {random(), random()};
+  const TruthTable expected{random(), random()};
+  Scores scores;
+  for (auto _ : state) {
+    ScoreGeneration(marks, responses, expected, scores, use);
+    benchmark::DoNotOptimize(scores.bestIndex);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScoreGenerationPath)->ArgName("fast")->Arg(0)->Arg(1);
+
+// A tail draw, Uniform(25, 31): 7 of every 100 residues are accepted.
+void BM_SkipToAcceptedPath(benchmark::State& state) {
+  const CpuFeatures use = PathOf(state);
+  std::uint32_t s = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(s = SkipToAccepted(s, 100, 25, 6, use));
+}
+BENCHMARK(BM_SkipToAcceptedPath)->ArgName("fast")->Arg(0)->Arg(1);
+
+// The 200 new codes of point mutation, half in heads and half in tails.
+void BM_ResidueStreamPath(benchmark::State& state) {
+  const CpuFeatures use = PathOf(state);
+  std::uint32_t generator = 1;
+  SharedRandomSource random(generator);
+  int code = 25;
+  for (auto _ : state) {
+    ResidueStream stream(random, use);
+    for (int k = 0; k < kMutationCount; ++k) code = stream.DrawOtherThan(k % 2 == 0 ? 1 : kFunctionCount + 1,
+                                                                        kSymbolCount, code);
+    benchmark::DoNotOptimize(code);
+  }
+}
+BENCHMARK(BM_ResidueStreamPath)->ArgName("fast")->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace gep

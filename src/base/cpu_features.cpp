@@ -1,0 +1,28 @@
+#include "base/cpu_features.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace gep {
+
+CpuFeatures DetectCpuFeatures() {
+  CpuFeatures features;
+#if defined(__x86_64__)
+  features.ssse3 = __builtin_cpu_supports("ssse3");
+  features.popcnt = __builtin_cpu_supports("popcnt");
+  features.avx2 = __builtin_cpu_supports("avx2");
+#endif
+  return features;
+}
+
+CpuFeatures FeaturesToUse(const char* portable, const CpuFeatures& detected) {
+  if (portable != nullptr && std::string_view(portable) == "1") return CpuFeatures{};
+  return detected;
+}
+
+const CpuFeatures& UsedCpuFeatures() {
+  static const CpuFeatures used = FeaturesToUse(std::getenv("GEP_PORTABLE"), DetectCpuFeatures());
+  return used;
+}
+
+}  // namespace gep

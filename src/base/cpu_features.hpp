@@ -1,0 +1,28 @@
+// Which processor features the kernels use. The processor is asked once; the
+// environment variable GEP_PORTABLE=1 switches every feature off, so that the
+// portable code can be run, and compared with the fast code, on any machine.
+// Every path gives the same results; only the speed differs.
+#pragma once
+
+namespace gep {
+
+struct CpuFeatures {
+  bool ssse3 = false;   // codes to symbols
+  bool popcnt = false;  // the hit counts
+  bool avx2 = false;    // the raw-value skips and streams
+
+  friend bool operator==(const CpuFeatures&, const CpuFeatures&) = default;
+};
+
+// What this processor offers, whatever the environment says.
+CpuFeatures DetectCpuFeatures();
+
+// The features to use, given the value of GEP_PORTABLE (null when unset): none
+// for "1", all that were detected otherwise.
+CpuFeatures FeaturesToUse(const char* portable, const CpuFeatures& detected);
+
+// FeaturesToUse of this process's environment and processor, worked out on the
+// first call and kept for the whole process.
+const CpuFeatures& UsedCpuFeatures();
+
+}  // namespace gep
