@@ -75,8 +75,9 @@ DerivedRanges DeriveRanges(const Settings& settings) {
   // A transposon of the longest length ends before the gene's last position,
   // and one inserted at the last site leaves the old code at the site inside
   // the head.
-  d.isSource = {0, g - 1 - kTranspositionLengthIndexMax};
-  d.isSite = {1, h - 1 - kTranspositionLengthIndexMax};
+  const int longest = IsTransposonLengths.back();
+  d.isSource = {0, g - 1 - longest};
+  d.isSite = {1, h - 1 - longest};
   d.transposonLengthIndex = {1, kTranspositionLengthIndexMax};
 
   d.mutationPosition = {1, p * g};
