@@ -44,7 +44,7 @@ TEST(DerivedRanges, ClassicSettingsGiveTheClassicNumbers) {
 }
 
 TEST(DerivedRanges, SamplerFollowsTheUpperEnd) {
-  // The classic draws and the samplers the text names for them.
+  // The classic draws and the samplers they reduce by.
   const struct {
     int hi, modulus;
   } cases[] = {{0, 10},     {3, 10},     {9, 10},      {11, 100},      {42, 100},     {99, 100},
