@@ -134,7 +134,8 @@ if [ -z "$gep_lab" ]; then
 fi
 [ -x "$gep_lab" ] && [ -f "$gep_lab" ] || fail "--gep-lab '$gep_lab' is not an executable file"
 gep_lab=$(readlink -f -- "$gep_lab")
-if ! "$gep_lab" sweep --help 2>&1 | grep -q -e '--shard'; then
+sweep_help=$("$gep_lab" sweep --help 2>&1 || true)
+if [[ $sweep_help != *--shard* ]]; then
   # Without --shard every shard needs at least one seed of its own.
   [ "$shards" -le $((last - first + 1)) ] || fail "$shards shards of $((last - first + 1)) seeds would leave shards empty"
 fi

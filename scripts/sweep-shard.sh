@@ -29,7 +29,9 @@ k=$((10#${BASH_REMATCH[1]})) n=$((10#${BASH_REMATCH[2]}))
 mkdir -p -- "$output_dir"
 output=$(printf '%s/shard-%0*d-of-%d.jsonl' "$output_dir" "${#n}" "$k" "$n")
 
-if "$gep_lab" sweep --help 2>&1 | grep -q -e '--shard'; then
+# Read the whole help first: grep -q leaving early could kill gep-lab with SIGPIPE.
+sweep_help=$("$gep_lab" sweep --help 2>&1 || true)
+if [[ $sweep_help == *--shard* ]]; then
   exec "$gep_lab" sweep --seeds "$seeds" --shard "$k/$n" --jobs "$jobs" --output "$output" "$@"
 fi
 
