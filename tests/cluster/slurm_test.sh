@@ -24,12 +24,17 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/gep-slurm-test.XXXXXX")
 daemons=()  # "name pid", stopped in reverse order
 stop_all() {
-  local status=$?
+  local status=$? i name pid
   set +e
-  if [ -n "${SLURM_CONF:-}" ] && [ ${#daemons[@]} -ge 2 ]; then
-    scancel --quiet --user="$(id -un)" --name=gep-test,gep-test-summary 2> /dev/null
+  # Jobs still queued or running (after a failure) go first, so that no job
+  # step outlives the daemons.
+  if [ ${#daemons[@]} -ge 3 ] && [ -n "$(timeout 10 squeue --noheader --format=%i 2> /dev/null)" ]; then
+    timeout 20 scancel --quiet --user="$(id -un)"
+    for ((i = 0; i < 30; i++)); do
+      [ -z "$(timeout 10 squeue --noheader --format=%i 2> /dev/null)" ] && break
+      sleep 0.5
+    done
   fi
-  local i name pid
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
     read -r name pid <<< "${daemons[i]}"
     stop_pid "$name" "$pid"
@@ -90,6 +95,7 @@ JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/none
 MpiDefault=none
+MailProg=/bin/true
 ReturnToService=2
 SlurmdParameters=config_overrides
 NodeName=$node NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory_mib State=UNKNOWN
@@ -100,13 +106,14 @@ slurmctld -D -i -f "$SLURM_CONF" > "$tmp/log/slurmctld.out" 2>&1 &
 daemons+=("slurmctld $!")
 slurmd -D -f "$SLURM_CONF" -N "$node" > "$tmp/log/slurmd.out" 2>&1 &
 daemons+=("slurmd $!")
-node_idle() {
+deadline=$((SECONDS + 60))
+until state=$(sinfo --noheader --Node --nodes="$node" --format=%t 2>&1) && [ "$state" = idle ]; do
   for entry in "${daemons[@]}"; do
     kill -0 "${entry#* }" 2> /dev/null || fail "${entry% *} exited while Slurm was starting"
   done
-  [ "$(sinfo --noheader --Node --nodes="$node" --format=%t 2> /dev/null)" = idle ]
-}
-wait_for 60 "sinfo to show node $node idle (it shows: $(sinfo --noheader --Node --format=%t 2>&1 || true))" node_idle
+  [ "$SECONDS" -lt "$deadline" ] || fail "after 60 s sinfo still shows node $node as: $state"
+  sleep 0.5
+done
 echo "slurm_test: Slurm is up: node $node, $cpus cpus, $memory_mib MiB, ports $ctld_port and $slurmd_port"
 
 # Two cores per task where there are two, so that the task's --jobs comes from
