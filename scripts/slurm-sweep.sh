@@ -26,6 +26,8 @@ over the shard files. Prints the two job ids.
   --gep-lab PATH       the gep-lab to run, on the shared file system
                        (default: build/gep-lab of this checkout, else PATH)
   --job-name NAME      name of the array job (default: gep-sweep)
+  --only K[,K...]      submit only these shards of the N, e.g. to run failed
+                       ones again; the summary still covers every shard file
   --sbatch-arg ARG     passed to both sbatch calls, e.g. --sbatch-arg=--partition=short;
                        may be given many times
   --wait               wait until the summary job has ended, and exit with its status
@@ -82,7 +84,7 @@ case "${1:-}" in
   __summary) shift; run_summary "$@"; exit ;;
 esac
 
-seeds='' shards='' cpus='' output_dir='' gep_lab='' job_name=gep-sweep wait=0
+seeds='' shards='' cpus='' output_dir='' gep_lab='' job_name=gep-sweep wait=0 only=
 sbatch_args=() sweep_args=()
 need() { [ $# -ge 2 ] || fail "$1 needs a value"; }
 while [ $# -gt 0 ]; do
@@ -101,6 +103,8 @@ while [ $# -gt 0 ]; do
     --job-name=*) job_name=${1#*=}; shift ;;
     --sbatch-arg) need "$@"; sbatch_args+=("$2"); shift 2 ;;
     --sbatch-arg=*) sbatch_args+=("${1#*=}"); shift ;;
+    --only) need "$@"; only=$2; shift 2 ;;
+    --only=*) only=${1#*=}; shift ;;
     --wait) wait=1; shift ;;
     -h | --help) usage; exit 0 ;;
     --) shift; sweep_args=("$@"); break ;;
@@ -117,6 +121,16 @@ last=$((10#${BASH_REMATCH[3]:-${BASH_REMATCH[1]}}))
 [ "$first" -le "$last" ] || fail "seed range '$seeds' is reversed"
 [[ $shards =~ ^[0-9]{1,7}$ ]] && [ "$((10#$shards))" -ge 1 ] || fail "--shards '$shards' must be a whole number from 1"
 shards=$((10#$shards))
+array=1-$shards
+if [ -n "$only" ]; then
+  [[ $only =~ ^[0-9]{1,7}(,[0-9]{1,7})*$ ]] || fail "--only '$only' is not a list of shard numbers K,K,..."
+  array=''
+  for k in ${only//,/ }; do
+    k=$((10#$k))
+    [ "$k" -ge 1 ] && [ "$k" -le "$shards" ] || fail "--only: there is no shard $k of $shards"
+    array+=${array:+,}$k
+  done
+fi
 if [ -n "$cpus" ]; then
   [[ $cpus =~ ^[0-9]{1,4}$ ]] && [ "$((10#$cpus))" -ge 1 ] || fail "--cpus-per-task '$cpus' must be a whole number from 1"
 fi
@@ -147,7 +161,7 @@ output_dir=$(readlink -f -- "$output_dir")
 
 cpu_args=()
 [ -z "$cpus" ] || cpu_args=(--cpus-per-task="$((10#$cpus))")
-array_job=$(sbatch --parsable --job-name="$job_name" --array="1-$shards" --ntasks=1 "${cpu_args[@]}" \
+array_job=$(sbatch --parsable --job-name="$job_name" --array="$array" --ntasks=1 "${cpu_args[@]}" \
   --output="$output_dir/slurm-%A_%a.out" "${sbatch_args[@]}" \
   "$self" __task "$here/sweep-shard.sh" "$gep_lab" "$shards" "$seeds" "$output_dir" "${sweep_args[@]}")
 array_job=${array_job%%;*}  # "id;cluster" on federated clusters

@@ -59,6 +59,13 @@ for i in "${!expected[@]}"; do
 done
 [ "${summary[*]: -5}" = "$repo/scripts/slurm-sweep.sh __summary $gep_lab 3 $tmp/out dir" ] || fail "the summary job runs: ${summary[*]}"
 
+# Running some shards again.
+rm calls/*
+"$repo/scripts/slurm-sweep.sh" --seeds 5-10 --shards 3 --only 3,01 --output-dir again --gep-lab "$gep_lab" > /dev/null
+mapfile -t array < calls/0
+has --array=3,1 "${array[@]}" || fail "--only 3,01 did not submit tasks 3 and 1: ${array[*]}"
+has 3 "${array[@]}" || fail "--only changed the number of shards: ${array[*]}"
+
 # Inside a task: the shard comes from the array index, --jobs from the allocation.
 cat > bin/helper <<'FAKE'
 #!/usr/bin/env bash
@@ -100,7 +107,7 @@ cmp -s whole-summary.txt shards/summary.txt || fail "summary.txt is not the summ
 # Bad input: status 2, one error line, nothing submitted.
 rm calls/*
 for bad in "--shards 0" "--shards 3x" "--seeds 9-3" "--seeds 1-4294967296" "--seeds a-b" "--cpus-per-task 0" \
-  "--shards" "--bogus" "-- --jobs 3" "-- --output=x" "-- --shard 1/2" "--gep-lab $tmp/none"; do
+  "--shards" "--bogus" "-- --jobs 3" "-- --output=x" "-- --shard 1/2" "--gep-lab $tmp/none" "--only 4" "--only 0" "--only 1,,2" "--only 1-2"; do
   status=0
   # shellcheck disable=SC2086 # each case is a few plain words
   "$repo/scripts/slurm-sweep.sh" --seeds 1-6 --shards 3 --gep-lab "$gep_lab" $bad > out.txt 2> err.txt || status=$?
