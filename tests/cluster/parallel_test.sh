@@ -22,11 +22,16 @@ trap 'rm -rf -- "$tmp"' EXIT
 export PARALLEL_HOME=$tmp/parallel-home
 mkdir -p "$PARALLEL_HOME"
 echo : > "$tmp/hosts"  # ":" is the local machine, reached without ssh
+# An ssh that tells on itself: this test must not depend on ssh.
+mkdir "$tmp/bin"
+printf '#!/bin/sh\ntouch "%s/ssh-was-run"\nexit 255\n' "$tmp" > "$tmp/bin/ssh"
+chmod +x "$tmp/bin/ssh"
 
 # Seven seeds in three shards: the first shard runs one more.
-parallel --will-cite --jobs 2 --sshloginfile "$tmp/hosts" --halt now,fail=1 -q \
+PATH=$tmp/bin:$PATH parallel --will-cite --jobs 2 --sshloginfile "$tmp/hosts" --halt now,fail=1 -q \
   "$repo/scripts/sweep-shard.sh" "$gep_lab" {}/3 1-7 "$tmp/out" 1 ::: 1 2 3 ||
   fail "parallel reported a failed shard"
+[ ! -e "$tmp/ssh-was-run" ] || fail "parallel ran ssh for the local machine"
 
 "$gep_lab" sweep --seeds 1-7 --jobs 2 --output "$tmp/whole.jsonl"
 expect_same_sweep "$tmp/whole.jsonl" "$tmp"/out/shard-{1,2,3}-of-3.jsonl
