@@ -108,7 +108,7 @@ std::uint64_t RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& 
     }
   } catch (const std::system_error& error) {
     stopAndJoin();
-    throw LabFailure("cannot start " + std::to_string(workers) + " worker threads: " + error.what());
+    throw LabFailure("cannot start " + std::to_string(workers) + (workers == 1 ? " worker thread: " : " worker threads: ") + error.what());
   } catch (...) {
     stopAndJoin();
     throw;
