@@ -7,6 +7,14 @@ fail() {
   exit 1
 }
 
+# take_gep_lab ARGS...: the one argument, an executable gep-lab, into
+# $gep_lab as an absolute path.
+take_gep_lab() {
+  [ $# -eq 1 ] || fail "usage: ${0##*/} GEP_LAB"
+  gep_lab=$(readlink -f -- "$1")
+  [ -x "$gep_lab" ] || fail "$1 is not an executable gep-lab"
+}
+
 # wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
 wait_for() {
   local seconds=$1 what=$2
@@ -22,7 +30,7 @@ wait_for() {
 free_ports() {
   local used port found=()
   local hex
-  used=$(for hex in $(awk 'FNR > 1 { n = split($2, a, ":"); print a[n] }' /proc/net/tcp /proc/net/tcp6 2> /dev/null); do
+  used=$(for hex in $(awk 'FNR > 1 { n = split($2, a, ":"); print a[n] }' /proc/net/tcp $([ -r /proc/net/tcp6 ] && echo /proc/net/tcp6)); do
     echo $((16#$hex))
   done | sort -u)
   while [ ${#found[@]} -lt "$1" ]; do
@@ -37,17 +45,17 @@ free_ports() {
 # stop_pid NAME PID: TERM, then KILL after ten seconds; reaps it.
 stop_pid() {
   local name=$1 pid=$2 i
-  kill -0 "$pid" 2> /dev/null || { wait "$pid" 2> /dev/null; return 0; }
-  kill -TERM "$pid" 2> /dev/null
+  kill -0 "$pid" 2>&- || { wait "$pid" 2>&-; return 0; }
+  kill -TERM "$pid" 2>&-
   for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2> /dev/null || break
+    kill -0 "$pid" 2>&- || break
     sleep 0.1
   done
-  if kill -0 "$pid" 2> /dev/null; then
+  if kill -0 "$pid" 2>&-; then
     echo "${0##*/}: $name (pid $pid) ignored TERM; killing it" >&2
-    kill -KILL "$pid" 2> /dev/null
+    kill -KILL "$pid" 2>&-
   fi
-  wait "$pid" 2> /dev/null
+  wait "$pid" 2>&-
   return 0
 }
 
@@ -78,7 +86,7 @@ expect_same_sweep() {
     diff <(records_without_times "$whole" | cut -c1-120) <(records_without_times "$@" | cut -c1-120) >&2 || true
     fail "the merged shards differ from one sweep of the whole range"
   fi
-  if "$gep_lab" compare --help > /dev/null 2>&1; then
+  if "$gep_lab" compare --help > "$whole.help" 2>&1; then
     cat -- "$@" > "$whole.merged"
     "$gep_lab" compare "$whole.merged" "$whole" >&2 || fail "gep-lab compare tells the merged shards from one sweep"
   fi

@@ -10,10 +10,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 . "$here/common.sh"
 
-[ $# -eq 1 ] || fail "usage: parallel_test.sh GEP_LAB"
-gep_lab=$(readlink -f -- "$1")
-[ -x "$gep_lab" ] || fail "$1 is not an executable gep-lab"
-parallel --version 2> /dev/null | grep -q 'GNU parallel' ||
+take_gep_lab "$@"
+parallel --version 2>&1 | grep -q 'GNU parallel' ||
   fail "GNU parallel is missing: run scripts/install-deps.sh parallel (make test-cluster does)"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/gep-parallel-test.XXXXXX")

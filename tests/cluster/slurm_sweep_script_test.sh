@@ -10,8 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 . "$here/common.sh"
 
-[ $# -eq 1 ] || fail "usage: slurm_sweep_script_test.sh GEP_LAB"
-gep_lab=$(readlink -f -- "$1")
+take_gep_lab "$@"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/gep-slurm-script-test.XXXXXX")
 trap 'rm -rf -- "$tmp"' EXIT
 cd "$tmp"
@@ -61,7 +60,7 @@ done
 
 # Running some shards again.
 rm calls/*
-"$repo/scripts/slurm-sweep.sh" --seeds 5-10 --shards 3 --only 3,01 --output-dir again --gep-lab "$gep_lab" > /dev/null
+"$repo/scripts/slurm-sweep.sh" --seeds 5-10 --shards 3 --only 3,01 --output-dir again --gep-lab "$gep_lab" > again.out
 mapfile -t array < calls/0
 has --array=3,1 "${array[@]}" || fail "--only 3,01 did not submit tasks 3 and 1: ${array[*]}"
 has 3 "${array[@]}" || fail "--only changed the number of shards: ${array[*]}"

@@ -13,11 +13,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 . "$here/common.sh"
 
-[ $# -eq 1 ] || fail "usage: slurm_test.sh GEP_LAB"
-gep_lab=$(readlink -f -- "$1")
-[ -x "$gep_lab" ] || fail "$1 is not an executable gep-lab"
+take_gep_lab "$@"
 for tool in munged mungekey slurmctld slurmd sbatch sinfo squeue scancel; do
-  command -v "$tool" > /dev/null ||
+  [ -n "$(command -v "$tool")" ] ||
     fail "$tool is missing: run scripts/install-deps.sh munge slurmctld slurmd slurm-client (make test-cluster does)"
 done
 
@@ -28,10 +26,10 @@ stop_all() {
   set +e
   # Jobs still queued or running (after a failure) go first, so that no job
   # step outlives the daemons.
-  if [ ${#daemons[@]} -ge 3 ] && [ -n "$(timeout 10 squeue --noheader --format=%i 2> /dev/null)" ]; then
+  if [ ${#daemons[@]} -ge 3 ] && [ -n "$(timeout 10 squeue --noheader --format=%i 2>> "$tmp/squeue.err")" ]; then
     timeout 20 scancel --quiet --user="$(id -un)"
     for ((i = 0; i < 30; i++)); do
-      [ -z "$(timeout 10 squeue --noheader --format=%i 2> /dev/null)" ] && break
+      [ -z "$(timeout 10 squeue --noheader --format=%i 2>> "$tmp/squeue.err")" ] && break
       sleep 0.5
     done
   fi
@@ -109,7 +107,7 @@ daemons+=("slurmd $!")
 deadline=$((SECONDS + 60))
 until state=$(sinfo --noheader --Node --nodes="$node" --format=%t 2>&1) && [ "$state" = idle ]; do
   for entry in "${daemons[@]}"; do
-    kill -0 "${entry#* }" 2> /dev/null || fail "${entry% *} exited while Slurm was starting"
+    kill -0 "${entry#* }" 2>&- || fail "${entry% *} exited while Slurm was starting"
   done
   [ "$SECONDS" -lt "$deadline" ] || fail "after 60 s sinfo still shows node $node as: $state"
   sleep 0.5
@@ -123,7 +121,7 @@ seeds=1-6 shards=3
 timeout 600 "$repo/scripts/slurm-sweep.sh" --seeds "$seeds" --shards "$shards" --cpus-per-task "$task_cpus" \
   --output-dir "$tmp/out" --gep-lab "$gep_lab" --job-name gep-test --sbatch-arg=--time=10 --wait \
   > "$tmp/submit.txt" || {
-  cat "$tmp/submit.txt" "$tmp/out"/*.out >&2 2> /dev/null
+  cat "$tmp/submit.txt" "$tmp/out"/*.out >&2 2>> "$tmp/cat.err"
   fail "the sweep on Slurm did not end well"
 }
 cat "$tmp/submit.txt"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@ using test_support::EvaluateExpression;
 
 using test_support::kExtinctionLine;
 using test_support::kHeader;
+using test_support::MakeCharacterDevice;
 using test_support::ReadFile;
 using test_support::SplitLines;
 using test_support::TempDir;
@@ -311,11 +314,13 @@ TEST(ExperimentEnd, TheAnswerNStopsWithTheReportAsTheLastBlock) {
 }
 
 TEST(ExperimentEnd, AFileThatFailsToBeWrittenEndsWithStatusOne) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const Observed seen = RunWhole({kSeed, "/dev/full\n", "", {}});
+  TempDir dir;
+  const std::string full = MakeCharacterDevice(dir, "full", 1, 7);
+  ASSERT_NE(full, "") << "could not make a device node: " << std::strerror(errno);
+  const Observed seen = RunWhole({kSeed, full + "\n", "", {}});
   EXPECT_EQ(seen.status, 1);
   EXPECT_TRUE(seen.fileClosed);
-  EXPECT_NE(seen.err.find("/dev/full"), std::string::npos) << seen.err;
+  EXPECT_NE(seen.err.find(full), std::string::npos) << seen.err;
   EXPECT_NE(seen.err.find("could not be written completely"), std::string::npos) << seen.err;
   // The experiment still ran to its end.
   const ConsoleRuns console = ParseConsole(seen.console);

@@ -45,6 +45,14 @@ struct PreparedPass : StreamExperiment {
     };
   }
 
+  // A random population from a sequence of its own, so that the experiment's
+  // generator is untouched.
+  void DrawPopulationApart() {
+    std::uint32_t other = 99;
+    SharedRandomSource drawer(other);
+    DrawRandomPopulation(drawer, experiment->populationCodes, experiment->populationSymbols);
+  }
+
   // Entry g of the history holds the given chromosome as the best.
   void Record(int generation, std::string_view chromosome, double fitness) {
     const std::string text = Chromosome46(chromosome);
@@ -176,9 +184,7 @@ TEST(GenerationPass, AWinningGenerationIsReportedOnceAndReproduces) {
 TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   PreparedPass pass(kNoValidExpression);
   Experiment& e = *pass.experiment;
-  std::uint32_t other = 99;
-  SharedRandomSource drawer(other);
-  DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
+  pass.DrawPopulationApart();
   struct AtScoring {
     PopulationCodes codes;
     PopulationSymbols symbols;
@@ -215,9 +221,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
 TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
   PreparedPass pass(kNoValidExpression);
   Experiment& e = *pass.experiment;
-  std::uint32_t other = 99;
-  SharedRandomSource drawer(other);
-  DrawRandomPopulation(drawer, e.populationCodes, e.populationSymbols);
+  pass.DrawPopulationApart();
   int calls = 0;
   e.hooks.generationScored = [&](const ScoredGeneration& g) {
     ++calls;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,15 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view content) {
   std::ofstream(path, std::ios::binary) << content;
+}
+
+// A character device node of our own, standing in for a system one (1,7 is
+// the device that refuses every write for want of space). Empty when the node
+// cannot be made.
+inline std::string MakeCharacterDevice(const TempDir& dir, std::string_view name, unsigned major, unsigned minor) {
+  const std::string path = dir.File(name);
+  if (mknod(path.c_str(), S_IFCHR | 0600, makedev(major, minor)) != 0) return {};
+  return path;
 }
 
 }  // namespace gep::test_support
