@@ -7,6 +7,7 @@
 
 #include "lab/lab_error.hpp"
 #include "lab/replay.hpp"
+#include "lab/report_command.hpp"
 #include "lab/summary_command.hpp"
 #include "lab/sweep_command.hpp"
 #include "lab/sweep_scheduler.hpp"
@@ -74,13 +75,18 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
   summary->add_option("--svg", svg, "Write the convergence chart to FILE")->type_name("FILE");
   summary->add_option("--csv", csv, "Write the per-generation table to FILE")->type_name("FILE");
 
+  ReportOptions report;
+  CLI::App* reportCommand = app.add_subcommand("report", "The study report of one or many sweep files as one HTML page.");
+  reportCommand->add_option("files", report.inputs, "Sweep files; shards merge by listing them")->required()->type_name("FILE");
+  reportCommand->add_option("--html", report.html, "Write the report to FILE")->required()->type_name("FILE");
+
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
     const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
     return std::any_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep or summary");
+    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary or report");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -107,6 +113,10 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
       options.jobs = sweep->count("--jobs") ? ParseJobs(jobs) : DefaultJobs();
       if (sweep->count("--output")) options.output = output;
       Sweep(options, *console.out, console.errIsTerminal ? console.err : nullptr);
+      return 0;
+    }
+    if (reportCommand->parsed()) {
+      WriteStudyReport(report);
       return 0;
     }
     SummaryOptions options;
