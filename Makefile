@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-sanitize bench measure clean
+.PHONY: all deps build run test test-sanitize test-browser bench measure clean
 
 all: build
 
@@ -22,6 +22,11 @@ run: deps $(BUILD)/build.ninja
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j2
+
+# Opens study reports in headless Chromium (installed on first use); the
+# screenshots stay in $(BUILD)/browser-screenshots.
+test-browser: build
+	ctest --test-dir $(BUILD) -C browser -L browser --output-on-failure
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEP_SANITIZE=ON -DGEP_BUILD_BENCH=OFF

@@ -105,7 +105,7 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
   Facts(out, v.settings, "settings");
   out << "<h3>Summary</h3>\n";
   Facts(out, v.figures, "summary");
-  out << "<h3>Best fitness and runs solved per generation</h3>\n<figure class=\"chart\">\n" << v.chartSvg
+  out << "<h3>Per generation</h3>\n<figure class=\"chart\">\n" << v.chartSvg
       << "</figure>\n<details>\n<summary>Per-generation table (" << v.generations.rows.size()
       << " generations)</summary>\n";
   Table(out, v.generations, "generations");
