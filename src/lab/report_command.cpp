@@ -50,7 +50,11 @@ std::string Fixed(double value, int decimals) {
 
 // The fields the summary does not read: provenance, cost and settings.
 void ReadExtras(const std::string& line, Study& study, ordered_json& settings) {
-  const ordered_json value = ordered_json::parse(line);
+  // The runs are most of the line and the record has read them already.
+  const auto skipRuns = [](int depth, ordered_json::parse_event_t event, ordered_json& parsed) {
+    return !(depth == 1 && event == ordered_json::parse_event_t::key && parsed == "runs");
+  };
+  const ordered_json value = ordered_json::parse(line, skipRuns);
   if (const auto it = value.find("version"); it != value.end()) {
     if (!it->is_string()) throw LabError("field \"version\" is not a string");
     const std::string version = it->get<std::string>();
