@@ -21,7 +21,8 @@ table.facts th { font-weight: 600; white-space: nowrap; padding-right: 24px; }
 table.numbers td, table.numbers th { text-align: right; padding: 3px 8px; font-variant-numeric: tabular-nums; }
 table.numbers td:first-child, table.numbers th:first-child { text-align: left; }
 figure { margin: 0.5em 0 1em; }
-figure.chart svg { display: block; max-width: 100%; height: auto; }
+figure.chart { overflow-x: auto; }
+figure.chart svg { display: block; max-width: 100%; min-width: 640px; height: auto; }
 details { margin: 0.5em 0 1em; }
 details > summary { cursor: pointer; color: #0b5cad; }
 .winner { display: flex; flex-wrap: wrap; gap: 16px 36px; align-items: flex-start; }

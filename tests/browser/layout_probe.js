@@ -16,14 +16,20 @@
       .filter(({ r }) => r.width > 0 && r.height > 0);
   const where = (svg) => svg.getAttribute('class') || 'chart';
 
+  // The nearest box that scrolls sideways, if any.
+  const scroller = (e) => {
+    for (let p = e.parentElement; p; p = p.parentElement)
+      if (['auto', 'scroll'].includes(getComputedStyle(p).overflowX)) return p;
+    return null;
+  };
   const main = document.querySelector('main').getBoundingClientRect();
   for (const svg of document.querySelectorAll('main svg')) {
     if (svg.closest('ul.legend')) continue;
     const r = svg.getBoundingClientRect();
     if (r.width < 50 || r.height < 50) problems.push(`${where(svg)}: drawn ${r.width} x ${r.height} px`);
-    // Outside a scrolling box a figure must stay within the page column.
-    if (!svg.closest('.tree-scroll') && r.right > main.right + 1)
-      problems.push(`${where(svg)}: reaches past the page column`);
+    // A figure, or the box it scrolls in, must stay within the page column.
+    const box = (scroller(svg) || svg).getBoundingClientRect();
+    if (box.right > main.right + 1) problems.push(`${where(svg)}: reaches past the page column`);
     const texts = boxes(svg, 'text');
     for (let i = 0; i < texts.length; ++i)
       for (let j = i + 1; j < texts.length; ++j)
@@ -46,8 +52,6 @@
         if (overlap(circle, other)) problems.push('two tree nodes overlap');
       }
     }
-    const box = tree.closest('.tree-scroll').getBoundingClientRect();
-    if (box.right > main.right + 1) problems.push('the tree box reaches past the page column');
   }
 
   document.body.dataset.problems = JSON.stringify([...new Set(problems)]);

@@ -144,5 +144,5 @@ check_report twenty 1280 1 1 128
 check_report variants 1280 2 2 128
 check_report wide 1280 1 1
 check_report wide 760 1 1
-check_report twenty 760 1 1 128
+check_report twenty 600 1 1 128
 echo "all reports look right in $("$browser" --version 2>/dev/null | head -n 1)"
