@@ -155,6 +155,8 @@ std::string Duration(double seconds) {
   return std::string(text) + " (" + std::to_string(whole) + " s)";
 }
 
+std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
+
 std::string SettingValue(const ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -249,10 +251,10 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
                                 : "differ between variants; see each variant"});
   std::string builds;
   for (const auto& [version, count] : study.builds)
-    builds += (builds.empty() ? "" : "; ") + version + " (" + std::to_string(count) + " executions)";
+    builds += (builds.empty() ? "" : "; ") + version + " (" + Executions(count) + ")";
   if (study.withoutVersion > 0)
     builds += (builds.empty() ? "not recorded" : "; not recorded") +
-              (study.builds.empty() ? std::string() : " (" + std::to_string(study.withoutVersion) + " executions)");
+              (study.builds.empty() ? std::string() : " (" + Executions(study.withoutVersion) + ")");
   if (study.builds.size() > 1) builds = std::to_string(study.builds.size()) + " different builds: " + builds;
   facts.push_back({"Builds", builds});
   std::string cpu;
@@ -261,9 +263,8 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
   else if (study.withCpu == 0)
     cpu = Duration(study.elapsedSeconds) + " elapsed, summed over the executions (the records hold no CPU time)";
   else
-    cpu = Duration(study.cpuSeconds + study.elapsedSeconds) + ": the CPU time of " + std::to_string(study.withCpu) +
-          " executions and the elapsed time of " + std::to_string(study.executions - study.withCpu) +
-          " that record none";
+    cpu = Duration(study.cpuSeconds + study.elapsedSeconds) + ": the CPU time of " + Executions(study.withCpu) +
+          " and the elapsed time of " + Executions(study.executions - study.withCpu) + " that record none";
   facts.push_back({"Total CPU time", cpu});
   return facts;
 }

@@ -123,6 +123,16 @@ TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
   EXPECT_EQ(Count(html, "id=\"overview\""), 0u);
 }
 
+TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
+  const std::string lines = LineWith(R"("version":"v1","cpu_seconds":2.0)", Record(1, true)) +
+                            LineWith(R"("version":"v1")", Record(2, true)) + ToJsonLine(Record(3, true)) + "\n";
+  ASSERT_EQ(Report({Write("m.jsonl", lines), "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_NE(html.find("<td>2.8 s: the CPU time of 1 execution and the elapsed time of 2 executions that record none"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td>v1 (2 executions); not recorded (1 execution)</td>"), std::string::npos);
+}
+
 TEST_F(ReportTest, OneSectionPerSetOfSettings) {
   std::string lines;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
