@@ -10,6 +10,7 @@
 
 #include "lab/lab_error.hpp"
 #include "lab/record_json.hpp"
+#include "lab/shard_header.hpp"
 
 namespace gep::lab {
 namespace {
@@ -20,6 +21,7 @@ struct Reader {
   std::istream& in;
   const std::string& name;
   std::size_t line = 0;
+  ShardSet shards;  // of the shard files joined on this side
 
   // The next record as a line without what may differ between two sweeps of
   // the same seeds: the times and the build. None at the end.
@@ -28,6 +30,14 @@ struct Reader {
     while (std::getline(in, text)) {
       ++line;
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+      if (IsShardHeaderLine(text)) {
+        try {
+          shards.Add(ParseShardHeader(text), name);
+        } catch (const LabError& error) {
+          throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+        }
+        continue;
+      }
       ExecutionRecord record;
       try {
         record = ParseJsonLine(text);
@@ -77,8 +87,8 @@ Difference FirstDifference(const ordered_json& a, const ordered_json& b, const s
 }  // namespace
 
 Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB) {
-  Reader left{a, nameA};
-  Reader right{b, nameB};
+  Reader left{a, nameA, 0, {}};
+  Reader right{b, nameB, 0, {}};
   // A running-out of memory must reach the caller, not pass for a read error.
   a.exceptions(std::ios::badbit);
   b.exceptions(std::ios::badbit);
