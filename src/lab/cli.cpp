@@ -125,7 +125,12 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
 
   CLI::App* compare = app.add_subcommand(
       "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
-  compare->add_option("files", compared, "Two sweep files; - is standard input")->required()->expected(2)->type_name("FILE");
+  std::vector<std::string> comparedTo;
+  compare->add_option("files", compared, "Two sweep files, or with --to the files of one side; - is standard input")
+      ->required()
+      ->type_name("FILE");
+  compare->add_option("--to", comparedTo, "The files of the other side; each side's files are read joined, as shards")
+      ->type_name("FILE");
 
   ReportOptions report;
   CLI::App* reportCommand = app.add_subcommand("report", "The study report of one or many sweep files as one HTML page.");
@@ -175,7 +180,10 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
     return Sweep(options, console, signals.Received());
   }
   if (compare->parsed()) {
-    const Comparison comparison = CompareSweepFiles(compared[0], compared[1], *console.in);
+    if (comparedTo.empty() && compared.size() != 2)
+      throw LabError("compare takes two files, or the files of one side and --to the files of the other");
+    const Comparison comparison = comparedTo.empty() ? CompareSweepFiles(compared[0], compared[1], *console.in)
+                                                     : CompareSweepSets(compared, comparedTo, *console.in);
     *console.out << comparison.verdict << '\n';
     return comparison.same ? 0 : 1;
   }

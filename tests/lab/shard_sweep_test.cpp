@@ -88,6 +88,16 @@ TEST_F(ShardSweepTest, MergedShardsAreTheWholeSweepByteForByteTimesAside) {
   std::istringstream whole(ReadFile(Path("whole.jsonl")));
   const Comparison c = CompareSweeps(joined, "shards", whole, "whole");
   EXPECT_TRUE(c.same) << c.verdict;
+
+  // ... and given as the files of one side.
+  Result r = Lab({"compare", shards[0], shards[1], shards[2], "--to", Path("whole.jsonl")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("agree: 7 records"), std::string::npos) << r.out;
+  r = Lab({"compare", shards[1], shards[0], shards[2], "--to", Path("whole.jsonl")});
+  EXPECT_EQ(r.status, 1) << "shards out of order are not the sweep";
+  r = Lab({"compare", shards[0], shards[1], "--to", Path("whole.jsonl")});
+  EXPECT_EQ(r.status, 1) << "a missing shard went unnoticed";
+  EXPECT_EQ(Lab({"compare", shards[0], shards[1], shards[2]}).status, 2);
 }
 
 TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShardResumes) {
