@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build run test test-portable test-sanitize test-cluster bench measure clean
+.PHONY: all deps build run test test-portable test-sanitize test-cluster test-browser bench measure clean
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 # The whole suite again with every kernel on its portable path.
 test-portable: build
 	GEP_PORTABLE=1 ctest --test-dir $(BUILD) --output-on-failure -j2 -LE cluster
+
+# Opens study reports in headless Chromium (installed on first use); the
+# screenshots stay in $(BUILD)/browser-screenshots.
+test-browser: build
+	ctest --test-dir $(BUILD) -C browser -L browser --output-on-failure
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEP_SANITIZE=ON -DGEP_BUILD_BENCH=OFF

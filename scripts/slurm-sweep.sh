@@ -14,7 +14,7 @@ Usage: slurm-sweep.sh --seeds A-B --shards N [options] [-- SWEEP ARGS...]
 
 Submits `gep-lab sweep --seeds A-B --shard K/N` as the Slurm array job
 --array=1-N, and a job depending on it (afterany) that runs `gep-lab summary`
-over the shard files. Prints the two job ids.
+and `gep-lab report` over the shard files. Prints the two job ids.
 
   --seeds A-B          seeds of the whole sweep (required)
   --shards N           number of shards, one array task each (required)
@@ -35,7 +35,7 @@ over the shard files. Prints the two job ids.
 
 Arguments after -- go to every `gep-lab sweep` unchanged.
 Files in DIR: shard-K-of-N.jsonl, summary.txt, generations.csv,
-convergence.svg, slurm-ARRAYID_K.out (task logs), summary-JOBID.out.
+convergence.svg, report.html, slurm-ARRAYID_K.out (task logs), summary-JOBID.out.
 USAGE
 }
 
@@ -72,7 +72,7 @@ run_summary() {  # GEP_LAB N DIR
     > "$dir/summary.txt.partial"
   mv -- "$dir/summary.txt.partial" "$dir/summary.txt"
   cat -- "$dir/summary.txt"
-  # --- study report: add `gep-lab report "${present[@]}" --html "$dir/report.html"` here once it exists.
+  "$gep_lab" report "${present[@]}" --html "$dir/report.html"
   if [ ${#missing[@]} -gt 0 ]; then
     echo "shards missing (their tasks failed or were cancelled; see slurm-*_K.out): ${missing[*]} of $n" >&2
     exit 1

@@ -12,6 +12,8 @@
 #include "lab/lab_error.hpp"
 #include "lab/lab_version.hpp"
 #include "lab/replay.hpp"
+#include "lab/shard.hpp"
+#include "lab/report_command.hpp"
 #include "lab/stop_signals.hpp"
 #include "lab/summary_command.hpp"
 #include "lab/sweep_command.hpp"
@@ -90,6 +92,7 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   std::string output, svg, csv;
   std::vector<std::string> inputs;
   std::vector<std::string> compared;
+  std::vector<std::string> shards;
   bool resume = false;
 
   CLI::App* replay = app.add_subcommand(
@@ -106,6 +109,9 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
                     "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
                     "- is standard output (the default)")
       ->type_name("FILE");
+  sweep->add_option("--shard", shards,
+                    "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
+      ->type_name("K/N");
   sweep->add_flag("--resume", resume,
                   "Take the records an interrupted sweep of the range left in FILE and beside it; run only the rest");
 
@@ -119,7 +125,21 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
 
   CLI::App* compare = app.add_subcommand(
       "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
-  compare->add_option("files", compared, "Two sweep files; - is standard input")->required()->expected(2)->type_name("FILE");
+  std::vector<std::string> comparedTo;
+  compare->add_option("files", compared, "Two sweep files, or with --to the files of one side; - is standard input")
+      ->required()
+      ->type_name("FILE");
+  compare->add_option("--to", comparedTo, "The files of the other side; each side's files are read joined, as shards")
+      ->type_name("FILE");
+
+  ReportOptions report;
+  CLI::App* reportCommand = app.add_subcommand("report", "The study report of one or many sweep files as one HTML page.");
+  reportCommand->add_option("files", report.inputs, "Sweep files; shards merge by listing them; - is standard input")
+      ->required()
+      ->type_name("FILE");
+  reportCommand->add_option("--html", report.html, "Write the report to FILE (- is standard output)")
+      ->required()
+      ->type_name("FILE");
 
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
@@ -127,7 +147,7 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
     return std::any_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary or compare");
+    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary, compare or report");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -150,6 +170,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   if (sweep->parsed()) {
     SweepOptions options;
     options.seeds = ParseSeedRange(seeds);
+    if (shards.size() > 1) throw LabError("--shard given " + std::to_string(shards.size()) + " times; a sweep runs one shard");
+    if (shards.size() == 1) options.shard = ParseShard(shards.front());
     if (sweep->count("--jobs")) options.jobs = ParseJobs(jobs);
     if (sweep->count("--output")) options.output = output;
     options.resume = resume;
@@ -158,9 +180,16 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
     return Sweep(options, console, signals.Received());
   }
   if (compare->parsed()) {
-    const Comparison comparison = CompareSweepFiles(compared[0], compared[1], *console.in);
+    if (comparedTo.empty() && compared.size() != 2)
+      throw LabError("compare takes two files, or the files of one side and --to the files of the other");
+    const Comparison comparison = comparedTo.empty() ? CompareSweepFiles(compared[0], compared[1], *console.in)
+                                                     : CompareSweepSets(compared, comparedTo, *console.in);
     *console.out << comparison.verdict << '\n';
     return comparison.same ? 0 : 1;
+  }
+  if (reportCommand->parsed()) {
+    WriteStudyReport(report, console);
+    return 0;
   }
   SummaryOptions options;
   options.inputs = inputs;

@@ -6,42 +6,61 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "lab/lab_error.hpp"
 #include "lab/record_json.hpp"
+#include "lab/shard_header.hpp"
 
 namespace gep::lab {
 namespace {
 
 using nlohmann::ordered_json;
 
+// One side of the comparison: one file, or shard files read one after another.
 struct Reader {
-  std::istream& in;
-  const std::string& name;
+  std::vector<std::pair<std::istream*, std::string>> files;  // stream and name
+  std::size_t current = 0;
   std::size_t line = 0;
+  ShardSet shards;  // of the shard files read on this side
 
   // The next record as a line without what may differ between two sweeps of
   // the same seeds: the times and the build. None at the end.
   std::optional<std::string> Next() {
     std::string text;
-    while (std::getline(in, text)) {
-      ++line;
-      if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-      ExecutionRecord record;
-      try {
-        record = ParseJsonLine(text);
-      } catch (const LabError& error) {
-        throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+    for (; current < files.size(); ++current, line = 0) {
+      std::istream& in = *files[current].first;
+      const std::string& name = files[current].second;
+      while (std::getline(in, text)) {
+        ++line;
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (IsShardHeaderLine(text)) {
+          try {
+            shards.Add(ParseShardHeader(text), name);
+          } catch (const LabError& error) {
+            throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+          }
+          continue;
+        }
+        ExecutionRecord record;
+        try {
+          record = ParseJsonLine(text);
+        } catch (const LabError& error) {
+          throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+        }
+        record.version.reset();
+        record.elapsedSeconds = 0.0;
+        record.cpuSeconds.reset();
+        return ToJsonLine(record);
       }
-      record.version.reset();
-      record.elapsedSeconds = 0.0;
-      record.cpuSeconds.reset();
-      return ToJsonLine(record);
     }
     return std::nullopt;
   }
 };
+
+Comparison CompareReaders(Reader& left, const std::string& nameA, Reader& right, const std::string& nameB);
 
 struct Difference {
   std::string path;  // such as "runs[3].best_fitness[57]"
@@ -77,11 +96,17 @@ Difference FirstDifference(const ordered_json& a, const ordered_json& b, const s
 }  // namespace
 
 Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB) {
-  Reader left{a, nameA};
-  Reader right{b, nameB};
+  Reader left{{{&a, nameA}}, 0, 0, {}};
+  Reader right{{{&b, nameB}}, 0, 0, {}};
+  return CompareReaders(left, nameA, right, nameB);
+}
+
+namespace {
+
+Comparison CompareReaders(Reader& left, const std::string& nameA, Reader& right, const std::string& nameB) {
   // A running-out of memory must reach the caller, not pass for a read error.
-  a.exceptions(std::ios::badbit);
-  b.exceptions(std::ios::badbit);
+  for (Reader* side : {&left, &right})
+    for (auto& file : side->files) file.first->exceptions(std::ios::badbit);
   for (std::uint64_t count = 0;; ++count) {
     const std::optional<std::string> x = left.Next();
     const std::optional<std::string> y = right.Next();
@@ -108,6 +133,8 @@ Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream
   }
 }
 
+}  // namespace
+
 Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput) {
   if (a == "-" && b == "-") throw LabError("standard input ('-') can be only one of the two files");
   const auto open = [](const std::string& path, std::ifstream& file) {
@@ -126,6 +153,39 @@ Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::is
     return CompareSweeps(inA, a == "-" ? "standard input" : a, inB, b == "-" ? "standard input" : b);
   } catch (const std::ios_base::failure&) {
     throw LabError("cannot read " + a + " or " + b + ": a read failed");
+  }
+}
+
+Comparison CompareSweepSets(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                            std::istream& standardInput) {
+  const auto dashes = std::count(a.begin(), a.end(), "-") + std::count(b.begin(), b.end(), "-");
+  if (dashes > 1) throw LabError("standard input ('-') can be only one of the files");
+  std::vector<std::unique_ptr<std::ifstream>> opened;
+  const auto side = [&](const std::vector<std::string>& paths, std::string& joined) {
+    Reader reader;
+    for (const std::string& path : paths) {
+      joined += (joined.empty() ? "" : " + ") + (path == "-" ? std::string("standard input") : path);
+      if (path == "-") {
+        reader.files.emplace_back(&standardInput, "standard input");
+        continue;
+      }
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec)) throw LabError("cannot read " + path + ": it is a directory");
+      errno = 0;
+      opened.push_back(std::make_unique<std::ifstream>(path, std::ios::binary));
+      if (!*opened.back())
+        throw LabError("cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open"));
+      reader.files.emplace_back(opened.back().get(), path);
+    }
+    return reader;
+  };
+  std::string nameA, nameB;
+  Reader left = side(a, nameA);
+  Reader right = side(b, nameB);
+  try {
+    return CompareReaders(left, nameA, right, nameB);
+  } catch (const std::ios_base::failure&) {
+    throw LabError("cannot read " + nameA + " or " + nameB + ": a read failed");
   }
 }
 

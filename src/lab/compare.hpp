@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace gep::lab {
 
@@ -18,5 +19,10 @@ Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream
 
 // The same for two named files; "-" is standard input.
 Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput);
+
+// The same for two sets of files, each read as the files joined in the order
+// given: shard files of one sweep against another sweep, or against its shards.
+Comparison CompareSweepSets(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                            std::istream& standardInput);
 
 }  // namespace gep::lab

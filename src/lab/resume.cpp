@@ -6,6 +6,7 @@
 #include "lab/lab_error.hpp"
 #include "lab/output_target.hpp"
 #include "lab/record_json.hpp"
+#include "lab/shard_header.hpp"
 
 namespace gep::lab {
 namespace {
@@ -38,7 +39,7 @@ bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecord
       ++done.skippedLines;
       break;
     }
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (line.find_first_not_of(" \t\r") == std::string::npos || IsShardHeaderLine(line)) continue;
     std::uint32_t seed = 0;
     try {
       seed = ParseJsonLine(line).seed;

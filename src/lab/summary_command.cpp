@@ -31,13 +31,14 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   SummaryTally tally;
   GenerationTally generations;
   const bool table = svg || csv;
+  ShardSet shards;
   const SeedCoverage seeds = ReadSweepFiles(
       options.inputs,
       [&](const ExecutionRecord& record) {
         AddExecution(tally, record);
         if (table) AddGenerations(generations, record);
       },
-      console.in);
+      console.in, &shards);
   const Summary summary = Summarise(tally, seeds);
   if (table) {
     const std::vector<GenerationRow> rows = GenerationTable(generations);
@@ -48,6 +49,11 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   }
   WarnOfMixedBuilds(summary, *console.err);
   WriteSummary(summary, figures);
+  if (!shards.Empty()) {
+    const std::string missing = shards.Missing();
+    figures << "Shards: " << (missing.empty() ? "all " + std::to_string(shards.Count()) + " of the sweep" : missing)
+            << '\n';
+  }
 }
 
 }  // namespace gep::lab

@@ -14,6 +14,7 @@
 #include "lab/record_execution.hpp"
 #include "lab/record_json.hpp"
 #include "lab/resume.hpp"
+#include "lab/shard_header.hpp"
 
 namespace gep::lab {
 namespace {
@@ -45,14 +46,16 @@ std::string SignalName(int signal) {
 
 // What the error stream says after a stop: where the finished records are and
 // the command that carries on.
-void ReportStop(const SweepOptions& options, const OutputTarget& target, std::uint64_t emitted, int signal,
-                std::ostream& err) {
-  const SeedRange& seeds = options.seeds;
+void ReportStop(const SweepOptions& options, SeedRange seeds, const OutputTarget& target, std::uint64_t emitted,
+                int signal, std::ostream& err) {
   std::string where;
   std::string command = ShellWord(options.program) + " sweep --seeds ";
   if (target.Plan().kind == OutputKind::kReplace) {
     where = "are in " + target.WrittenPath().string();
-    command += RangeText(seeds) + " --output " + ShellWord(target.Plan().name) + " --resume";
+    command += RangeText(options.seeds);
+    if (options.shard)
+      command += " --shard " + std::to_string(options.shard->index) + "/" + std::to_string(options.shard->count);
+    command += " --output " + ShellWord(target.Plan().name) + " --resume";
   } else {
     where = target.Plan().kind == OutputKind::kStandardOutput ? "went to standard output"
                                                                : "went to " + target.Plan().name;
@@ -69,6 +72,15 @@ void ReportStop(const SweepOptions& options, const OutputTarget& target, std::ui
   err << "gep-lab: to go on: " << command << std::endl;
 }
 
+// The seeds the shard runs: a slice of the work, which is one variant's seeds
+// for now. None when the shard's slice is empty.
+std::optional<SeedRange> WorkOf(const SweepOptions& options) {
+  if (!options.shard) return options.seeds;
+  const WorkSlice slice = ShardSlice(*options.shard, options.seeds.Count());
+  if (slice.Size() == 0) return std::nullopt;
+  return SeedRange{options.seeds.At(slice.begin), options.seeds.At(slice.end - 1)};
+}
+
 }  // namespace
 
 std::string ExecuteAndRecord(std::uint32_t seed) { return ToJsonLine(RecordExecution(seed)); }
@@ -79,15 +91,22 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   const OutputPlan plan = PlanOutput("--output", options.output.value_or("-"));
   if (options.resume && plan.kind != OutputKind::kReplace)
     throw LabError("--resume needs --output naming a file, where the interrupted sweep left its records");
+  const std::optional<SeedRange> work = WorkOf(options);
+  const std::uint64_t total = work ? work->Count() : 0;
   DoneRecords done;
   if (options.resume) {
-    done = FindDoneRecords(plan.path, options.seeds);
-    *console.err << "gep-lab: resuming: " << done.records.size() << " of " << options.seeds.Count()
+    if (work) done = FindDoneRecords(plan.path, *work);
+    *console.err << "gep-lab: resuming: " << done.records.size() << " of " << total
                  << " records already done";
     if (done.skippedLines != 0) *console.err << " (" << done.skippedLines << " incomplete or invalid lines left out)";
     *console.err << std::endl;
   }
   OutputTarget target(plan, *console.out);
+  if (options.shard) target.WriteNow(ShardHeaderLine({options.seeds, *options.shard}) + '\n');
+  if (!work) {
+    target.Commit();
+    return 0;
+  }
 
   const auto executeOrReuse = [&](std::uint32_t seed) {
     if (const auto found = done.records.find(seed); found != done.records.end())
@@ -96,9 +115,8 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   };
   std::ostream* progress = console.errIsTerminal ? console.err : nullptr;
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t total = options.seeds.Count();
   const std::uint64_t emitted = RunInSeedOrder(
-      options.seeds, options.jobs.value_or(DefaultJobs()), executeOrReuse,
+      *work, options.jobs.value_or(DefaultJobs()), executeOrReuse,
       [&](const std::string& line) {
         // Each record whole, with its line end, and passed on at once: a reader
         // or an interruption never sees half of one.
@@ -114,7 +132,7 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   if (emitted < total) {
     target.Flush();
     target.Keep();
-    ReportStop(options, target, emitted, stop.load(), *console.err);
+    ReportStop(options, *work, target, emitted, stop.load(), *console.err);
     return 128 + stop.load();
   }
   target.Commit();

@@ -8,12 +8,14 @@
 
 #include "lab/lab_console.hpp"
 #include "lab/seed_range.hpp"
+#include "lab/shard.hpp"
 #include "lab/sweep_scheduler.hpp"
 
 namespace gep::lab {
 
 struct SweepOptions {
   SeedRange seeds;
+  std::optional<Shard> shard;         // run only this slice; the output opens with a shard header
   std::optional<unsigned> jobs;       // the cores this process may use when absent
   std::optional<std::string> output;  // standard output when absent
   bool resume = false;                // take what an interrupted sweep left

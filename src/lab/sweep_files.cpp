@@ -15,9 +15,8 @@ std::string Where(const std::string& path, std::size_t line) { return path + ":"
 
 }  // namespace
 
-SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordVisitor& visit,
-                            std::istream* standardInput) {
-  SeedCoverage coverage;
+void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& visit, std::istream* standardInput,
+                    ShardSet* shards) {
   for (std::size_t index = 0; index < paths.size(); ++index) {
     const bool fromStandardInput = paths[index] == "-" && standardInput != nullptr;
     const std::string path = fromStandardInput ? "standard input" : paths[index];
@@ -46,17 +45,35 @@ SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordV
       if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
       ExecutionRecord record;
       try {
+        if (IsShardHeaderLine(text)) {
+          const ShardHeader header = ParseShardHeader(text);
+          if (shards) shards->Add(header, path);
+          continue;
+        }
         record = ParseJsonLine(text);
       } catch (const LabError& error) {
         throw LabError(Where(path, number) + ": " + error.what());
       }
-      if (const auto before = coverage.Add(record.seed, {index, number}))
-        throw LabError(Where(path, number) + ": seed " + std::to_string(record.seed) + " already appears at " +
-                       Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file], before->line));
-      visit(record);
+      visit(SweepLine{record, text, {index, number}, path});
     }
     file.exceptions(mask);
   }
+}
+
+SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordVisitor& visit,
+                            std::istream* standardInput, ShardSet* shards) {
+  SeedCoverage coverage;
+  ReadSweepLines(
+      paths,
+      [&](const SweepLine& line) {
+        if (const auto before = coverage.Add(line.record.seed, line.place))
+          throw LabError(Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) +
+                         " already appears at " +
+                         Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file],
+                               before->line));
+        visit(line.record);
+      },
+      standardInput, shards);
   return coverage;
 }
 

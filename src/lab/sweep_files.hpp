@@ -4,10 +4,12 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lab/execution_record.hpp"
 #include "lab/seed_coverage.hpp"
+#include "lab/shard_header.hpp"
 
 namespace gep::lab {
 
@@ -18,8 +20,23 @@ using RecordVisitor = std::function<void(const ExecutionRecord&)>;
 // seeds read. "-" is `standardInput` when given. Throws LabError naming the
 // file and line of the first unreadable line, or of a seed seen before (with
 // where it was first seen).
+// Shard headers are checked and, when `shards` is given, gathered there.
 SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordVisitor& visit,
-                            std::istream* standardInput = nullptr);
+                            std::istream* standardInput = nullptr, ShardSet* shards = nullptr);
+
+// What ReadSweepLines hands on: the record, the line it was read from, and where.
+struct SweepLine {
+  const ExecutionRecord& record;
+  std::string_view text;
+  RecordPlace place;
+  const std::string& path;  // as messages name it ("standard input" for -)
+};
+using LineVisitor = std::function<void(const SweepLine&)>;
+
+// Like ReadSweepFiles, without the check for repeated seeds: for readers that
+// need fields beyond the record or group the records themselves.
+void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& visit,
+                    std::istream* standardInput = nullptr, ShardSet* shards = nullptr);
 
 // Every record in memory at once, for small inputs.
 std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths,

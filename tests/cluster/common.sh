@@ -68,9 +68,10 @@ show_logs() {
   done
 }
 
-# The records without their time fields, which are the only ones allowed to differ.
+# The records without their time fields, which are the only ones allowed to
+# differ, and without the header line that names a shard file's shard.
 records_without_times() {
-  sed 's/,"elapsed_seconds":[^}]*}$/}/' "$@"
+  cat -- "$@" | grep -v '^{"sweep":' | sed 's/,"elapsed_seconds":[^}]*}$/}/'
 }
 
 # expect_same_sweep WHOLE SHARD...: the shards, merged in the order given, hold
@@ -81,6 +82,8 @@ expect_same_sweep() {
   [ -s "$whole" ] || fail "$whole is empty"
   for shard in "$@"; do
     [ -s "$shard" ] || fail "shard file $shard is missing or empty"
+    head -n 1 -- "$shard" | grep -q '^{"sweep":{"seeds":"[0-9-]*","shard":"[0-9]*/[0-9]*"}}$' ||
+      fail "shard file $shard does not open with the line naming its shard: $(head -c 80 -- "$shard")"
   done
   if ! cmp -s <(records_without_times "$whole") <(records_without_times "$@"); then
     diff <(records_without_times "$whole" | cut -c1-120) <(records_without_times "$@" | cut -c1-120) >&2 || true

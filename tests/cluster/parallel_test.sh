@@ -33,7 +33,7 @@ PATH=$tmp/bin:$PATH parallel --will-cite --jobs 2 --sshloginfile "$tmp/hosts" --
 
 "$gep_lab" sweep --seeds 1-7 --jobs 2 --output "$tmp/whole.jsonl"
 expect_same_sweep "$tmp/whole.jsonl" "$tmp"/out/shard-{1,2,3}-of-3.jsonl
-sizes=$(for k in 1 2 3; do wc -l < "$tmp/out/shard-$k-of-3.jsonl"; done | paste -sd' ')
+sizes=$(for k in 1 2 3; do grep -vc '^{"sweep":' "$tmp/out/shard-$k-of-3.jsonl"; done | paste -sd' ')
 [ "$sizes" = "3 2 2" ] || fail "shards of 7 seeds hold $sizes records, not 3 2 2"
 
 # The shard runner refuses what is not a shard of the sweep, before any work.

@@ -89,19 +89,22 @@ check_task 1
 
 # The summary job: the shards there are, and the missing ones named.
 mkdir shards
-"$gep_lab" sweep --seeds 1 --jobs 1 --output shards/shard-1-of-3.jsonl
-"$gep_lab" sweep --seeds 3 --jobs 1 --output shards/shard-3-of-3.jsonl
+"$gep_lab" sweep --seeds 1-3 --shard 1/3 --jobs 1 --output shards/shard-1-of-3.jsonl
+"$gep_lab" sweep --seeds 1-3 --shard 3/3 --jobs 1 --output shards/shard-3-of-3.jsonl
 status=0
 "$repo/scripts/slurm-sweep.sh" __summary "$gep_lab" 3 "$tmp/shards" > summary.out 2> summary.err || status=$?
 [ "$status" -eq 1 ] || fail "a summary with shard 2 of 3 missing ended with status $status, not 1"
 grep -q 'shards missing .*: 2 of 3$' summary.err || fail "the missing shard is not named: $(cat summary.err)"
 grep -q '^Executions: 2$' shards/summary.txt || fail "the summary is not that of the two shards: $(cat shards/summary.txt)"
-"$gep_lab" sweep --seeds 2 --jobs 1 --output shards/shard-2-of-3.jsonl
+grep -qx 'Shards: 1 of 3 missing: 2/3' shards/summary.txt || fail "summary.txt does not name the missing shard"
+grep -q '1 of 3 missing: 2/3' shards/report.html || fail "the report of two shards does not name the missing one"
+"$gep_lab" sweep --seeds 1-3 --shard 2/3 --jobs 1 --output shards/shard-2-of-3.jsonl
 "$repo/scripts/slurm-sweep.sh" __summary "$gep_lab" 3 "$tmp/shards" > summary.out 2> summary.err ||
   fail "the summary of all three shards failed: $(cat summary.err)"
 "$gep_lab" summary shards/shard-{1,2,3}-of-3.jsonl > whole-summary.txt
 cmp -s whole-summary.txt shards/summary.txt || fail "summary.txt is not the summary of the three shards"
 [ -s shards/convergence.svg ] && [ -s shards/generations.csv ] || fail "the summary job wrote no chart or table"
+grep -q 'all 3 of the sweep' shards/report.html || fail "the summary job's report does not cover all three shards"
 
 # Bad input: status 2, one error line, nothing submitted.
 rm calls/*

@@ -138,7 +138,11 @@ expect_same_sweep "$tmp/whole.jsonl" "$tmp"/out/shard-{1,2,3}-of-3.jsonl
 
 # The dependent job ran once every task had ended: its summary is that of the whole range.
 "$gep_lab" summary "$tmp/whole.jsonl" > "$tmp/whole-summary.txt"
-diff -u "$tmp/whole-summary.txt" "$tmp/out/summary.txt" >&2 || fail "the summary job's summary differs from that of one sweep"
+grep -qx 'Shards: all 3 of the sweep' "$tmp/out/summary.txt" || fail "the summary job does not say every shard is there"
+# CPU time is measured, not computed: it may differ between two sweeps.
+diff -u <(grep -v '^CPU time' "$tmp/whole-summary.txt") <(grep -v '^Shards: \|^CPU time' "$tmp/out/summary.txt") >&2 ||
+  fail "the summary job's summary differs from that of one sweep"
+grep -q '<svg' "$tmp/out/report.html" || fail "the summary job wrote no study report"
 [ -s "$tmp/out/convergence.svg" ] && [ -s "$tmp/out/generations.csv" ] || fail "the summary job wrote no chart or table"
 
 # Bad input is refused before anything is submitted.
