@@ -13,12 +13,12 @@ trap 'rm -rf "$tmp"' EXIT
 # Piped answers: the file name, then "y" at the solution prompt.
 hyperfine --warmup 2 --runs 20 --export-markdown "$out/hyperfine.md" \
   --prepare "rm -f $tmp/results.txt" \
-  "printf '$tmp/results.txt y\n' | ./build/gep > /dev/null"
+  "printf '$tmp/results.txt y\n' | ./build/gep > $tmp/console.txt"
 
 # Where the instructions go, for one experiment with a fixed seed.
 if [ -x build/gep-lab ]; then
   valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
-    ./build/gep-lab replay --seed 1 --results "$tmp/profile.txt" --answer y > /dev/null 2>&1
+    ./build/gep-lab replay --seed 1 --results "$tmp/profile.txt" --answer y > "$tmp/console.txt" 2>&1
   callgrind_annotate "$out/callgrind.out" | head -40 > "$out/profile.txt"
   cat "$out/profile.txt"
 fi

@@ -153,7 +153,7 @@ if [[ $sweep_help != *--shard* ]]; then
   # Without --shard every shard needs at least one seed of its own.
   [ "$shards" -le $((last - first + 1)) ] || fail "$shards shards of $((last - first + 1)) seeds would leave shards empty"
 fi
-command -v sbatch > /dev/null || fail "sbatch is not on PATH: is this a Slurm login node?"
+[ -n "$(command -v sbatch)" ] || fail "sbatch is not on PATH: is this a Slurm login node?"
 
 output_dir=${output_dir:-sweep-$seeds}
 mkdir -p -- "$output_dir"

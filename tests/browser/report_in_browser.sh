@@ -22,7 +22,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gep-browser-XXXXXX")
 mkdir "$work/home"
 running=""  # the process group of the browser now running, if any
 cleanup() {
-  if [ -n "$running" ]; then kill -KILL -- "-$running" 2>/dev/null || true; fi
+  if [ -n "$running" ]; then kill -KILL -- "-$running" 2>&- || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,9 +41,9 @@ browse() {
     --user-data-dir="$profile" "$@" >"$out" 2>"$err") &
   running=$!
   local ticks=0
-  while kill -0 "$running" 2>/dev/null; do
+  while kill -0 "$running" 2>&-; do
     if [ $ticks -ge 1200 ]; then
-      kill -KILL -- "-$running" 2>/dev/null || true
+      kill -KILL -- "-$running" 2>&- || true
       fail "chromium did not finish within 120 s; its log ends: $(tail -3 "$err")"
     fi
     sleep 0.1
@@ -52,7 +52,7 @@ browse() {
   local status=0
   wait "$running" || status=$?
   # Its helpers belong to its group: none may outlive it.
-  kill -KILL -- "-$running" 2>/dev/null || true
+  kill -KILL -- "-$running" 2>&- || true
   running=""
   [ $status -eq 0 ] || fail "chromium could not start or failed (status $status); its log ends: $(tail -5 "$err")"
 }
@@ -145,4 +145,4 @@ check_report variants 1280 2 2 128
 check_report wide 1280 1 1
 check_report wide 760 1 1
 check_report twenty 600 1 1 128
-echo "all reports look right in $("$browser" --version 2>/dev/null | head -n 1)"
+echo "all reports look right in $("$browser" --version 2>&1 | head -n 1)"
