@@ -18,6 +18,7 @@
 
 #include "lab/cli.hpp"
 #include "lab/record_json.hpp"
+#include "run_lab.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -28,21 +29,9 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = LabResult;
 
-Result RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "gep-lab");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
-  return {status, out.str(), err.str()};
-}
+Result RunTool(std::vector<std::string> args) { return RunLabWith(std::move(args)); }
 
 // What stands at each name in the directory, so that any change shows.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {

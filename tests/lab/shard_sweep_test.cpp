@@ -15,6 +15,7 @@
 #include "lab/record_json.hpp"
 #include "lab/shard_header.hpp"
 #include "lab/sweep_command.hpp"
+#include "run_lab.hpp"
 #include "support/files.hpp"
 #include "without_times.hpp"
 
@@ -26,21 +27,9 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = LabResult;
 
-Result Lab(std::vector<std::string> args) {
-  args.insert(args.begin(), "gep-lab");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
-  return {status, out.str(), err.str()};
-}
+Result Lab(std::vector<std::string> args) { return RunLabWith(std::move(args)); }
 
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;

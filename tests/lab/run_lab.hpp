@@ -1,0 +1,28 @@
+// gep-lab's command line run in-process, with empty input and captured output.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/cli.hpp"
+
+namespace gep::lab {
+
+struct LabResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline LabResult RunLabWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "gep-lab");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
+  return {status, out.str(), err.str()};
+}
+
+}  // namespace gep::lab
