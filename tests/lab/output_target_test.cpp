@@ -29,9 +29,6 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-using Result = LabResult;
-
-Result RunTool(std::vector<std::string> args) { return RunLabWith(std::move(args)); }
 
 // What stands at each name in the directory, so that any change shows.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -90,7 +87,7 @@ TEST(OutputTarget, EveryKindOfPath) {
   TempDir referenceDir;
   ASSERT_TRUE(referenceDir.Valid());
   WriteFile(referenceDir.File("in.jsonl"), input);
-  const Result reference = RunTool({"summary", referenceDir.File("in.jsonl"), "--csv", referenceDir.File("t.csv"),
+  const LabResult reference = RunLabWith({"summary", referenceDir.File("in.jsonl"), "--csv", referenceDir.File("t.csv"),
                                     "--svg", referenceDir.File("t.svg")});
   ASSERT_EQ(reference.status, 0) << reference.err;
   const std::string csv = ReadFile(referenceDir.File("t.csv"));
@@ -176,7 +173,7 @@ TEST(OutputTarget, EveryKindOfPath) {
 
     std::unique_ptr<FifoReader> reader;
     if (fs::is_fifo(dir.Path() / "pipe")) reader = std::make_unique<FifoReader>(dir.Path() / "pipe");
-    const Result r = RunTool(args);
+    const LabResult r = RunLabWith(args);
     const std::string fromFifo = reader ? reader->Finish() : "";
 
     EXPECT_EQ(r.status, c.status) << r.err;

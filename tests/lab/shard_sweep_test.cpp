@@ -27,9 +27,6 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-using Result = LabResult;
-
-Result Lab(std::vector<std::string> args) { return RunLabWith(std::move(args)); }
 
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
@@ -59,11 +56,11 @@ class ShardSweepTest : public testing::Test {
 };
 
 TEST_F(ShardSweepTest, MergedShardsAreTheWholeSweepByteForByteTimesAside) {
-  ASSERT_EQ(Lab({"sweep", "--seeds", "11-17", "--jobs", "2", "--output", Path("whole.jsonl")}).status, 0);
+  ASSERT_EQ(RunLabWith({"sweep", "--seeds", "11-17", "--jobs", "2", "--output", Path("whole.jsonl")}).status, 0);
   std::vector<std::string> shards;
   for (const char* k : {"1", "2", "3"}) {
     shards.push_back(Path(std::string("s") + k + ".jsonl"));
-    const Result r = Lab({"sweep", "--seeds", "11-17", "--shard", std::string(k) + "/3", "--jobs", "2", "--output", shards.back()});
+    const LabResult r = RunLabWith({"sweep", "--seeds", "11-17", "--shard", std::string(k) + "/3", "--jobs", "2", "--output", shards.back()});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // 7 in 3: the first shard takes the odd one, and each file names itself first.
@@ -79,14 +76,14 @@ TEST_F(ShardSweepTest, MergedShardsAreTheWholeSweepByteForByteTimesAside) {
   EXPECT_TRUE(c.same) << c.verdict;
 
   // ... and given as the files of one side.
-  Result r = Lab({"compare", shards[0], shards[1], shards[2], "--to", Path("whole.jsonl")});
+  LabResult r = RunLabWith({"compare", shards[0], shards[1], shards[2], "--to", Path("whole.jsonl")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("agree: 7 records"), std::string::npos) << r.out;
-  r = Lab({"compare", shards[1], shards[0], shards[2], "--to", Path("whole.jsonl")});
+  r = RunLabWith({"compare", shards[1], shards[0], shards[2], "--to", Path("whole.jsonl")});
   EXPECT_EQ(r.status, 1) << "shards out of order are not the sweep";
-  r = Lab({"compare", shards[0], shards[1], "--to", Path("whole.jsonl")});
+  r = RunLabWith({"compare", shards[0], shards[1], "--to", Path("whole.jsonl")});
   EXPECT_EQ(r.status, 1) << "a missing shard went unnoticed";
-  EXPECT_EQ(Lab({"compare", shards[0], shards[1], shards[2]}).status, 2);
+  EXPECT_EQ(RunLabWith({"compare", shards[0], shards[1], shards[2]}).status, 2);
 }
 
 TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShardResumes) {
@@ -135,7 +132,7 @@ TEST_F(ShardSweepTest, BadShardsExitTwoBeforeAnyWork) {
     std::vector<std::string> args = {"sweep", "--seeds", "1-3", "--output", Path("s.jsonl")};
     args.insert(args.end(), shard.begin(), shard.end());
     SCOPED_TRACE(args.back());
-    const Result r = Lab(args);
+    const LabResult r = RunLabWith(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(Lines(r.err), 1u) << r.err;
     EXPECT_TRUE(fs::is_empty(dir_.Path())) << "work began";
@@ -155,13 +152,13 @@ TEST_F(ShardSweepTest, SummaryAndReportNameMissingShardsAndRefuseOtherSweeps) {
   const std::string other = shard("b2", R"({"sweep":{"seeds":"1-12","shard":"2/3"}})", 5, 8);
   const std::string bad = shard("bad", R"({"sweep":{"seeds":"1-9","shard":"4/3"}})", 10, 10);
 
-  Result r = Lab({"summary", s1});
+  LabResult r = RunLabWith({"summary", s1});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Shards: 2 of 3 missing: 2/3, 3/3\n"), std::string::npos) << r.out;
-  r = Lab({"summary", s3, s1, s2});
+  r = RunLabWith({"summary", s3, s1, s2});
   EXPECT_NE(r.out.find("Shards: all 3 of the sweep\n"), std::string::npos) << r.out;
 
-  ASSERT_EQ(Lab({"report", s1, s3, "--html", Path("r.html")}).status, 0);
+  ASSERT_EQ(RunLabWith({"report", s1, s3, "--html", Path("r.html")}).status, 0);
   EXPECT_NE(ReadFile(Path("r.html")).find("1 of 3 missing: 2/3"), std::string::npos);
 
   for (const std::string command : {"summary", "report"})
@@ -170,12 +167,12 @@ TEST_F(ShardSweepTest, SummaryAndReportNameMissingShardsAndRefuseOtherSweeps) {
       std::vector<std::string> args = {command};
       args.insert(args.end(), inputs.begin(), inputs.end());
       if (command == "report") args.insert(args.end(), {"--html", Path("mixed.html")});
-      r = Lab(args);
+      r = RunLabWith(args);
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(Lines(r.err), 1u) << r.err;
       EXPECT_FALSE(fs::exists(Path("mixed.html")));
     }
-  EXPECT_NE(Lab({"summary", s1, other}).err.find("different sweeps"), std::string::npos);
+  EXPECT_NE(RunLabWith({"summary", s1, other}).err.find("different sweeps"), std::string::npos);
 }
 
 }  // namespace
