@@ -43,6 +43,11 @@ struct ExperimentHooks {
 };
 
 struct Experiment {
+  explicit Experiment(const Shape& experimentShape = Shape{}) : shape(experimentShape) {}
+
+  // The numbers of this experiment: the classic ones unless a variant is studied.
+  const Shape shape;
+
   // The program wiring: console, how the results file opens, the allocator.
   Console console{};
   OpenResultsFile openResultsFile = OpenForAppending;

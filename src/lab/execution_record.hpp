@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lab/settings.hpp"
+
 namespace gep::lab {
 
 struct RunRecord {
@@ -23,6 +25,9 @@ struct Winner {
 
 struct ExecutionRecord {
   std::uint32_t seed = 0;
+  // The variant that ran; records of classic sweeps made before variants
+  // existed name none.
+  std::optional<Settings> settings;
   int successfulRuns = 0;
   std::vector<RunRecord> runs;
   std::optional<Winner> firstWinner;  // the individual the solution report shows

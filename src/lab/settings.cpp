@@ -145,4 +145,18 @@ std::size_t BaselineIndex(std::span<const Settings> variants) {
   return classic == variants.end() ? 0 : static_cast<std::size_t>(classic - variants.begin());
 }
 
+Shape ShapeOf(const Settings& settings) {
+  Shape shape;
+  shape.runs = settings.runs;
+  shape.generations = settings.generations;
+  shape.population = settings.population;
+  shape.head = settings.head;
+  shape.mutations = settings.mutations;
+  shape.isTranspositions = settings.isTranspositions;
+  shape.rootTranspositions = settings.rootTranspositions;
+  shape.recombinations = settings.recombinations;
+  SetFunctionEntries(shape, settings.functions);
+  return shape;
+}
+
 }  // namespace gep::lab

@@ -26,8 +26,7 @@ inline constexpr std::array<char, kSymbols.size() - kCellCount> kFunctionLetterT
   return letters;
 }();
 inline constexpr std::string_view kFunctionLetters(kFunctionLetterTable.data(), kFunctionLetterTable.size());
-inline constexpr int kMaxFunctionEntries = 64;
-inline constexpr int kMaxPopulation = 1000;
+inline constexpr int kMaxPopulation = kMaxPopulationSize;
 
 struct Settings {
   int runs = kRuns;
@@ -76,6 +75,9 @@ std::string SettingValue(const Settings& settings, std::string_view name);
 void ValidateSettings(const Settings& settings);
 
 bool IsClassic(const Settings& settings);
+
+// The experiment the engine runs for these settings.
+Shape ShapeOf(const Settings& settings);
 
 // "classic", or the settings that differ from the classic ones:
 // "head=5 population=50".
