@@ -8,8 +8,8 @@
 namespace gep {
 namespace {
 
-std::unique_ptr<Experiment> QuietExperiment(std::istream& in, std::ostream& out) {
-  auto e = std::make_unique<Experiment>();
+std::unique_ptr<Experiment> QuietExperiment(std::istream& in, std::ostream& out, const Shape& shape = Shape{}) {
+  auto e = std::make_unique<Experiment>(shape);
   e->console = {&in, &out, &out};
   e->openResultsFile = OpenDiscardingSink;
   return e;
@@ -17,28 +17,42 @@ std::unique_ptr<Experiment> QuietExperiment(std::istream& in, std::ostream& out)
 
 // One pass of the generation loop, from the console line to the new codes,
 // over the generations of successive runs.
-void BM_GenerationPass(benchmark::State& state) {
+void MeasureGenerationPass(benchmark::State& state, const Shape& shape) {
   std::istringstream in;
   const auto console = OpenDiscardingSink("");
   std::ostream& out = *console;
-  auto e = QuietExperiment(in, out);
+  auto e = QuietExperiment(in, out, shape);
   e->Random().Seed(1);
   e->solutionReported = true;  // no prompt in the middle of the measurement
-  int generation = kGenerations;
+  const int generations = shape.generations;
+  int generation = generations;
   for (auto _ : state) {
-    if (generation == kGenerations) {
+    if (generation == generations) {
       MakeInitialPopulation(*e);
-      e->history = RunHistory{};
+      e->history = NewRunHistory(shape);
       generation = 0;
     }
     switch (RunGenerationPass(*e, generation)) {
       case PassOutcome::Reproduced: ++generation; break;
-      case PassOutcome::Extinct: generation = kGenerations; break;
+      case PassOutcome::Extinct: generation = generations; break;
       default: break;
     }
   }
 }
+
+void BM_GenerationPass(benchmark::State& state) { MeasureGenerationPass(state, Shape{}); }
 BENCHMARK(BM_GenerationPass);
+
+// The same pass of a variant: arguments population and head, every other
+// number classic. A variant should cost in proportion to its work: twice the
+// individuals about twice the time, a head of 21 about 64/46 of a head of 15.
+void BM_VariantGenerationPass(benchmark::State& state) {
+  Shape shape;
+  shape.population = static_cast<int>(state.range(0));
+  shape.head = static_cast<int>(state.range(1));
+  MeasureGenerationPass(state, shape);
+}
+BENCHMARK(BM_VariantGenerationPass)->Args({100, 15})->Args({200, 15})->Args({100, 21});
 
 // The whole program for one seed: 100 runs, the console going nowhere.
 void BM_WholeExperiment(benchmark::State& state) {

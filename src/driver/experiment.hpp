@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/console.hpp"
 #include "base/heap_arrays.hpp"
@@ -29,7 +30,7 @@ struct ScoredGeneration {
   int generation = 0;
   int bestFitness = 0;
   int bestIndex = 0;  // the last of the fittest
-  std::span<const char, kGeneLength> bestSymbols;  // the best individual's chromosome
+  std::span<const char> bestSymbols;  // the best individual's chromosome
   const Expression& bestExpression;
 };
 
@@ -43,7 +44,8 @@ struct ExperimentHooks {
 };
 
 struct Experiment {
-  explicit Experiment(const Shape& experimentShape = Shape{}) : shape(experimentShape) {}
+  // Every table gets one entry per individual of the shape.
+  explicit Experiment(const Shape& experimentShape = Shape{});
 
   // The numbers of this experiment: the classic ones unless a variant is studied.
   const Shape shape;
@@ -59,13 +61,13 @@ struct Experiment {
   std::unique_ptr<std::ostream> resultsFile;  // ResultsFile; may be in a failed state
   bool resultsFileOpened = false;
 
-  PopulationCodes populationCodes{};
-  PopulationSymbols populationSymbols{};
-  PopulationExpressions expressions{};
-  ValidityMarks validityMarks{};
+  std::vector<std::int32_t> populationCodes;  // one chromosome after another
+  std::vector<char> populationSymbols;
+  std::vector<Expression> expressions;
+  std::vector<char> validityMarks;
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;
-  ResponseTables responses{};
+  std::vector<TruthTable> responses;
   Scores scores{};
   GenerationTotals totals{};
   RunHistory history{};

@@ -26,24 +26,26 @@ PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
 
 ScoredGeneration ViewOf(const Experiment& e, int generation) {
   const int best = e.scores.bestIndex;
+  const int gene = e.shape.GeneLength();
   return {e.run,
           generation,
           e.scores.bestFitness,
           best,
-          std::span<const char, kGeneLength>(e.populationSymbols.data() + best * kGeneLength, kGeneLength),
+          std::span(e.populationSymbols).subspan(static_cast<std::size_t>(best * gene), static_cast<std::size_t>(gene)),
           e.expressions[static_cast<std::size_t>(best)]};
 }
 
 void Reproduce(Experiment& e, int generation) {
-  RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols,
-                       e.history);
+  const Shape& shape = e.shape;
+  RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols, e.history,
+                       shape.GeneLength());
   SharedRandomSource random = e.Random();
-  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes);
-  RootTransposition(random, e.populationCodes);
-  IsTransposition(random, e.populationCodes);
-  PointMutation(random, e.populationCodes);
-  OnePointRecombination(random, e.populationCodes);
-  CodesToSymbols(e.populationCodes, e.populationSymbols);
+  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes, shape.GeneLength());
+  RootTransposition(random, e.populationCodes, shape);
+  IsTransposition(random, e.populationCodes, shape);
+  PointMutation(random, e.populationCodes, shape);
+  OnePointRecombination(random, e.populationCodes, shape);
+  CodesToSymbols(e.populationCodes, e.populationSymbols, shape.Alphabet());
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ void Reproduce(Experiment& e, int generation) {
 PassOutcome RunGenerationPass(Experiment& e, int generation) {
   *e.console.out << "Generation N: " << generation;
   EndLine(*e.console.out);
-  if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes);
+  if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
 
   TranslateChromosomes(e.populationSymbols, e.expressions);
   const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressions);

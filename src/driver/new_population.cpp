@@ -7,7 +7,7 @@ void MakeInitialPopulation(Experiment& e) {
   if (const auto probe = e.openResultsFile(e.fileName); !probe || !*probe)
     ReportOpenFailure(*e.console.out, e.fileName);
   SharedRandomSource random = e.Random();
-  DrawRandomPopulation(random, e.populationCodes, e.populationSymbols);
+  DrawRandomPopulation(random, e.populationCodes, e.populationSymbols, e.shape);
 }
 
 }  // namespace gep

@@ -2,6 +2,15 @@
 
 namespace gep {
 
+Experiment::Experiment(const Shape& experimentShape)
+    : shape(experimentShape),
+      populationCodes(static_cast<std::size_t>(shape.PopulationPositions())),
+      populationSymbols(static_cast<std::size_t>(shape.PopulationPositions())),
+      expressions(static_cast<std::size_t>(shape.population)),
+      validityMarks(static_cast<std::size_t>(shape.population)),
+      responses(static_cast<std::size_t>(shape.population)),
+      history(NewRunHistory(shape)) {}
+
 bool CloseResultsFile(Experiment& e) {
   if (!e.resultsFile) return true;
   e.resultsFile->flush();

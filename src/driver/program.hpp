@@ -13,7 +13,8 @@ namespace gep {
 // appends the header. A file that cannot be opened is reported and the
 // experiment goes on with the console alone.
 void StartUp(Experiment& experiment, std::uint32_t seed);
-void WriteHeader(std::ostream& results);
+// The numbers and the alphabet of the experiment's shape.
+void WriteHeader(std::ostream& results, const Shape& shape = Shape{});
 
 // A fresh random population. The results file is reopened first (and closed
 // at once, having written nothing); a failed open is reported on the console.

@@ -7,15 +7,16 @@ namespace gep {
 bool RunOneRun(Experiment& e) {
   *e.console.out << "Run N: " << e.run;
   EndLine(*e.console.out);
-  e.populationCodes.fill(0);
-  e.populationSymbols.fill(0);
+  std::ranges::fill(e.populationCodes, 0);
+  std::ranges::fill(e.populationSymbols, '\0');
   MakeInitialPopulation(e);
-  e.history = RunHistory{};
-  for (int generation = 0; generation < kGenerations;) {
+  e.history = NewRunHistory(e.shape);
+  const int generations = e.shape.generations;
+  for (int generation = 0; generation < generations;) {
     switch (RunGenerationPass(e, generation)) {
       case PassOutcome::Reproduced: ++generation; break;
       case PassOutcome::Restarted: break;
-      case PassOutcome::Extinct: generation = kGenerations; break;
+      case PassOutcome::Extinct: generation = generations; break;
       case PassOutcome::Stopped:
       case PassOutcome::OutOfMemory: return false;
     }
@@ -31,13 +32,14 @@ bool RunOneRun(Experiment& e) {
 int RunExperiment(Experiment& e) {
   e.successfulRuns = 0;
   e.solutionReported = false;
-  for (e.run = 0; e.run < kRuns; ++e.run) {
+  for (e.run = 0; e.run < e.shape.runs; ++e.run) {
     if (!RunOneRun(e)) {
       CloseResultsFile(e);
       return 1;
     }
   }
-  *e.resultsFile << "Success rate: " << e.successfulRuns * 0.01;
+  // The share of the runs: 1.0 / 100 is the classic 0.01, bit for bit.
+  *e.resultsFile << "Success rate: " << e.successfulRuns * (1.0 / e.shape.runs);
   EndLine(*e.resultsFile);
   return CloseResultsFile(e) ? 0 : 1;
 }

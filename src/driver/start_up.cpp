@@ -8,24 +8,27 @@ namespace gep {
 namespace {
 
 // The cells the alphabet draws, two blanks apart: "c  a  u  1  3".
-std::string TerminalLine() {
+std::string TerminalLine(const Shape& shape) {
   std::string text;
+  const std::string_view terminals = shape.Alphabet().substr(static_cast<std::size_t>(shape.functionCount));
   for (int k = 0; k < kCellCount; ++k) {
     const std::string_view name = kSymbols[static_cast<std::size_t>(k)].name;
-    if (FunctionTerminalSet.find(kCellLetters[static_cast<std::size_t>(k)], kFunctionCount) == std::string_view::npos)
-      continue;
+    if (terminals.find(kCellLetters[static_cast<std::size_t>(k)]) == std::string_view::npos) continue;
     if (!text.empty()) text += "  ";
     text += name;
   }
   return text;
 }
 
-// The listed functions as "I- name": the first ends its own line with ";", the
-// others share the next, "; " apart, ending with ".".
-std::vector<std::string> FunctionLines() {
+// The listed functions the alphabet holds, as "I- name": the first ends its
+// own line with ";", the others share the next, "; " apart, ending with ".".
+std::vector<std::string> FunctionLines(const Shape& shape) {
+  const std::string_view functions = shape.Alphabet().substr(0, static_cast<std::size_t>(shape.functionCount));
   std::vector<std::string> named;
   for (const Symbol& s : kSymbols)
-    if (s.arity != 0 && !s.name.empty()) named.push_back(std::string(1, s.letter) + "- " + std::string(s.name));
+    if (s.arity != 0 && !s.name.empty() && functions.find(s.letter) != std::string_view::npos)
+      named.push_back(std::string(1, s.letter) + "- " + std::string(s.name));
+  if (named.size() <= 1) return named.empty() ? named : std::vector<std::string>{named.front() + "."};
   std::string rest;
   for (std::size_t i = 1; i < named.size(); ++i) rest += (i > 1 ? "; " : "") + named[i];
   return {named.front() + ";", rest + "."};
@@ -33,19 +36,19 @@ std::vector<std::string> FunctionLines() {
 
 }  // namespace
 
-void WriteHeader(std::ostream& results) {
+void WriteHeader(std::ostream& results, const Shape& shape) {
   const auto line = [&](const auto&... parts) {
     ((results << parts), ...);
     EndLine(results);
   };
-  line("Number of runs: ", kRuns);
-  line("Number of generations: ", kGenerations);
-  line("Population size: ", kPopulationSize);
+  line("Number of runs: ", shape.runs);
+  line("Number of generations: ", shape.generations);
+  line("Population size: ", shape.population);
   line("Maximum fitness: ", kMaxFitness);
   line();
   line("Function and terminal set: ");
-  line(TerminalLine());
-  for (const std::string& functions : FunctionLines()) line(functions);
+  line(TerminalLine(shape));
+  for (const std::string& functions : FunctionLines(shape)) line(functions);
   line();
 }
 
@@ -66,7 +69,7 @@ void StartUp(Experiment& e, std::uint32_t seed) {
     if (!e.resultsFile) e.resultsFile = OpenDiscardingSink(e.fileName);
     e.resultsFile->setstate(std::ios::badbit);
   }
-  WriteHeader(*e.resultsFile);
+  WriteHeader(*e.resultsFile, e.shape);
 }
 
 }  // namespace gep

@@ -1,5 +1,6 @@
 #include "expression/evaluate.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "genome/alphabet.hpp"
@@ -8,19 +9,21 @@ namespace gep {
 namespace {
 
 // The node of every slot of the grid, kEmptyChild for "#"; then, for each
-// parent level from 14 up to 0, the cursors: every function takes the next
+// parent level from the last but one (14 in the classic) up to 0, the cursors: every function takes the next
 // slots of the level below, continuing into the level after it past slot 25.
 void WireByCursors(const Expression& e, ChildWiring& children) {
   const LevelSizes sizes = LevelSizesOf(e);
-  std::array<std::uint8_t, kLevelSlots> slotNode;
+  const int levels = LevelsOf(e);
+  const int levelSlots = levels * kLevelWidth;
+  std::array<std::uint8_t, kMaxLevels * kLevelWidth> slotNode;
   slotNode.fill(kEmptyChild);
   int begin = 0;
-  for (int level = 0; level < kLevels; ++level) {
+  for (int level = 0; level < levels; ++level) {
     for (int j = 0; j < sizes[level]; ++j) slotNode[level * kLevelWidth + j] = static_cast<std::uint8_t>(begin + j);
     begin += sizes[level];
   }
-  const auto node = [&](int slot) { return slot < kLevelSlots ? slotNode[slot] : kEmptyChild; };
-  for (int parentLevel = kLevels - 2; parentLevel >= 0; --parentLevel) {
+  const auto node = [&](int slot) { return slot < levelSlots ? slotNode[slot] : kEmptyChild; };
+  for (int parentLevel = levels - 2; parentLevel >= 0; --parentLevel) {
     int parent = parentLevel * kLevelWidth;
     int child = parent + kLevelWidth;
     while (node(child) != kEmptyChild) {
@@ -50,8 +53,8 @@ using Lanes = std::uint64_t __attribute__((vector_size(16)));
 
 // Node values: every node, then zeros for arguments read from empty slots or
 // past the last node.
-using NodeValues = std::array<Lanes, kGeneLength + 3>;
-static_assert(kEmptyChild < kGeneLength + 3);
+using NodeValues = std::array<Lanes, kMaxGeneLength + 3>;
+static_assert(kEmptyChild < kMaxGeneLength + 3);
 
 // Values by character: the seven cells, and 0 for everything else.
 using CellValues = std::array<Lanes, kCellCount + 1>;
@@ -152,15 +155,14 @@ ChildWiring WireChildren(const Expression& e) {
   return children;
 }
 
-Evaluation EvaluatePopulation(const Allocator& allocate, const PopulationExpressions& expressions,
-                              const CaseColumns& columns, ValidityMarks& marks,
-                              ResponseTables& responses) {
-  marks.fill(kValidMark);
-  auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas,
-                                            static_cast<std::size_t>(kPopulationSize) * kCaseCount);
+Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
+                              const CaseColumns& columns, std::span<char> marks,
+                              std::span<TruthTable> responses) {
+  std::fill(marks.begin(), marks.end(), kValidMark);
+  auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, expressions.size() * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
-  for (int i = 0; i < kPopulationSize; ++i) {
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
     if (!HasRoot(expressions[i])) {
       marks[i] = kRejectedMark;
       continue;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "base/heap_arrays.hpp"
 #include "expression/translation.hpp"
@@ -16,8 +17,8 @@ using ResponseTables = std::array<TruthTable, kPopulationSize>;
 
 // Child k of the function at node i is node children[i][k]; kEmptyChild stands
 // for an empty slot, whose value counts as 0.
-inline constexpr std::uint8_t kEmptyChild = kGeneLength;
-using ChildWiring = std::array<std::array<std::uint8_t, 3>, kGeneLength>;
+inline constexpr std::uint8_t kEmptyChild = kMaxGeneLength;
+using ChildWiring = std::array<std::array<std::uint8_t, 3>, kMaxGeneLength>;
 
 // The children as the level-by-level cursors find them: for each parent level,
 // every function takes the next slots of the level below, continuing into the
@@ -25,14 +26,15 @@ using ChildWiring = std::array<std::array<std::uint8_t, 3>, kGeneLength>;
 ChildWiring WireChildren(const Expression& expression);
 
 struct Evaluation {
-  HeapTable<std::uint16_t> pRespostas;  // 100 x 128; rows of "E" individuals unwritten
+  HeapTable<std::uint16_t> pRespostas;  // population x 128; rows of "E" individuals unwritten
   std::optional<HeapArray> failedAllocation;
 };
 
 // Marks every individual "T" or "E" (root "#"), allocates pRespostas and fills the
 // rows of the valid ones; `responses` gets the same answers as truth tables.
-Evaluation EvaluatePopulation(const Allocator& allocate, const PopulationExpressions& expressions,
-                              const CaseColumns& columns, ValidityMarks& marks,
-                              ResponseTables& responses);
+// All three tables have one entry per individual.
+Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
+                              const CaseColumns& columns, std::span<char> marks,
+                              std::span<TruthTable> responses);
 
 }  // namespace gep

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "base/heap_arrays.hpp"
 #include "expression/translation.hpp"
@@ -16,6 +17,6 @@ struct CoverageResult {
 // Rejects (clears the grid of) every expression lacking a terminal among its
 // expressed nodes, with the flag tables pNumMinTerminaisCrom and
 // pNumMinTerminaisGene allocated around the check.
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationExpressions& expressions);
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions);
 
 }  // namespace gep

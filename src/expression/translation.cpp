@@ -32,19 +32,21 @@ struct LevelReading {
   bool capped = false;
 };
 
-LevelReading ReadLevels(std::span<const char, kGeneLength> chromosome) {
+LevelReading ReadLevels(std::span<const char> chromosome) {
   LevelReading reading;
+  const int length = static_cast<int>(chromosome.size());
+  const int levels = (length - 1) / 3 + 1;
   int p = 0;
   int width = 1;
-  for (int level = 0; level < kLevels; ++level) {
+  for (int level = 0; level < levels; ++level) {
     if (width > kLevelWidth) reading.capped = true;
-    const int end = std::min({p + width, p + kLevelWidth, kGeneLength});
+    const int end = std::min({p + width, p + kLevelWidth, length});
     reading.sizes[level] = static_cast<std::uint8_t>(end - p);
     int next = 0;
     for (; p < end; ++p) next += Arity(chromosome[p]);
     if (next == 0) break;
     width = next;
-    if (p == kGeneLength || level == kLevels - 1) {  // arguments left unplaced
+    if (p == length || level == levels - 1) {  // arguments left unplaced
       reading.capped = true;
       break;
     }
@@ -55,8 +57,17 @@ LevelReading ReadLevels(std::span<const char, kGeneLength> chromosome) {
 
 }  // namespace
 
-void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression) {
-  std::memcpy(expression.nodes.data(), chromosome.data(), kGeneLength);  // fixed size: no library call
+namespace {
+
+// kFixedLength is the chromosome's length when it is known in advance, 0
+// otherwise. Known, the copy is inlined and the head's loop unrolled, which
+// the classic length is worth: this runs for every individual of every pass.
+template <int kFixedLength>
+void Translate(std::span<const char> chromosome, Expression& expression) {
+  const int length = kFixedLength != 0 ? kFixedLength : static_cast<int>(chromosome.size());
+  const int head = (length - 1) / 3;
+  std::memcpy(expression.nodes.data(), chromosome.data(), static_cast<std::size_t>(length));
+  expression.length = static_cast<std::uint8_t>(length);
   // Without the cap the levels just take the symbols one after the other until
   // every argument has its node: one pass, no level bookkeeping.
   int needed = 1;
@@ -64,7 +75,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   int ternaries = 0;
   std::uint8_t terminals = 0;
   int p = 0;
-  for (; p < needed && p < kHeadLength; ++p) {
+  for (; p < needed && p < head; ++p) {
     const auto c = static_cast<unsigned char>(chromosome[p]);
     // Written for every node, kept only for functions.
     expression.functionNode[functions] = static_cast<std::uint8_t>(p);
@@ -76,7 +87,7 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   }
   // Past the head only terminals stand, so the expression ends where the head
   // left it; a function there (a broken layout) takes the level-by-level way.
-  bool regular = needed <= kGeneLength;
+  bool regular = needed <= length;
   if (regular) {
     std::uint8_t arities = 0;
     for (; p < needed; ++p) {
@@ -99,15 +110,24 @@ void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expressi
   expression.terminalFlags = terminals;
 }
 
-void TranslateChromosomes(const PopulationSymbols& symbols, PopulationExpressions& expressions) {
-  for (int i = 0; i < kPopulationSize; ++i)
-    TranslateChromosome(std::span<const char, kGeneLength>(symbols.data() + i * kGeneLength, kGeneLength),
-                        expressions[i]);
+}  // namespace
+
+void TranslateChromosome(std::span<const char> chromosome, Expression& expression) {
+  if (chromosome.size() == kGeneLength)
+    Translate<kGeneLength>(chromosome, expression);
+  else
+    Translate<0>(chromosome, expression);
+}
+
+void TranslateChromosomes(std::span<const char> symbols, std::span<Expression> expressions) {
+  const std::size_t length = symbols.size() / expressions.size();
+  for (std::size_t i = 0; i < expressions.size(); ++i)
+    TranslateChromosome(symbols.subspan(i * length, length), expressions[i]);
 }
 
 LevelSizes LevelSizesOf(const Expression& expression) {
   if (!HasRoot(expression)) return LevelSizes{};
-  return ReadLevels(expression.nodes).sizes;
+  return ReadLevels(std::span(expression.nodes.data(), expression.length)).sizes;
 }
 
 char LevelSlot(const Expression& expression, int level, int slot) {

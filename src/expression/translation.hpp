@@ -1,8 +1,8 @@
 // The translation of every chromosome into its expression. The tree is read
-// breadth-first into 16 levels of at most 26 slots, "#" for an empty slot; its
-// nodes are always a prefix of the chromosome, level after level, so an
-// expression is kept as that expressed prefix. The level sizes and the slot
-// view below give the 416-character grid wherever it is wanted.
+// breadth-first into head + 1 levels (16 in the classic) of at most 26 slots,
+// "#" for an empty slot; its nodes are always a prefix of the chromosome, level
+// after level, so an expression is kept as that expressed prefix. The level
+// sizes and the slot view below give the grid wherever it is wanted.
 #pragma once
 
 #include <array>
@@ -15,7 +15,8 @@ namespace gep {
 
 struct Expression {
   // The whole chromosome; the expressed nodes are nodes[0, nodeCount), breadth-first.
-  std::array<char, kGeneLength> nodes{};
+  std::array<char, kMaxGeneLength> nodes{};
+  std::uint8_t length = kGeneLength;  // of the chromosome: 3 * head + 1
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.
@@ -24,17 +25,22 @@ struct Expression {
   // Unless capped: the functions in breadth-first order, each with the node of
   // its first argument (the others follow it).
   std::uint8_t functionCount = 0;
-  std::array<std::uint8_t, kGeneLength> functionNode{};
-  std::array<std::uint8_t, kGeneLength> firstArgument{};
+  std::array<std::uint8_t, kMaxGeneLength> functionNode{};
+  std::array<std::uint8_t, kMaxGeneLength> firstArgument{};
 };
+
+// The head and tail lengths follow from the chromosome's: tail = 2 * head + 1.
+constexpr int HeadLengthOf(const Expression& expression) { return (expression.length - 1) / 3; }
+constexpr int LevelsOf(const Expression& expression) { return HeadLengthOf(expression) + 1; }
 
 // The expression of every individual, in population order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
-void TranslateChromosome(std::span<const char, kGeneLength> chromosome, Expression& expression);
-void TranslateChromosomes(const PopulationSymbols& symbols, PopulationExpressions& expressions);
+void TranslateChromosome(std::span<const char> chromosome, Expression& expression);
+// `symbols` holds the chromosomes one after another, one per expression.
+void TranslateChromosomes(std::span<const char> symbols, std::span<Expression> expressions);
 
-using LevelSizes = std::array<std::uint8_t, kLevels>;
+using LevelSizes = std::array<std::uint8_t, kMaxLevels>;
 
 // How many nodes each level holds; all zero for a rejected expression.
 LevelSizes LevelSizesOf(const Expression& expression);

@@ -1,14 +1,17 @@
 #include "fitness/scoring.hpp"
 
+#include <array>
+
 namespace gep {
 namespace {
 
+using HitCounts = std::array<int, kMaxPopulationSize>;
+
 // ValidResponses and the hit counts; "E" rows score no hits.
 template <class Count>
-[[gnu::always_inline]] inline void CountHits(const ValidityMarks& marks, const ResponseTables& responses,
-                                             TruthTable expected, Scores& scores,
-                                             std::array<int, kPopulationSize>& hits, Count count) {
-  for (int i = 0; i < kPopulationSize; ++i) {
+[[gnu::always_inline]] inline void CountHits(std::span<const char> marks, std::span<const TruthTable> responses,
+                                             TruthTable expected, Scores& scores, HitCounts& hits, Count count) {
+  for (std::size_t i = 0; i < marks.size(); ++i) {
     const bool valid = marks[i] == kValidMark;
     scores.validResponses[i] = valid ? responses[i] : TruthTable{};
     const TruthTable matches = ~(scores.validResponses[i] ^ expected);
@@ -16,32 +19,34 @@ template <class Count>
   }
 }
 
-void CountHitsPortably(const ValidityMarks& marks, const ResponseTables& responses, TruthTable expected,
-                       Scores& scores, std::array<int, kPopulationSize>& hits) {
+void CountHitsPortably(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
+                       Scores& scores, HitCounts& hits) {
   CountHits(marks, responses, expected, scores, hits, [](std::uint64_t x) { return CountOnes(x); });
 }
 
 #if defined(__x86_64__)
 // With the processor's population count instruction, where it has one.
-__attribute__((target("popcnt"))) void CountHitsWithInstruction(const ValidityMarks& marks,
-                                                                 const ResponseTables& responses,
+__attribute__((target("popcnt"))) void CountHitsWithInstruction(std::span<const char> marks,
+                                                                 std::span<const TruthTable> responses,
                                                                  TruthTable expected, Scores& scores,
-                                                                 std::array<int, kPopulationSize>& hits) {
-  CountHits(marks, responses, expected, scores, hits,
-            [](std::uint64_t x) { return __builtin_popcountll(x); });
+                                                                 HitCounts& hits) {
+  CountHits(marks, responses, expected, scores, hits, [](std::uint64_t x) { return __builtin_popcountll(x); });
 }
 #endif
 
 }  // namespace
 
-void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
-                     TruthTable expected, Scores& scores) {
+void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
+                     Scores& scores) {
   ScoreGeneration(marks, responses, expected, scores, UsedCpuFeatures());
 }
 
-void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
-                     TruthTable expected, Scores& scores, const CpuFeatures& use) {
-  std::array<int, kPopulationSize> hits;
+void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
+                     Scores& scores, const CpuFeatures& use) {
+  const std::size_t population = marks.size();
+  scores.validResponses.resize(population);
+  scores.fitness.resize(population);
+  HitCounts hits;
 #if defined(__x86_64__)
   if (use.popcnt)
     CountHitsWithInstruction(marks, responses, expected, scores, hits);
@@ -51,12 +56,12 @@ void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses
 
   scores.bestIndex = 0;
   scores.bestFitness = 0;
-  for (int i = 0; i < kPopulationSize; ++i) {
+  for (std::size_t i = 0; i < population; ++i) {
     const int fitness = FitnessFromHits(hits[i]);
     scores.fitness[i] = fitness;
     if (fitness >= scores.bestFitness) {
       scores.bestFitness = fitness;
-      scores.bestIndex = i;
+      scores.bestIndex = static_cast<int>(i);
     }
   }
 }

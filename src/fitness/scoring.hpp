@@ -2,6 +2,9 @@
 // hit count itself; the best individual is the last of the fittest.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "base/cpu_features.hpp"
 #include "expression/evaluate.hpp"
 #include "gep.hpp"
@@ -12,17 +15,19 @@ inline constexpr int kHitThreshold = 96;
 
 constexpr int FitnessFromHits(int hits) { return hits == 0 ? 0 : hits <= kHitThreshold ? 1 : hits; }
 
+// One entry per individual, sized by ScoreGeneration.
 struct Scores {
-  ResponseTables validResponses{};  // ValidResponses: the responses of "T" rows, zero elsewhere
-  FitnessTable fitness{};
+  std::vector<TruthTable> validResponses;  // ValidResponses: the responses of "T" rows, zero elsewhere
+  std::vector<double> fitness;
   int bestFitness = 0;
   int bestIndex = 0;
 };
 
-void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
-                     TruthTable expected, Scores& scores);
+// marks and responses have one entry per individual.
+void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
+                     Scores& scores);
 // The same with the given features, for tests that compare the paths.
-void ScoreGeneration(const ValidityMarks& marks, const ResponseTables& responses,
-                     TruthTable expected, Scores& scores, const CpuFeatures& use);
+void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
+                     Scores& scores, const CpuFeatures& use);
 
 }  // namespace gep

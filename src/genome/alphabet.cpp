@@ -11,28 +11,32 @@ namespace gep {
 namespace {
 
 // Known codes only: a plain table lookup, eight characters per store.
-void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
+void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, std::string_view alphabet) {
   std::size_t i = 0;
   for (; i + 8 <= codes.size(); i += 8) {
     std::uint64_t word = 0;
     for (std::size_t j = 0; j < 8; ++j)
-      word |= std::uint64_t{static_cast<unsigned char>(FunctionTerminalSet[static_cast<std::size_t>(codes[i + j] - 1)])}
+      word |= std::uint64_t{static_cast<unsigned char>(alphabet[static_cast<std::size_t>(codes[i + j] - 1)])}
               << (8 * j);
     std::memcpy(symbols.data() + i, &word, sizeof word);
   }
-  for (; i < codes.size(); ++i) symbols[i] = FunctionTerminalSet[static_cast<std::size_t>(codes[i] - 1)];
+  for (; i < codes.size(); ++i) symbols[i] = alphabet[static_cast<std::size_t>(codes[i] - 1)];
 }
 
 #if defined(__x86_64__)
-// Sixteen at a time: the 31-entry alphabet fits two byte shuffles. A group
-// holding an unknown code goes code by code.
+// Sixteen at a time: an alphabet of up to 32 entries, the classic one of 31
+// among them, fits two byte shuffles. A group holding an unknown code goes
+// code by code.
+constexpr std::size_t kShuffledEntries = 32;
+
 __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std::int32_t> codes,
-                                                             std::span<char> symbols) {
-  alignas(16) char alphabet[32] = {};
-  std::memcpy(alphabet, FunctionTerminalSet.data(), kSymbolCount);
+                                                             std::span<char> symbols, std::string_view entries) {
+  alignas(16) char alphabet[kShuffledEntries] = {};
+  std::memcpy(alphabet, entries.data(), entries.size());
   const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(alphabet));
   const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(alphabet + 16));
-  const __m128i one = _mm_set1_epi8(1), fifteen = _mm_set1_epi8(15), last = _mm_set1_epi8(kSymbolCount - 1);
+  const __m128i one = _mm_set1_epi8(1), fifteen = _mm_set1_epi8(15);
+  const __m128i last = _mm_set1_epi8(static_cast<char>(entries.size() - 1));
   std::size_t i = 0;
   for (; i + 16 <= codes.size(); i += 16) {
     // Saturating packs keep every code outside 1..31 outside it.
@@ -43,7 +47,7 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std
     const __m128i unknown =
         _mm_or_si128(_mm_cmplt_epi8(entry, _mm_setzero_si128()), _mm_cmpgt_epi8(entry, last));
     if (_mm_movemask_epi8(unknown) != 0) {
-      for (std::size_t k = i; k < i + 16; ++k) CodeToSymbol(codes[k], symbols[k]);
+      for (std::size_t k = i; k < i + 16; ++k) CodeToSymbol(codes[k], symbols[k], entries);
       continue;
     }
     const __m128i inHigh = _mm_cmpgt_epi8(entry, fifteen);
@@ -52,32 +56,33 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std
     const __m128i symbol = _mm_or_si128(_mm_and_si128(inHigh, fromHigh), _mm_andnot_si128(inHigh, fromLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(symbols.data() + i), symbol);
   }
-  for (; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
+  for (; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], entries);
 }
 #endif
 
 }  // namespace
 
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols) {
-  CodesToSymbols(codes, symbols, UsedCpuFeatures());
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, std::string_view alphabet) {
+  CodesToSymbols(codes, symbols, UsedCpuFeatures(), alphabet);
 }
 
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use) {
+void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use,
+                    std::string_view alphabet) {
   assert(codes.size() == symbols.size());
 #if defined(__x86_64__)
-  if (use.ssse3) return CodesToSymbolsShuffled(codes, symbols);
+  if (use.ssse3 && alphabet.size() <= kShuffledEntries) return CodesToSymbolsShuffled(codes, symbols, alphabet);
 #endif
   // The operators only ever store known codes; checking them all first lets
   // the conversion itself be a plain table lookup.
   std::uint32_t unknown = 0;
-  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= kSymbolCount;
-  if (unknown == 0) return KnownCodesToSymbols(codes, symbols);
-  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
+  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= alphabet.size();
+  if (unknown == 0) return KnownCodesToSymbols(codes, symbols, alphabet);
+  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], alphabet);
 }
 
-void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes) {
+void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes, std::string_view alphabet) {
   assert(codes.size() == symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i) SymbolToCode(symbols[i], codes[i]);
+  for (std::size_t i = 0; i < symbols.size(); ++i) SymbolToCode(symbols[i], codes[i], alphabet);
 }
 
 }  // namespace gep

@@ -1,4 +1,4 @@
-// One individual's 46 positions within a population table.
+// One individual's positions within a population table.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,14 @@
 
 namespace gep {
 
-using Chromosome = std::span<std::int32_t, kGeneLength>;
-using ConstChromosome = std::span<const std::int32_t, kGeneLength>;
+using Chromosome = std::span<std::int32_t>;
+using ConstChromosome = std::span<const std::int32_t>;
 
-inline Chromosome ChromosomeOf(PopulationCodes& codes, int individual) {
-  return Chromosome(codes.data() + individual * kGeneLength, kGeneLength);
-}
-inline ConstChromosome ChromosomeOf(const PopulationCodes& codes, int individual) {
-  return ConstChromosome(codes.data() + individual * kGeneLength, kGeneLength);
+// A mutable view of mutable codes, a read-only view of read-only ones.
+template <class Codes>
+auto ChromosomeOf(Codes&& codes, int individual, int geneLength = kGeneLength) {
+  return std::span(codes).subspan(static_cast<std::size_t>(individual * geneLength),
+                                  static_cast<std::size_t>(geneLength));
 }
 
 }  // namespace gep

@@ -1,32 +1,32 @@
 #include "genome/initial_population.hpp"
 
 #include <algorithm>
-#include <array>
-#include <span>
+#include <vector>
 
 #include "genome/alphabet.hpp"
 
 namespace gep {
 
-void DrawRandomPopulation(SharedRandomSource& random, PopulationCodes& outCodes,
-                          PopulationSymbols& outSymbols) {
+void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
+                          const Shape& shape) {
+  const int population = shape.population, head = shape.head, tail = shape.TailLength(), gene = shape.GeneLength();
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
-  std::array<int, kPopulationSize * kTailLength> draws;
-  const std::span roots(draws.data(), kPopulationSize);
-  random.UniformSequence(1, kFunctionCount, roots);
-  for (int k = 0; k < kPopulationSize; ++k) outCodes[k * kGeneLength] = roots[k];
+  std::vector<int> draws(static_cast<std::size_t>(population * tail));
+  const std::span roots(draws.data(), static_cast<std::size_t>(population));
+  random.UniformSequence(1, shape.functionCount, roots);
+  for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = roots[static_cast<std::size_t>(k)];
 
-  constexpr int kOtherHead = kHeadLength - 1;
-  const std::span heads(draws.data(), kPopulationSize * kOtherHead);
-  random.UniformSequence(1, kSymbolCount, heads);
-  for (int k = 0; k < kPopulationSize; ++k)
-    std::copy_n(heads.begin() + k * kOtherHead, kOtherHead, outCodes.begin() + k * kGeneLength + 1);
+  const int otherHead = head - 1;
+  const std::span heads(draws.data(), static_cast<std::size_t>(population * otherHead));
+  random.UniformSequence(1, shape.SymbolCount(), heads);
+  for (int k = 0; k < population; ++k)
+    std::copy_n(heads.begin() + k * otherHead, otherHead, outCodes.begin() + k * gene + 1);
 
-  random.UniformSequence(kFunctionCount + 1, kSymbolCount, draws);
-  for (int k = 0; k < kPopulationSize; ++k)
-    std::copy_n(draws.begin() + k * kTailLength, kTailLength, outCodes.begin() + k * kGeneLength + kHeadLength);
-  CodesToSymbols(outCodes, outSymbols);
+  random.UniformSequence(shape.functionCount + 1, shape.SymbolCount(), draws);
+  for (int k = 0; k < population; ++k)
+    std::copy_n(draws.begin() + k * tail, tail, outCodes.begin() + k * gene + head);
+  CodesToSymbols(outCodes, outSymbols, shape.Alphabet());
 }
 
 }  // namespace gep

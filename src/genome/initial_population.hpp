@@ -1,6 +1,9 @@
 // Random populations: at the start of every run and whenever one is replaced.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
@@ -8,8 +11,8 @@ namespace gep {
 
 // Draws in three sweeps over the whole population: every root, then every
 // other head position, then every tail, so individual 0's tail comes after
-// individual 99's head.
-void DrawRandomPopulation(SharedRandomSource& random, PopulationCodes& outCodes,
-                          PopulationSymbols& outSymbols);
+// the last individual's head.
+void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
+                          const Shape& shape = Shape{});
 
 }  // namespace gep

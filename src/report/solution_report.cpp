@@ -22,7 +22,7 @@ void WriteRuleTable(std::span<const FitnessCase, kCaseCount> cases, std::ostream
 void WriteExpressionTree(const Expression& best, std::ostream& results) {
   results << "Expression Tree: ";
   EndLine(results);
-  for (int level = 0; level < kLevels; ++level) {
+  for (int level = 0; level < LevelsOf(best); ++level) {
     for (int slot = 0; slot < kLevelWidth; ++slot)
       if (const char c = LevelSlot(best, level, slot); c != kEmptySlot) results << c;
     EndLine(results);

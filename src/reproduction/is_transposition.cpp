@@ -7,24 +7,31 @@
 
 namespace gep {
 
-void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out) {
+void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head) {
   std::copy_n(old.begin(), site, out.begin());
   std::copy_n(old.begin() + source, length, out.begin() + site);
-  std::copy_n(old.begin() + site, kHeadLength - site - length, out.begin() + site + length);
-  std::copy(old.begin() + kHeadLength, old.end(), out.begin() + kHeadLength);
+  std::copy_n(old.begin() + site, head - site - length, out.begin() + site + length);
+  std::copy(old.begin() + head, old.end(), out.begin() + head);
 }
 
-void IsTransposition(SharedRandomSource& random, PopulationCodes& codes) {
-  const auto chosen = SampleDistinctIndividuals<kIsTranspositionCount>(random);
+void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+  const int gene = shape.GeneLength();
+  // A transposon of the longest length ends before the gene's last position,
+  // and one inserted at the last site leaves the code found there inside the
+  // head: 0..42 and 1..11 in the classic.
+  const int longest = IsTransposonLengths.back();
+  const int lastSource = gene - 1 - longest;
+  const int lastSite = shape.head - 1 - longest;
+  const auto chosen = SampleDistinctIndividuals(random, shape.isTranspositions, shape.population);
   for (const int individual : chosen) {
     random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
-    const int source = random.Uniform(0, 42, 0);
-    const int site = random.Uniform(1, 11, 0);
-    const int length = IsTransposonLengths[random.Uniform(1, 3, 0)];
-    std::array<std::int32_t, kGeneLength> old;
-    const auto target = ChromosomeOf(codes, individual);
-    std::copy(target.begin(), target.end(), old.begin());
-    InsertTransposon(old, source, site, length, target);
+    const int source = random.Uniform(0, lastSource, 0);
+    const int site = random.Uniform(1, lastSite, 0);
+    const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(1, 3, 0))];
+    std::array<std::int32_t, kMaxGeneLength> copy;
+    const auto target = ChromosomeOf(codes, individual, gene);
+    std::copy(target.begin(), target.end(), copy.begin());
+    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, site, length, target, shape.head);
   }
 }
 

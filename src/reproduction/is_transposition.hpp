@@ -1,5 +1,5 @@
-// Ten individuals a generation get a copy of 1 to 3 of their codes inserted into
-// the head after the root.
+// Some individuals a generation (ten in the classic) get a copy of 1 to 3 of
+// their codes inserted into the head after the root.
 #pragma once
 
 #include "genome/chromosome.hpp"
@@ -9,8 +9,9 @@ namespace gep {
 
 // Positions site.. receive old[source .. source+length-1]; the old head from the
 // site on moves right by length and loses its last codes; root and tail stay.
-void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out);
+void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out,
+                      int head = kHeadLength);
 
-void IsTransposition(SharedRandomSource& random, PopulationCodes& codes);
+void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
 
 }  // namespace gep

@@ -1,23 +1,55 @@
 #include "reproduction/point_mutation.hpp"
 
-#include <array>
+#include <vector>
 
 #include "random/residue_stream.hpp"
 
 namespace gep {
+namespace {
 
-void PointMutation(SharedRandomSource& random, PopulationCodes& codes) {
-  std::array<int, kMutationCount> positions;
-  random.UniformSequence(1, kPopulationPositions, positions);
+// Every position before any code.
+std::vector<int> DrawPositions(SharedRandomSource& random, const Shape& shape) {
+  std::vector<int> positions(static_cast<std::size_t>(shape.mutations));
+  if (!MutationPositionIsSplit(shape)) {
+    random.UniformSequence(1, shape.PopulationPositions(), positions);
+    return positions;
+  }
+  const int gene = shape.GeneLength();
+  for (int& p : positions) {
+    const int individual = random.Uniform(0, shape.population - 1, 0);
+    p = individual * gene + random.Uniform(0, gene - 1, 0) + 1;
+  }
+  return positions;
+}
+
+// The lowest code a position may take: any symbol in the head, terminals in the tail.
+int LowestCode(int position, const Shape& shape) { return position < shape.head ? 1 : shape.functionCount + 1; }
+
+}  // namespace
+
+void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+  const std::vector<int> positions = DrawPositions(random, shape);
+  const int gene = shape.GeneLength();
+  const int hi = shape.SymbolCount();
+  if (hi < 10) {  // drawn modulo 10: no stream of residues below 100 applies
+    for (const int p : positions) {
+      const auto [individual, position] = LocatePosition(p, gene);
+      std::int32_t& code = codes[static_cast<std::size_t>(individual * gene + position)];
+      int drawn;
+      do drawn = random.Uniform(LowestCode(position, shape), hi, 0);
+      while (drawn == code);
+      code = drawn;
+    }
+    return;
+  }
   // The new codes are all drawn below 100, one after another: their raw
   // values are worked out ahead in blocks.
   ResidueStream stream(random);
   for (const int p : positions) {
-    const auto [individual, position] = LocatePosition(p);
-    const int lo = position < kHeadLength ? 1 : kFunctionCount + 1;
-    std::int32_t& code = codes[individual * kGeneLength + position];
-    // Uniform(lo, 31, 0) drawn again while it gives the code already there.
-    code = stream.DrawOtherThan(lo, kSymbolCount, code);
+    const auto [individual, position] = LocatePosition(p, gene);
+    std::int32_t& code = codes[static_cast<std::size_t>(individual * gene + position)];
+    // Uniform(lo, hi, 0) drawn again while it gives the code already there.
+    code = stream.DrawOtherThan(LowestCode(position, shape), hi, code);
   }
 }
 

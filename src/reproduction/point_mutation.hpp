@@ -1,6 +1,10 @@
-// 200 positions of the whole population, repeats allowed, each given a code
-// other than the one it holds; tail positions only terminal codes.
+// Positions of the whole population (200 a generation in the classic),
+// repeats allowed, each given a code other than the one it holds; tail
+// positions only terminal codes.
 #pragma once
+
+#include <cstdint>
+#include <span>
 
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
@@ -13,9 +17,15 @@ struct PopulationPosition {
 };
 
 // Population positions count from 1: 1 is individual 0 position 0, 4600 is
-// individual 99 position 45.
-constexpr PopulationPosition LocatePosition(int p) { return {(p - 1) / kGeneLength, (p - 1) % kGeneLength}; }
+// individual 99 position 45 in the classic.
+constexpr PopulationPosition LocatePosition(int p, int geneLength = kGeneLength) {
+  return {(p - 1) / geneLength, (p - 1) % geneLength};
+}
 
-void PointMutation(SharedRandomSource& random, PopulationCodes& codes);
+// One draw reaches at most kRandMax: a larger population draws each position
+// as its individual, then its place in the chromosome.
+constexpr bool MutationPositionIsSplit(const Shape& shape) { return shape.PopulationPositions() > kRandMax; }
+
+void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
 
 }  // namespace gep

@@ -7,16 +7,22 @@
 namespace gep {
 
 void CrossOver(Chromosome a, Chromosome b, int c) {
-  std::swap_ranges(a.begin() + c, a.end(), b.begin() + c);
+  // The classic length as a constant lets the exchange be unrolled.
+  if (a.size() == kGeneLength)
+    std::swap_ranges(a.begin() + c, a.begin() + kGeneLength, b.begin() + c);
+  else
+    std::swap_ranges(a.begin() + c, a.end(), b.begin() + c);
 }
 
-void OnePointRecombination(SharedRandomSource& random, PopulationCodes& codes) {
+void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+  const int gene = shape.GeneLength();
   // No individual is in two pairs, so exchanging in place reads only old codes.
-  const auto chosen = SampleDistinctIndividuals<kRecombinationCount>(random);
+  const auto chosen = SampleDistinctIndividuals(random, shape.recombinations, shape.population);
   int c = 0;
-  for (int pair = 0; pair < kRecombinationCount / 2; ++pair) {
-    c = random.Uniform(1, kGeneLength - 1, c);
-    CrossOver(ChromosomeOf(codes, chosen[2 * pair]), ChromosomeOf(codes, chosen[2 * pair + 1]), c);
+  for (std::size_t pair = 0; pair < chosen.size() / 2; ++pair) {
+    // Each child keeps at least its own root and takes at least the other's last position.
+    c = random.Uniform(1, gene - 1, c);
+    CrossOver(ChromosomeOf(codes, chosen[2 * pair], gene), ChromosomeOf(codes, chosen[2 * pair + 1], gene), c);
   }
 }
 

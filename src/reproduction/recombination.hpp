@@ -1,4 +1,5 @@
-// 25 pairs of distinct individuals exchange their codes from a crossover point on.
+// Pairs of distinct individuals (25 in the classic) exchange their codes from
+// a crossover point on.
 #pragma once
 
 #include "genome/chromosome.hpp"
@@ -6,9 +7,9 @@
 
 namespace gep {
 
-// Positions c..45 of the two chromosomes change places.
+// Positions c.. of the two chromosomes change places.
 void CrossOver(Chromosome a, Chromosome b, int c);
 
-void OnePointRecombination(SharedRandomSource& random, PopulationCodes& codes);
+void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
 
 }  // namespace gep

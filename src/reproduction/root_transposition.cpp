@@ -8,32 +8,34 @@
 
 namespace gep {
 
-std::optional<int> FindRootTransposon(ConstChromosome old, int start) {
-  for (int p = start; p < kHeadLength - 1; ++p)
-    if (!IsTerminalCode(old[p])) return p;
+std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape) {
+  for (int p = start; p < shape.head - 1; ++p)
+    if (!IsTerminalCode(old[static_cast<std::size_t>(p)], shape)) return p;
   return std::nullopt;
 }
 
-void RootTranspose(ConstChromosome old, int p, int length, Chromosome out) {
+void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head) {
   std::copy_n(old.begin() + p, length, out.begin());
-  std::copy_n(old.begin(), kHeadLength - length, out.begin() + length);
-  std::copy(old.begin() + kHeadLength, old.end(), out.begin() + kHeadLength);
+  std::copy_n(old.begin(), head - length, out.begin() + length);
+  std::copy(old.begin() + head, old.end(), out.begin() + head);
 }
 
-void RootTransposition(SharedRandomSource& random, PopulationCodes& codes) {
+void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+  const int gene = shape.GeneLength();
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one chromosome equals the scratch population.
-  const auto chosen = SampleDistinctIndividuals<kRootTranspositionCount>(random);
+  const auto chosen = SampleDistinctIndividuals(random, shape.rootTranspositions, shape.population);
   for (const int individual : chosen) {
     random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
-    const int start = random.Uniform(1, kHeadLength - 2, 0);
-    std::array<std::int32_t, kGeneLength> old;
-    const auto target = ChromosomeOf(codes, individual);
-    std::copy(target.begin(), target.end(), old.begin());
-    const auto p = FindRootTransposon(old, start);
+    const int start = random.Uniform(1, shape.head - 2, 0);
+    std::array<std::int32_t, kMaxGeneLength> copy;
+    const auto target = ChromosomeOf(codes, individual, gene);
+    std::copy(target.begin(), target.end(), copy.begin());
+    const ConstChromosome old(copy.data(), target.size());
+    const auto p = FindRootTransposon(old, start, shape);
     if (!p) continue;
-    const int length = RootTransposonLengths[random.Uniform(1, 3, 0)];
-    RootTranspose(old, *p, length, target);
+    const int length = RootTransposonLengths[static_cast<std::size_t>(random.Uniform(1, 3, 0))];
+    RootTranspose(old, *p, length, target, shape.head);
   }
 }
 

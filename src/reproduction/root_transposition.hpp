@@ -1,5 +1,5 @@
-// Ten individuals a generation get a run of their head, beginning with a
-// function, as their new root.
+// Some individuals a generation (ten in the classic) get a run of their head,
+// beginning with a function, as their new root.
 #pragma once
 
 #include <optional>
@@ -9,13 +9,14 @@
 
 namespace gep {
 
-// The first function at positions start..13; position 14 is never examined.
-std::optional<int> FindRootTransposon(ConstChromosome old, int start);
+// The first function at positions start..head-2 (13 in the classic); the last
+// head position is never examined.
+std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape = Shape{});
 
 // The transposon old[p .. p+length-1] becomes positions 0.., the old head moves
 // right by length and loses its last codes; the tail stays.
-void RootTranspose(ConstChromosome old, int p, int length, Chromosome out);
+void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head = kHeadLength);
 
-void RootTransposition(SharedRandomSource& random, PopulationCodes& codes);
+void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
 
 }  // namespace gep

@@ -2,46 +2,58 @@
 // selection and the elite copy.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
 
-inline constexpr double kRouletteScale = 1000.0;
+// The wheel has 10 values per individual: the classic 1000 for 100. So an
+// individual owns no value exactly when its share of the total fitness is
+// below a tenth of an even share, whatever the population.
+inline constexpr int kRouletteValuesPerIndividual = 10;
+constexpr double RouletteScale(int population) { return static_cast<double>(kRouletteValuesPerIndividual * population); }
+inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);
 
 struct GenerationTotals {
-  double meanFitness = 0.0;  // MeanFitness: 0.01 x the total fitness
-  FitnessTable relativeFitness{};
+  // MeanFitness: the total fitness over the population. The classic writes
+  // 0.01 x the total; 1.0 / 100 is that same double.
+  double meanFitness = 0.0;
+  std::vector<double> relativeFitness;  // one per individual
   double relativeFitnessSum = 0.0;
 };
 
 // The relative values are left alone when MeanFitness is 0: they would come
 // from a division by zero and nothing reads them then.
-GenerationTotals ComputeGenerationTotals(const FitnessTable& fitness);
+GenerationTotals ComputeGenerationTotals(std::span<const double> fitness);
 
+// The best fitness and chromosome of every generation of the run so far.
 struct RunHistory {
-  std::array<double, kGenerations> generationBestFitness{};          // GenerationBestFitness
-  std::array<char, kGenerations * kGeneLength> generationBestText{};  // GenerationBestText
+  std::vector<double> generationBestFitness;  // GenerationBestFitness
+  std::vector<char> generationBestText;       // GenerationBestText, one chromosome per generation
 };
 
-void RecordGenerationBest(int generation, int bestFitness, int bestIndex,
-                          const PopulationSymbols& symbols, RunHistory& history);
+// Empty: every generation's best fitness 0.
+RunHistory NewRunHistory(const Shape& shape = Shape{});
+
+void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::span<const char> symbols,
+                          RunHistory& history, int geneLength = kGeneLength);
 
 // Individual 0 becomes the best chromosome of the previous generation, its
 // codes the first-occurrence codes of its characters.
-void RestoreElite(int generation, const RunHistory& history, PopulationSymbols& symbols,
-                  PopulationCodes& codes);
+void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
+                  const Shape& shape = Shape{});
 
-using RouletteSlots = std::array<std::int32_t, kPopulationSize>;
+// Cumulative integer wheel of `scale` values: individual i owns the values
+// above entry i-1 up to entry i.
+std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, const GenerationTotals& totals,
+                                             double scale = kRouletteScale);
 
-// Cumulative integer wheel: individual i owns the values above entry i-1 up to entry i.
-RouletteSlots BuildRouletteSlots(const FitnessTable& fitness, const GenerationTotals& totals);
-
-// Replaces the population by 100 parents drawn on the wheel.
-void RouletteSelect(SharedRandomSource& random, const FitnessTable& fitness,
-                    const GenerationTotals& totals, PopulationCodes& codes);
+// Replaces the population by as many parents, drawn on the wheel.
+void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
+                    std::span<std::int32_t> codes, int geneLength = kGeneLength);
 
 }  // namespace gep

@@ -138,7 +138,7 @@ TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
   PreparedPass pass(test_support::kLosingExpression);
   Experiment& e = *pass.experiment;
   pass.Record(2, test_support::kLosingExpression, 1);
-  const PopulationCodes before = e.populationCodes;
+  const std::vector<std::int32_t> before = e.populationCodes;
   const std::uint32_t generatorBefore = e.generator;
 
   EXPECT_EQ(RunGenerationPass(e, 3), PassOutcome::Extinct);
@@ -186,8 +186,8 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   Experiment& e = *pass.experiment;
   pass.DrawPopulationApart();
   struct AtScoring {
-    PopulationCodes codes;
-    PopulationSymbols symbols;
+    std::vector<std::int32_t> codes;
+    std::vector<char> symbols;
     Scores scores;
     std::uint32_t generator;
   };
@@ -199,7 +199,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
   ASSERT_LT(seen->scores.bestFitness, kMaxFitness);
 
-  PopulationCodes codes = seen->codes;
+  std::vector<std::int32_t> codes = seen->codes;
   std::uint32_t state = seen->generator;
   SharedRandomSource random(state);
   RouletteSelect(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes);
@@ -209,7 +209,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   OnePointRecombination(random, codes);
   EXPECT_EQ(e.populationCodes, codes);
   EXPECT_EQ(e.generator, state);
-  PopulationSymbols symbols{};
+  std::vector<char> symbols(codes.size());
   CodesToSymbols(codes, symbols);
   EXPECT_EQ(e.populationSymbols, symbols);
   // The best as it stood when scored.

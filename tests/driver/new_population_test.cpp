@@ -36,8 +36,8 @@ class FlushCountingBuffer : public std::stringbuf {
 };
 
 struct Drawn {
-  PopulationCodes codes{};
-  PopulationSymbols symbols{};
+  std::vector<std::int32_t> codes = std::vector<std::int32_t>(kPopulationPositions);
+  std::vector<char> symbols = std::vector<char>(kPopulationPositions);
   std::uint32_t state = 0;
 };
 
@@ -83,8 +83,8 @@ TEST(NewPopulation, FailedOpenIsReportedOnEveryCallAndThePopulationIsStillMade) 
     };
     const std::string message = "Unable to open " + c.name + " for appending.\n";
     for (int call = 1; call <= 3; ++call) {
-      e.populationCodes.fill(-1);
-      e.populationSymbols.fill('?');
+      std::ranges::fill(e.populationCodes, -1);
+      std::ranges::fill(e.populationSymbols, '?');
       const Drawn expected = DrawnFrom(e.generator);
       MakeInitialPopulation(e);
       EXPECT_EQ(e.populationCodes, expected.codes);

@@ -28,8 +28,8 @@ class Scoring : public testing::Test {
     marks.fill(kValidMark);
     responses.fill(WithHits(0));
     // Left over from an earlier generation: none of it may survive.
-    scores.fitness.fill(55.0);
-    scores.validResponses.fill(~TruthTable{});
+    scores.fitness.assign(kPopulationSize, 55.0);
+    scores.validResponses.assign(kPopulationSize, ~TruthTable{});
     scores.bestFitness = 128;
     scores.bestIndex = 50;
   }

@@ -48,7 +48,7 @@ int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
   for (int i = 0; i < samplings; ++i) {
     SCOPED_TRACE(testing::Message() << "K " << K << ", seed " << seed << ", sampling " << i);
     const Sampling expected = ReferenceSample(state, K);
-    const auto chosen = SampleDistinctIndividuals<K>(random);
+    const auto chosen = SampleDistinctIndividuals(random, static_cast<int>(K));
     EXPECT_EQ(std::vector<std::int32_t>(chosen.begin(), chosen.end()), expected.chosen);
     EXPECT_EQ(state, expected.state);
     discarded += expected.discarded;
@@ -74,11 +74,11 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::uint32_t state = seed;
     SharedRandomSource random(state);
-    const auto chosen = SampleDistinctIndividuals<100>(random);
+    const auto chosen = SampleDistinctIndividuals(random, 100);
 
-    std::array<std::int32_t, 100> sorted = chosen;
+    std::vector<std::int32_t> sorted = chosen;
     std::sort(sorted.begin(), sorted.end());
-    std::array<std::int32_t, 100> identity{};
+    std::vector<std::int32_t> identity(100);
     std::iota(identity.begin(), identity.end(), 0);
     EXPECT_EQ(sorted, identity);
     EXPECT_FALSE(std::is_sorted(chosen.begin(), chosen.end()));

@@ -17,6 +17,8 @@ using test_support::ParentOfDraw;
 using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
 
+using RouletteSlots = std::array<std::int32_t, kPopulationSize>;
+
 FitnessTable Uniformly(double value) {
   FitnessTable fitness{};
   fitness.fill(value);
@@ -24,7 +26,7 @@ FitnessTable Uniformly(double value) {
 }
 
 // The values each individual owns on the wheel.
-std::array<int, kPopulationSize> Shares(const RouletteSlots& slots) {
+std::array<int, kPopulationSize> Shares(std::span<const std::int32_t> slots) {
   std::array<int, kPopulationSize> shares{};
   for (int i = 0; i < kPopulationSize; ++i) shares[i] = slots[i] - (i == 0 ? 0 : slots[i - 1]);
   return shares;
@@ -48,7 +50,7 @@ TEST(GenerationTotals, MeanIsAHundredthOfTheTotal) {
 
 TEST(RouletteSlots, EqualFitnessGivesTenValuesEach) {
   const FitnessTable fitness = Uniformly(1);
-  const RouletteSlots slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
   for (const int share : Shares(slots)) EXPECT_EQ(share, 10);
   EXPECT_EQ(slots[kPopulationSize - 1], 1000);
 }
@@ -57,7 +59,7 @@ TEST(RouletteSlots, TruncationLeavesTheLastSlotBelowAThousand) {
   // Total 227: a share of 4.405 per fitness-1 individual, 563.88 for the one of 128.
   FitnessTable fitness = Uniformly(1);
   fitness[37] = 128;
-  const RouletteSlots slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
   const auto shares = Shares(slots);
   for (int i = 0; i < kPopulationSize; ++i) EXPECT_EQ(shares[i], i == 37 ? 563 : 4) << i;
   EXPECT_EQ(slots[kPopulationSize - 1], 959);
@@ -150,7 +152,7 @@ TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
   CodesToSymbols(codes, symbols);
   for (int p = 0; p < kGeneLength; ++p) symbols[17 * kGeneLength + p] = best[p];
 
-  RunHistory history{};
+  RunHistory history = NewRunHistory();
   RecordGenerationBest(4, 121, 17, symbols, history);
   EXPECT_EQ(history.generationBestFitness[4], 121.0);
   EXPECT_EQ(std::string(history.generationBestText.data() + 4 * kGeneLength, kGeneLength), best);

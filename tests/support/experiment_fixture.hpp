@@ -69,7 +69,7 @@ inline std::string Chromosome46(std::string_view prefix, char fill = 'u') {
 }
 
 // Every individual becomes the given 46 symbols, with the lowest codes.
-inline void FillPopulation(PopulationCodes& codes, PopulationSymbols& symbols,
+inline void FillPopulation(std::span<std::int32_t> codes, std::span<char> symbols,
                            std::string_view chromosome) {
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p) {
@@ -152,7 +152,10 @@ template <class Operator, class Model>
   std::uint32_t state = seed;
   SharedRandomSource random(state);
   ReferenceDraws draws{seed};
-  op(random, actual);
+  if constexpr (std::is_invocable_v<Operator, SharedRandomSource&, PopulationCodes&>)
+    op(random, actual);
+  else
+    op(random, actual, Shape{});
   model(draws, expected);
   if (actual != expected) return ::testing::AssertionFailure() << "seed " << seed << ": populations differ";
   if (state != draws.state) return ::testing::AssertionFailure() << "seed " << seed << ": a different number of draws";

@@ -26,7 +26,7 @@ constexpr bool IsTerminalSymbol(char symbol) {
 }
 
 // The smallest individual whose cumulative value reaches the draw.
-inline int ParentOfDraw(const RouletteSlots& slots, int draw) {
+inline int ParentOfDraw(std::span<const std::int32_t> slots, int draw) {
   return static_cast<int>(std::lower_bound(slots.begin(), slots.end(), draw) - slots.begin());
 }
 
