@@ -4,6 +4,7 @@
 #include <string>
 
 #include "genome/alphabet.hpp"
+#include "reproduction/selection.hpp"
 #include "lab/lab_error.hpp"
 
 namespace gep::lab {
@@ -11,8 +12,6 @@ namespace {
 
 // Every expression must hold these five different terminal characters.
 constexpr int kCoveredTerminals = 5;
-// Wheel values per individual: the classic 1000 for 100 individuals.
-constexpr int kRouletteValuesPerIndividual = 10;
 
 std::string Range(DrawRange range) { return std::to_string(range.lo) + ".." + std::to_string(range.hi); }
 
@@ -59,7 +58,7 @@ DerivedRanges DeriveRanges(const Settings& settings) {
 
   // 1.0 / 100 is the double nearest 0.01, the classic factor, bit for bit.
   d.meanFitnessFactor = 1.0 / p;
-  d.rouletteScale = static_cast<double>(kRouletteValuesPerIndividual * p);
+  d.rouletteScale = RouletteScale(p);
   d.successRateFactor = 1.0 / settings.runs;
 
   d.rootCode = {1, f};

@@ -84,10 +84,11 @@ struct StreamExperiment {
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  std::unique_ptr<Experiment> experiment = std::make_unique<Experiment>();
+  std::unique_ptr<Experiment> experiment;
   std::ostringstream* results = nullptr;
 
-  explicit StreamExperiment(std::string input = "") : in(std::move(input)) {
+  explicit StreamExperiment(std::string input = "", const Shape& shape = Shape{})
+      : in(std::move(input)), experiment(std::make_unique<Experiment>(shape)) {
     experiment->console = {&in, &out, &err};
     // Every fresh population reopens the results file; here that always succeeds.
     experiment->openResultsFile = OpenDiscardingSink;
@@ -128,10 +129,10 @@ struct ReferenceDraws {
 
   // Distinct individuals in the order accepted, each draw compared with the
   // entries accepted so far.
-  std::vector<int> SampleDistinct(int k) {
+  std::vector<int> SampleDistinct(int k, int population = kPopulationSize) {
     std::vector<int> chosen;
     while (static_cast<int>(chosen.size()) < k) {
-      const int draw = Uniform(0, kPopulationSize - 1);
+      const int draw = Uniform(0, population - 1);
       bool seen = false;
       for (const int c : chosen) seen = seen || c == draw;
       if (!seen) chosen.push_back(draw);
