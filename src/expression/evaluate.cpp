@@ -99,8 +99,9 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) {
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
-// Children always stand on later levels, so later nodes come first.
-TruthTable EvaluateWired(const Expression& e, const CellValues& cells) {
+// Children always stand on later levels, so later nodes come first. Rare (a
+// capped level), so kept out of the common path's loop.
+[[gnu::noinline]] TruthTable EvaluateWired(const Expression& e, const CellValues& cells) {
   const ChildWiring children = WireChildren(e);
   NodeValues v;
   LoadNodes(e, cells, v);
