@@ -104,11 +104,11 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   replay->add_option("--answer", answer, "Answer the solution prompt with y or n")->type_name("y|n");
   replay->add_option("--set", sets, "Run the variant with setting NAME at VALUE; once per setting")
       ->type_name("NAME=VALUE")
-      ->expected(1);
+      ->allow_extra_args(false);
   // Taken only to be refused with a message that says why.
   replay->add_option("--vary", varies, "Not for replay, which runs one variant: give each setting with --set")
       ->type_name("NAME=V1,V2,...")
-      ->expected(1);
+      ->allow_extra_args(false);
 
   CLI::App* sweep = app.add_subcommand(
       "sweep",
@@ -117,12 +117,12 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   sweep->add_option("--seeds", seeds, "Seed range A-B, inclusive")->required()->type_name("A-B");
   sweep->add_option("--set", sets, "Setting NAME at VALUE in every variant; once per setting (see docs/variants.md)")
       ->type_name("NAME=VALUE")
-      ->expected(1);
+      ->allow_extra_args(false);
   sweep->add_option("--vary", varies,
                     "One variant per value of setting NAME; several --vary give their cross product, the first "
                     "varying slowest")
       ->type_name("NAME=V1,V2,...")
-      ->expected(1);
+      ->allow_extra_args(false);
   sweep->add_option("--jobs", jobs, "Worker threads (default: the cores this process may use)")->type_name("N");
   sweep->add_option("--output", output,
                     "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
