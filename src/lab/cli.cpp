@@ -98,17 +98,17 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   bool resume = false;
 
   CLI::App* replay = app.add_subcommand(
-      "replay", "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status.");
+      "replay",
+      "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status; "
+      "with --set, the execution of that seed in a variant.");
   replay->add_option("--seed", seed, "Seed, 0..4294967295 (the clock in seconds)")->required()->type_name("SEED");
   replay->add_option("--results", results, "Answer the file-name question with FILE")->type_name("FILE");
   replay->add_option("--answer", answer, "Answer the solution prompt with y or n")->type_name("y|n");
   replay->add_option("--set", sets, "Run the variant with setting NAME at VALUE; once per setting")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  // Taken only to be refused with a message that says why.
-  replay->add_option("--vary", varies, "Not for replay, which runs one variant: give each setting with --set")
-      ->type_name("NAME=V1,V2,...")
-      ->allow_extra_args(false);
+  // Taken, out of the help, only to be refused with a message that says why.
+  replay->add_option("--vary", varies)->allow_extra_args(false)->group("");
 
   CLI::App* sweep = app.add_subcommand(
       "sweep",
@@ -132,7 +132,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
                     "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
       ->type_name("K/N");
   sweep->add_flag("--resume", resume,
-                  "Take the records an interrupted sweep of the range left in FILE and beside it; run only the rest");
+                  "Take the records an interrupted sweep of the same seeds and variants left in FILE and beside it; "
+                  "run only the rest");
 
   CLI::App* summary = app.add_subcommand(
       "summary", "Success-rate figures of one or many sweep files; optionally the per-generation table and chart.");
