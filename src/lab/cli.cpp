@@ -18,6 +18,7 @@
 #include "lab/summary_command.hpp"
 #include "lab/sweep_command.hpp"
 #include "lab/sweep_scheduler.hpp"
+#include "lab/variant_options.hpp"
 
 namespace gep::lab {
 namespace {
@@ -93,17 +94,35 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   std::vector<std::string> inputs;
   std::vector<std::string> compared;
   std::vector<std::string> shards;
+  std::vector<std::string> sets, varies;
   bool resume = false;
 
   CLI::App* replay = app.add_subcommand(
-      "replay", "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status.");
+      "replay",
+      "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status; "
+      "with --set, the execution of that seed in a variant.");
   replay->add_option("--seed", seed, "Seed, 0..4294967295 (the clock in seconds)")->required()->type_name("SEED");
   replay->add_option("--results", results, "Answer the file-name question with FILE")->type_name("FILE");
   replay->add_option("--answer", answer, "Answer the solution prompt with y or n")->type_name("y|n");
+  replay->add_option("--set", sets, "Run the variant with setting NAME at VALUE; once per setting")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  // Taken, out of the help, only to be refused with a message that says why.
+  replay->add_option("--vary", varies)->allow_extra_args(false)->group("");
 
   CLI::App* sweep = app.add_subcommand(
-      "sweep", "One unattended execution per seed (prompt answered y, no results file); one JSON line each, in seed order.");
+      "sweep",
+      "One unattended execution per variant and seed (prompt answered y, no results file); one JSON line each, "
+      "variant by variant, each in seed order.");
   sweep->add_option("--seeds", seeds, "Seed range A-B, inclusive")->required()->type_name("A-B");
+  sweep->add_option("--set", sets, "Setting NAME at VALUE in every variant; once per setting (see docs/variants.md)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  sweep->add_option("--vary", varies,
+                    "One variant per value of setting NAME; several --vary give their cross product, the first "
+                    "varying slowest")
+      ->type_name("NAME=V1,V2,...")
+      ->allow_extra_args(false);
   sweep->add_option("--jobs", jobs, "Worker threads (default: the cores this process may use)")->type_name("N");
   sweep->add_option("--output", output,
                     "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
@@ -113,7 +132,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
                     "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
       ->type_name("K/N");
   sweep->add_flag("--resume", resume,
-                  "Take the records an interrupted sweep of the range left in FILE and beside it; run only the rest");
+                  "Take the records an interrupted sweep of the same seeds and variants left in FILE and beside it; "
+                  "run only the rest");
 
   CLI::App* summary = app.add_subcommand(
       "summary", "Success-rate figures of one or many sweep files; optionally the per-generation table and chart.");
@@ -165,6 +185,10 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
     options.seed = ParseSeed(seed);
     if (replay->count("--results")) options.resultsFile = ParseResultsName(results);
     if (replay->count("--answer")) options.answer = ParseAnswer(answer);
+    if (!varies.empty())
+      throw LabError("replay runs one variant, so it takes no --vary (--vary " + varies.front() +
+                     "); give each setting with --set NAME=VALUE");
+    options.settings = ExpandVariants(sets, {}).front();
     return Replay(options, *console.in, *console.out, *console.err);
   }
   if (sweep->parsed()) {
@@ -175,6 +199,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
     if (sweep->count("--jobs")) options.jobs = ParseJobs(jobs);
     if (sweep->count("--output")) options.output = output;
     options.resume = resume;
+    options.set = sets;
+    options.vary = varies;
     if (argc > 0) options.program = argv[0];
     const StopSignals signals;
     return Sweep(options, console, signals.Received());

@@ -12,6 +12,8 @@ namespace gep::lab {
 // Installs hooks on `experiment` that fill `record` as the experiment goes.
 void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
 
-ExecutionRecord RecordExecution(std::uint32_t seed);
+// The execution of `seed` in the variant `settings`; the record names the
+// variant even when it is the classic one.
+ExecutionRecord RecordExecution(std::uint32_t seed, const Settings& settings = Settings{});
 
 }  // namespace gep::lab

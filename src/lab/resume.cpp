@@ -1,6 +1,7 @@
 #include "lab/resume.hpp"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "lab/lab_error.hpp"
@@ -13,22 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecords& done);
+bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done);
 
 // Returns whether the file held any record that counts.
-bool Scan(const fs::path& path, std::size_t source, SeedRange range, DoneRecords& done) {
+bool Scan(const fs::path& path, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // A running-out of memory must reach the caller, not pass for a read error.
   in.exceptions(std::ios::badbit);
   try {
-    return ScanLines(in, source, range, done);
+    return ScanLines(in, source, work, slice, done);
   } catch (const std::ios_base::failure&) {
     throw LabError("cannot read " + path.string() + ": a read failed");
   }
 }
 
-bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecords& done) {
+bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done) {
   bool any = false;
   std::uint64_t offset = 0;
   for (std::string line; std::getline(in, line);) {
@@ -40,29 +41,30 @@ bool ScanLines(std::istream& in, std::size_t source, SeedRange range, DoneRecord
       break;
     }
     if (line.find_first_not_of(" \t\r") == std::string::npos || IsShardHeaderLine(line)) continue;
-    std::uint32_t seed = 0;
+    std::optional<std::uint64_t> item;
     try {
-      seed = ParseJsonLine(line).seed;
+      const ExecutionRecord record = ParseJsonLine(line);
+      item = work.ItemOf(record.settings.value_or(Settings{}), record.seed);
     } catch (const LabError&) {
       ++done.skippedLines;
       continue;
     }
-    if (seed < range.first || seed > range.last) continue;
-    if (done.records.emplace(seed, FoundRecord{source, start, line.size()}).second) any = true;
+    if (!item || *item < slice.begin || *item >= slice.end) continue;
+    if (done.records.emplace(*item, FoundRecord{source, start, line.size()}).second) any = true;
   }
   return any;
 }
 
 }  // namespace
 
-DoneRecords FindDoneRecords(const fs::path& target, SeedRange range) {
+DoneRecords FindDoneRecords(const fs::path& target, const SweepWork& work, WorkSlice slice) {
   DoneRecords done;
   std::vector<fs::path> candidates;
   std::error_code ec;
   if (fs::is_regular_file(target, ec)) candidates.push_back(target);
   for (const fs::path& partial : LeftoverPartials(target)) candidates.push_back(partial);
   for (const fs::path& path : candidates)
-    if (Scan(path, done.sources.size(), range, done)) done.sources.push_back(path);
+    if (Scan(path, done.sources.size(), work, slice, done)) done.sources.push_back(path);
   return done;
 }
 

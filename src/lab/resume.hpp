@@ -1,5 +1,5 @@
-// What an interrupted sweep left behind: the complete, valid records of a
-// range found in the output file and in the partial files beside it.
+// What an interrupted sweep left behind: the complete, valid records of its
+// work found in the output file and in the partial files beside it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lab/seed_range.hpp"
+#include "lab/shard.hpp"
+#include "lab/sweep_work.hpp"
 
 namespace gep::lab {
 
@@ -20,14 +21,17 @@ struct FoundRecord {
 
 struct DoneRecords {
   std::vector<std::filesystem::path> sources;  // the files that held any
-  std::unordered_map<std::uint32_t, FoundRecord> records;  // by seed; only where they are, not the bytes
+  // By item of the sweep's work; only where they are, not the bytes.
+  std::unordered_map<std::uint64_t, FoundRecord> records;
   std::uint64_t skippedLines = 0;  // incomplete or invalid
 };
 
 // Reads `target` (when it is there) and the partial files beside it. A line
-// counts when it ends with a line end, is a valid record and its seed is in
-// `range`; of two records of one seed, the first found counts.
-DoneRecords FindDoneRecords(const std::filesystem::path& target, SeedRange range);
+// counts when it ends with a line end, is a valid record, and its variant and
+// seed are an item of `work` within `slice`; a record that names no variant,
+// written before there were variants, is of the classic one. Of two records
+// of one item, the first found counts.
+DoneRecords FindDoneRecords(const std::filesystem::path& target, const SweepWork& work, WorkSlice slice);
 
 // The line of a found record, read again from its file; safe from any thread.
 // Throws LabError when the file changed under the sweep.

@@ -1,7 +1,9 @@
 #include "lab/shard_header.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "lab/derived_ranges.hpp"
 #include "lab/lab_error.hpp"
 
 namespace gep::lab {
@@ -13,15 +15,53 @@ std::string RangeText(SeedRange range) { return std::to_string(range.first) + "-
 
 std::string ShardText(Shard shard) { return std::to_string(shard.index) + "/" + std::to_string(shard.count); }
 
+bool ClassicOnly(const std::vector<Settings>& variants) { return variants.size() == 1 && IsClassic(variants[0]); }
+
 std::string SweepText(const ShardHeader& h) {
-  return "seeds " + RangeText(h.seeds) + " in " + std::to_string(h.shard.count) + " shards";
+  std::string text = "seeds " + RangeText(h.seeds);
+  if (!ClassicOnly(h.variants)) {
+    text += " of the variants ";
+    for (std::size_t i = 0; i < h.variants.size(); ++i) text += (i == 0 ? "" : ", ") + DescribeSettings(h.variants[i]);
+  }
+  return text + " in " + std::to_string(h.shard.count) + " shards";
+}
+
+// The inverse of DescribeSettings: "classic", or NAME=VALUE words apart from
+// the classic values.
+Settings ParseVariantName(const std::string& name) {
+  Settings settings;
+  if (name == "classic") return settings;
+  std::size_t from = 0;
+  std::vector<std::string> seen;
+  while (from <= name.size()) {
+    const std::size_t blank = std::min(name.find(' ', from), name.size());
+    const std::string word = name.substr(from, blank - from);
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+      throw LabError("variant '" + name + "' is not \"classic\" or NAME=VALUE words");
+    const std::string setting = word.substr(0, equals);
+    if (std::find(seen.begin(), seen.end(), setting) != seen.end())
+      throw LabError("variant '" + name + "' names " + setting + " twice");
+    seen.push_back(setting);
+    AssignSetting(settings, setting, word.substr(equals + 1));
+    from = blank + 1;
+  }
+  ValidateSettings(settings);
+  ValidateDerivedRanges(settings);
+  if (DescribeSettings(settings) != name) throw LabError("variant '" + name + "' is not named as a sweep names it");
+  return settings;
 }
 
 }  // namespace
 
 std::string ShardHeaderLine(const ShardHeader& header) {
-  return std::string(kOpening) + "{\"seeds\":\"" + RangeText(header.seeds) + "\",\"shard\":\"" +
-         ShardText(header.shard) + "\"}}";
+  std::string line = std::string(kOpening) + "{\"seeds\":\"" + RangeText(header.seeds) + "\"";
+  if (!ClassicOnly(header.variants)) {
+    nlohmann::json names = nlohmann::json::array();
+    for (const Settings& variant : header.variants) names.push_back(DescribeSettings(variant));
+    line += ",\"variants\":" + names.dump();
+  }
+  return line + ",\"shard\":\"" + ShardText(header.shard) + "\"}}";
 }
 
 bool IsShardHeaderLine(std::string_view line) { return line.starts_with(kOpening); }
@@ -37,11 +77,24 @@ ShardHeader ParseShardHeader(std::string_view line) {
   if (value.size() != 1 || !sweep->is_object() || !sweep->contains("seeds") || !sweep->contains("shard") ||
       !(*sweep)["seeds"].is_string() || !(*sweep)["shard"].is_string())
     throw LabError("the shard header needs \"seeds\" and \"shard\" as text");
+  const auto variants = sweep->find("variants");
+  if (variants != sweep->end() &&
+      (!variants->is_array() || variants->empty() ||
+       !std::all_of(variants->begin(), variants->end(), [](const nlohmann::json& v) { return v.is_string(); })))
+    throw LabError("the shard header's \"variants\" is not a list of variant names");
   ShardHeader header;
-  const std::string seeds = (*sweep)["seeds"].get<std::string>();
   try {
-    header.seeds = ParseSeedRange(seeds);
+    header.seeds = ParseSeedRange((*sweep)["seeds"].get<std::string>());
     header.shard = ParseShard((*sweep)["shard"].get<std::string>());
+    if (variants != sweep->end()) {
+      header.variants.clear();
+      for (const nlohmann::json& name : *variants) {
+        const Settings variant = ParseVariantName(name.get<std::string>());
+        if (std::find(header.variants.begin(), header.variants.end(), variant) != header.variants.end())
+          throw LabError("variant '" + name.get<std::string>() + "' is listed twice");
+        header.variants.push_back(variant);
+      }
+    }
   } catch (const LabError& error) {
     throw LabError(std::string("the shard header: ") + error.what());
   }
@@ -54,7 +107,7 @@ void ShardSet::Add(const ShardHeader& header, const std::string& where) {
     firstWhere_ = where;
     seen_.assign(header.shard.count, std::string());
   } else if (header.seeds.first != first_->seeds.first || header.seeds.last != first_->seeds.last ||
-             header.shard.count != first_->shard.count) {
+             header.variants != first_->variants || header.shard.count != first_->shard.count) {
     throw LabError(where + " is shard " + ShardText(header.shard) + " of " + SweepText(header) + ", but " +
                    firstWhere_ + " is of " + SweepText(*first_) + ": shards of different sweeps do not merge");
   }

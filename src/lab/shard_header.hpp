@@ -1,9 +1,12 @@
 // The first line of a shard file: which shard of which sweep the file holds.
 //   {"sweep":{"seeds":"1-1000","shard":"2/8"}}
-// A sweep is named by its work (the seeds) and how it was cut (the number of
-// shards); the records themselves carry nothing of the shard, so merged shards
-// read exactly as one whole sweep. Readers recognise the line and pass over it,
-// wherever it stands, so shard files may also be joined with cat.
+//   {"sweep":{"seeds":"1-1000","variants":["head=5","head=7"],"shard":"2/8"}}
+// A sweep is named by its work (the seeds and the variants, in the order they
+// run) and how it was cut (the number of shards). A sweep of the classic
+// variant alone leaves "variants" out, as sweeps did before there were
+// variants. The records themselves carry nothing of the shard, so merged
+// shards read exactly as one whole sweep. Readers recognise the line and pass
+// over it, wherever it stands, so shard files may also be joined with cat.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +16,14 @@
 #include <vector>
 
 #include "lab/seed_range.hpp"
+#include "lab/settings.hpp"
 #include "lab/shard.hpp"
 
 namespace gep::lab {
 
 struct ShardHeader {
   SeedRange seeds;
+  std::vector<Settings> variants{Settings{}};  // in the order the sweep runs them
   Shard shard;
 };
 

@@ -1,20 +1,26 @@
-// gep-lab sweep: one unattended execution per seed, one JSON line each, in seed order.
+// gep-lab sweep: one unattended execution per variant and seed, one JSON line
+// each, variant by variant and each variant's seeds in order.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "lab/lab_console.hpp"
 #include "lab/seed_range.hpp"
+#include "lab/settings.hpp"
 #include "lab/shard.hpp"
-#include "lab/sweep_scheduler.hpp"
 
 namespace gep::lab {
 
 struct SweepOptions {
   SeedRange seeds;
+  std::vector<std::string> set;       // --set NAME=VALUE, as given
+  std::vector<std::string> vary;      // --vary NAME=V1,V2,..., as given; see ExpandVariants
   std::optional<Shard> shard;         // run only this slice; the output opens with a shard header
   std::optional<unsigned> jobs;       // the cores this process may use when absent
   std::optional<std::string> output;  // standard output when absent
@@ -22,15 +28,17 @@ struct SweepOptions {
   std::string program = "gep-lab";    // for the command that resumes
 };
 
-// The JSON line of one seed's execution.
-std::string ExecuteAndRecord(std::uint32_t seed);
+// The JSON line of one execution.
+using ExecuteVariantSeed = std::function<std::string(const Settings& variant, std::uint32_t seed)>;
+std::string ExecuteAndRecord(const Settings& variant, std::uint32_t seed);
 
-// Writes each record, with its line end, as soon as it and every record
-// before it are complete. Once `stop` is not zero (a signal number) no new
-// execution starts; the records finished are kept, the error stream says
-// where and how to go on, and the result is 128 + that number. Otherwise 0.
-// Throws LabError on a bad output, before any execution.
+// Expands the variants and checks them, then writes each record, with its
+// line end, as soon as it and every record before it are complete. Once
+// `stop` is not zero (a signal number) no new execution starts; the records
+// finished are kept, the error stream says where and how to go on, and the
+// result is 128 + that number. Otherwise 0. Throws LabError on bad settings or
+// a bad output, before any execution.
 int Sweep(const SweepOptions& options, const LabConsole& console, const std::atomic<int>& stop,
-          const ExecuteSeed& execute = ExecuteAndRecord);
+          const ExecuteVariantSeed& execute = ExecuteAndRecord);
 
 }  // namespace gep::lab

@@ -39,8 +39,7 @@ void Fail(SharedState& s) {
   s.failed = true;
 }
 
-void Work(SharedState& s, SeedRange range, std::uint64_t ahead, const ExecuteSeed& execute) {
-  const std::uint64_t count = range.Count();
+void Work(SharedState& s, std::uint64_t count, std::uint64_t ahead, const ExecuteItem& execute) {
   // Anything thrown here, running out of memory included, must reach the
   // calling thread: an exception leaving a thread ends the process.
   try {
@@ -52,7 +51,7 @@ void Work(SharedState& s, SeedRange range, std::uint64_t ahead, const ExecuteSee
       if (s.failed || s.draining || s.nextToTake >= count) break;
       const std::uint64_t index = s.nextToTake++;
       lock.unlock();
-      std::string result = execute(range.At(index));
+      std::string result = execute(index);
       lock.lock();
       s.finished.emplace(index, std::move(result));
       s.changed.notify_all();
@@ -77,9 +76,8 @@ unsigned DefaultJobs() {
   return cores == 0 ? 1 : cores;
 }
 
-std::uint64_t RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& execute, const EmitResult& emit,
-                             const ReportDone& report, const std::atomic<int>* stop) {
-  const std::uint64_t count = range.Count();
+std::uint64_t RunInOrder(std::uint64_t count, unsigned jobs, const ExecuteItem& execute, const EmitResult& emit,
+                         const ReportDone& report, const std::atomic<int>* stop) {
   const unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(std::max(jobs, 1u), count));
   SharedState s;
   std::vector<std::thread> threads;
@@ -99,7 +97,7 @@ std::uint64_t RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& 
         ++s.working;
       }
       try {
-        threads.emplace_back(Work, std::ref(s), range, kAheadPerJob * workers, std::cref(execute));
+        threads.emplace_back(Work, std::ref(s), count, kAheadPerJob * workers, std::cref(execute));
       } catch (...) {
         std::lock_guard guard(s.mutex);
         --s.working;
@@ -137,7 +135,7 @@ std::uint64_t RunInSeedOrder(SeedRange range, unsigned jobs, const ExecuteSeed& 
       s.changed.notify_all();
     }
     if (s.failed || s.nextToEmit >= count) break;
-    // Every taken execution has ended and been emitted: the range was cut short.
+    // Every taken execution has ended and been emitted: the work was cut short.
     if (s.draining && s.working == 0 && !s.finished.contains(s.nextToEmit)) break;
     const std::uint64_t done = s.nextToEmit;
     lock.unlock();

@@ -30,8 +30,12 @@ std::vector<std::string> SplitList(std::string_view list) {
 
 Option ParseOption(std::string flag, const std::string& text, bool list) {
   const auto equals = text.find('=');
-  if (equals == std::string::npos || equals == 0)
-    throw LabError(flag + " '" + text + "' is not of the form " + (list ? "NAME=V1,V2,..." : "NAME=VALUE"));
+  if (equals == std::string::npos || equals == 0) {
+    std::string message = flag + " '" + text + "' is not of the form " + (list ? "NAME=V1,V2,..." : "NAME=VALUE");
+    // A setting named without its value: say what the value may be.
+    if (IsSettingName(text)) message += "; " + text + " must be " + AllowedRange(text);
+    throw LabError(message);
+  }
   Option option{std::move(flag), text, text.substr(0, equals), {}};
   if (!IsSettingName(option.name)) {
     Settings probe;
@@ -50,7 +54,8 @@ Option ParseOption(std::string flag, const std::string& text, bool list) {
     std::string canonical = SettingValue(probe, option.name);
     if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
       throw LabError(option.flag + " " + text + " lists " + option.name + "=" + canonical +
-                     " twice; each variant is run once");
+                     " twice, and each variant runs once; " + option.name + " must be " + AllowedRange(option.name) +
+                     ", each value once");
     seen.push_back(std::move(canonical));
   }
   return option;

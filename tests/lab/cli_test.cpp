@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/record_execution.hpp"
 #include "lab/record_json.hpp"
 #include "support/files.hpp"
 
@@ -131,6 +132,11 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheToolHasAVersion) {
     EXPECT_NE(r.out.find(std::string("Usage: gep-lab ") + command), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
+  // The variant options say what they take.
+  const std::string sweep = RunTool({"sweep", "--help"}).out;
+  EXPECT_NE(sweep.find("--set NAME=VALUE"), std::string::npos) << sweep;
+  EXPECT_NE(sweep.find("--vary NAME=V1,V2,..."), std::string::npos) << sweep;
+  EXPECT_NE(RunTool({"replay", "--help"}).out.find("--set NAME=VALUE"), std::string::npos);
   const Result top = RunTool({"--help"});
   EXPECT_EQ(top.status, 0);
   for (const char* command : {"replay", "sweep", "summary", "compare"}) EXPECT_NE(top.out.find(command), std::string::npos);
@@ -188,9 +194,10 @@ TEST_F(CliTest, ALostStandardOutputIsStatusTwoAndOneLine) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, std::string("gep-lab: error: cannot write to standard output: ") + c.says + "\n");
   }
-  EXPECT_EQ(test_support::ReadFile(Path("head.txt")), 
-            "{\"seed\":1,\"successful_runs\":17,\"success_rate\":0.17,\"runs\":[{\"first_success\":null,"
-            "\"best_fitness\":[1,1");
+  // What the reader took is the first record's opening, whatever else the tool wrote.
+  const std::string head = test_support::ReadFile(Path("head.txt"));
+  EXPECT_EQ(head, ToJsonLine(RecordExecution(1)).substr(0, 100));
+  EXPECT_TRUE(head.starts_with("{\"seed\":1,")) << head;
 }
 
 TEST_F(CliTest, RunningOutOfMemoryIsStatusThreeAndOneLine) {

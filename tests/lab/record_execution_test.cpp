@@ -183,5 +183,23 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   EXPECT_EQ(record.firstWinner->expression, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
 }
 
+TEST(RecordExecutionOfAVariant, NamesTheVariantEvenWhenClassic) {
+  const ExecutionRecord classic = RecordExecution(kSeed);
+  ASSERT_TRUE(classic.settings);
+  EXPECT_TRUE(IsClassic(*classic.settings));
+  Settings variant;
+  variant.runs = 3;
+  variant.generations = 6;
+  variant.head = 6;
+  const ExecutionRecord record = RecordExecution(kSeed, variant);
+  EXPECT_EQ(record.settings, variant);
+  // Waits for the engine to run the Shape it is given.
+  ASSERT_EQ(record.runs.size(), 3u);
+  for (const RunRecord& run : record.runs) EXPECT_LE(run.bestFitness.size(), 6u);
+  if (record.firstWinner) {
+    EXPECT_EQ(record.firstWinner->chromosome.size(), 19u) << "a gene of head 6 is 19 long";
+  }
+}
+
 }  // namespace
 }  // namespace gep::lab

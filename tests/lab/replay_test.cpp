@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "driver/program.hpp"
+#include "lab/record_execution.hpp"
+#include "run_lab.hpp"
 
 namespace gep::lab {
 namespace {
@@ -202,6 +205,48 @@ TEST_F(ReplayTest, TheBuiltToolReplaysARunOfTheBuiltProgram) {
                                   mine.string() + "' --answer n",
                               "", mine);
   ExpectSame(lab, driver);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Waits for the engine to run the Shape it is given.
+TEST_F(ReplayTest, AVariantShowsItsOwnRunsAndGenerationsAndAgreesWithItsSweepRecord) {
+  const fs::path results = dir_ / "variant.txt";
+  const LabResult r = RunLabWith({"replay", "--seed", "6", "--set", "runs=4", "--set", "generations=7", "--results",
+                                  results.string(), "--answer", "y"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Count(r.out, "Run N: "), 4);
+  int lastGeneration = -1;
+  std::istringstream console(r.out);
+  for (std::string line; std::getline(console, line);)
+    if (const auto at = line.find("Generation N: "); at != std::string::npos)
+      lastGeneration = std::max(lastGeneration, std::stoi(line.substr(at + 14)));
+  EXPECT_EQ(lastGeneration, 6);
+
+  Settings variant;
+  variant.runs = 4;
+  variant.generations = 7;
+  const ExecutionRecord record = RecordExecution(6, variant);
+  ASSERT_EQ(record.runs.size(), 4u);
+  std::ostringstream rate;
+  rate << "Success rate: " << record.successfulRuns / 4.0 << "\n";
+  EXPECT_TRUE(Read(results).ends_with(rate.str())) << Read(results);
+}
+
+// The classic values given with --set are the classic experiment, byte for byte.
+TEST_F(ReplayTest, ClassicValuesGivenWithSetReplayTheClassicExecution) {
+  const fs::path mine = dir_ / "lab.txt", theirs = dir_ / "gep.txt";
+  const LabResult r = RunLabWith({"replay", "--seed", "2", "--set", "head=15", "--set", "runs=100", "--set",
+                                  "functions=AAAOOONNNIIIXXXDDDRRRMMM", "--results", mine.string(), "--answer", "n"});
+  const Outcome driver = Driver(2, theirs.string() + "\nn\n", theirs);
+  EXPECT_EQ(r.status, driver.status);
+  EXPECT_EQ(r.out, driver.console);
+  EXPECT_EQ(r.err, driver.errors);
+  EXPECT_EQ(Read(mine), driver.results);
 }
 
 }  // namespace

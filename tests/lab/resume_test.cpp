@@ -51,23 +51,24 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-  const DoneRecords done = FindDoneRecords(target, {1, 10});
+  const SweepWork work({1, 10}, {Settings{}});
+  const DoneRecords done = FindDoneRecords(target, work, {0, 10});
   EXPECT_EQ(done.sources,
             (std::vector<fs::path>{target, dir.File("s.jsonl.partial-17"), dir.File("s.jsonl.partial-4-2")}));
   EXPECT_EQ(done.skippedLines, 2u);
   std::vector<std::uint32_t> seeds;
-  for (const auto& [seed, found] : done.records) {
-    seeds.push_back(seed);
-    EXPECT_EQ(ReadFoundRecord(done, found), Line(seed));
+  for (const auto& [item, found] : done.records) {
+    seeds.push_back(work.SeedAt(item));
+    EXPECT_EQ(ReadFoundRecord(done, found), Line(work.SeedAt(item)));
   }
   std::sort(seeds.begin(), seeds.end());
   EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6}));
-  EXPECT_EQ(done.records.at(2).source, 0u) << "the first found counts";
+  EXPECT_EQ(done.records.at(1).source, 0u) << "the first found counts";
   ::close(held);
-  EXPECT_EQ(FindDoneRecords(target, {1, 10}).records.count(9), 1u) << "free once its writer ended";
+  EXPECT_EQ(FindDoneRecords(target, work, {0, 10}).records.count(8), 1u) << "free once its writer ended";
 
   WriteFile(target, "changed\n");
-  EXPECT_THROW(ReadFoundRecord(done, done.records.at(2)), std::exception);
+  EXPECT_THROW(ReadFoundRecord(done, done.records.at(1)), std::exception);
 }
 
 int CountLines(const fs::path& path) {

@@ -28,33 +28,33 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::TempDir;
 
-// Uneven work, so that later seeds often finish before earlier ones.
-std::string SlowEcho(std::uint32_t seed) {
+// Uneven work, so that later items often finish before earlier ones.
+std::string SlowEcho(std::uint64_t item) {
   std::atomic<std::uint64_t> spin = 0;
-  for (std::uint32_t i = 0; i < (seed * 7919u) % 13u * 20000u; ++i) spin.fetch_add(i, std::memory_order_relaxed);
-  return std::to_string(seed);
+  for (std::uint64_t i = 0; i < (item * 7919u) % 13u * 20000u; ++i) spin.fetch_add(i, std::memory_order_relaxed);
+  return std::to_string(item);
 }
 
-std::vector<std::string> Collect(SeedRange range, unsigned jobs, const ExecuteSeed& execute) {
+std::vector<std::string> Collect(std::uint64_t count, unsigned jobs, const ExecuteItem& execute) {
   std::vector<std::string> emitted;
-  RunInSeedOrder(range, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr);
+  RunInOrder(count, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr);
   return emitted;
 }
 
-TEST(SweepScheduler, EmitsInSeedOrderWhateverTheNumberOfJobs) {
-  const SeedRange range{4294967000u, 4294967295u};
+TEST(SweepScheduler, EmitsInItemOrderWhateverTheNumberOfJobs) {
   std::vector<std::string> expected;
-  for (std::uint64_t i = 0; i < range.Count(); ++i) expected.push_back(std::to_string(range.At(i)));
+  for (std::uint64_t i = 0; i < 296; ++i) expected.push_back(std::to_string(i));
   for (const unsigned jobs : {1u, 2u, 3u, 8u, 1000u}) {
     SCOPED_TRACE(jobs);
-    EXPECT_EQ(Collect(range, jobs, SlowEcho), expected);
+    EXPECT_EQ(Collect(296, jobs, SlowEcho), expected);
   }
-  EXPECT_EQ(Collect({7, 7}, 4, SlowEcho), std::vector<std::string>{"7"});
+  EXPECT_EQ(Collect(1, 4, SlowEcho), std::vector<std::string>{"0"});
+  EXPECT_EQ(Collect(0, 4, SlowEcho), std::vector<std::string>{});
 }
 
 TEST(SweepScheduler, ReportsProgressUpToTheEnd) {
   std::vector<std::uint64_t> reports;
-  RunInSeedOrder({1, 50}, 3, SlowEcho, [](const std::string&) {}, [&](std::uint64_t done) { reports.push_back(done); });
+  RunInOrder(50, 3, SlowEcho, [](const std::string&) {}, [&](std::uint64_t done) { reports.push_back(done); });
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), 50u);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -64,24 +64,24 @@ TEST(SweepScheduler, AFailingExecutionStopsTheSweepAndIsRethrown) {
   for (const unsigned jobs : {1u, 2u, 4u}) {
     SCOPED_TRACE(jobs);
     std::vector<std::string> emitted;
-    const auto execute = [](std::uint32_t seed) {
-      if (seed == 130) throw std::runtime_error("seed 130 failed");
-      return SlowEcho(seed);
+    const auto execute = [](std::uint64_t item) {
+      if (item == 30) throw std::runtime_error("item 30 failed");
+      return SlowEcho(item);
     };
-    EXPECT_THROW(RunInSeedOrder({100, 400}, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr),
+    EXPECT_THROW(RunInOrder(300, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr),
                  std::runtime_error);
     ASSERT_LE(emitted.size(), 30u);
-    for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], std::to_string(100 + i));
+    for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], std::to_string(i));
   }
 }
 
 TEST(SweepScheduler, AFailingEmitStopsTheSweepAndIsRethrown) {
   std::atomic<int> executed = 0;
-  const auto execute = [&](std::uint32_t seed) {
+  const auto execute = [&](std::uint64_t item) {
     ++executed;
-    return SlowEcho(seed);
+    return SlowEcho(item);
   };
-  EXPECT_THROW(RunInSeedOrder({0, 100000}, 2, execute, [](const std::string&) { throw LabError("disk full"); }, nullptr),
+  EXPECT_THROW(RunInOrder(100001, 2, execute, [](const std::string&) { throw LabError("disk full"); }, nullptr),
                LabError);
   EXPECT_LT(executed.load(), 1000) << "workers ran on far past the failure";
 }
@@ -92,18 +92,18 @@ TEST(SweepScheduler, AStopLetsTheExecutionsUnderWayFinishAndStartsNoOther) {
     std::atomic<int> stop = 0;
     std::atomic<int> executed = 0;
     std::vector<std::string> emitted;
-    const auto execute = [&](std::uint32_t seed) {
+    const auto execute = [&](std::uint64_t item) {
       ++executed;
-      if (seed == 20) stop = SIGINT;
-      return SlowEcho(seed);
+      if (item == 10) stop = SIGINT;
+      return SlowEcho(item);
     };
     const std::uint64_t count =
-        RunInSeedOrder({10, 100000}, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr, &stop);
+        RunInOrder(99991, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr, &stop);
     EXPECT_EQ(count, emitted.size());
     EXPECT_EQ(static_cast<int>(count), executed.load()) << "every execution started is finished and handed on";
     EXPECT_GE(count, 11u);
     EXPECT_LT(count, 100u);
-    for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], std::to_string(10 + i));
+    for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], std::to_string(i));
   }
 }
 
@@ -174,13 +174,16 @@ class FlushLog : public std::stringbuf {
   }
 };
 
-std::string FakeLine(std::uint32_t seed) {
+std::string FakeLine(const Settings& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
+  record.settings = variant;
   record.runs = {{std::nullopt, {static_cast<int>(seed % 100)}, 0}};
   record.elapsedSeconds = 0.001 * (seed % 7);
   return ToJsonLine(record);
 }
+
+std::string FakeLine(std::uint32_t seed) { return FakeLine(Settings{}, seed); }
 
 TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   FlushLog log;
@@ -190,7 +193,7 @@ TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   options.seeds = {40, 49};
   options.jobs = 3;
   const std::atomic<int> noStop = 0;
-  ASSERT_EQ(Sweep(options, Console(out, err), noStop, FakeLine), 0);
+  ASSERT_EQ(Sweep(options, Console(out, err), noStop, [](const Settings& v, std::uint32_t s) { return FakeLine(v, s); }), 0);
   std::string expected;
   std::vector<std::string> afterEach;
   for (std::uint32_t seed = 40; seed <= 49; ++seed) afterEach.push_back(expected += FakeLine(seed) + "\n");
@@ -206,7 +209,7 @@ TEST(Sweep, ABadOutputCostsNoExecution) {
   ASSERT_TRUE(dir.Valid());
   fs::create_directory(dir.Path() / "folder");
   std::atomic<int> executed = 0;
-  const auto counting = [&](std::uint32_t seed) {
+  const auto counting = [&](const Settings&, std::uint32_t seed) {
     ++executed;
     return FakeLine(seed);
   };
@@ -251,7 +254,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
   options.output = output;
 
   std::atomic<int> stop = 0;
-  const auto stopAt110 = [&](std::uint32_t seed) {
+  const auto stopAt110 = [&](const Settings&, std::uint32_t seed) {
     if (seed == 110) stop = SIGTERM;
     return FakeLine(seed);
   };
@@ -274,7 +277,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
 
   std::vector<std::uint32_t> ranAgain;
   std::mutex mutex;
-  const auto noting = [&](std::uint32_t s) {
+  const auto noting = [&](const Settings&, std::uint32_t s) {
     std::lock_guard guard(mutex);
     ranAgain.push_back(s);
     return FakeLine(s);
@@ -295,7 +298,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
 
 TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {
   std::atomic<int> stop = 0;
-  const auto stopAt3 = [&](std::uint32_t seed) {
+  const auto stopAt3 = [&](const Settings&, std::uint32_t seed) {
     if (seed == 3) stop = SIGHUP;
     return FakeLine(seed);
   };
