@@ -8,6 +8,7 @@
 #include "fitness/fitness_cases.hpp"
 #include "genome/alphabet.hpp"
 #include "lab/lab_error.hpp"
+#include "lab/readable_expression.hpp"
 
 namespace gep::lab {
 namespace {
@@ -205,18 +206,16 @@ std::string_view NodeLabel(char symbol) {
 }
 
 ExpressionTree BuildExpressionTree(std::string_view chromosome) {
-  if (chromosome.size() != static_cast<std::size_t>(kGeneLength))
-    throw LabError("a chromosome has " + std::to_string(kGeneLength) + " symbols, not " +
-                   std::to_string(chromosome.size()));
+  const auto head = static_cast<std::size_t>(HeadLengthOfChromosome(chromosome));
   for (std::size_t p = 0; p < chromosome.size(); ++p) {
     const char symbol = chromosome[p];
     if (FunctionTerminalSet.find(symbol) == std::string_view::npos)
       throw LabError("the chromosome holds a symbol that is not of the alphabet at position " + std::to_string(p));
-    if (p >= static_cast<std::size_t>(kHeadLength) && Arity(symbol) != 0)
+    if (p >= head && Arity(symbol) != 0)
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(chromosome, expression);
   ExpressionTree tree;
   AddNode(expression, WireChildren(expression), 0, 0, tree);
   Layout(tree);

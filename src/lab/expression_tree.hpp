@@ -28,8 +28,8 @@ struct ExpressionTree {
   double width = 0.0;           // x of the rightmost node
 };
 
-// Throws LabError unless `chromosome` is 46 symbols of the alphabet with
-// terminals only in the tail.
+// Throws LabError unless `chromosome` is 3 * head + 1 symbols (head 3..21) of
+// the alphabet with terminals only in the tail.
 ExpressionTree BuildExpressionTree(std::string_view chromosome);
 
 // "(u AND c) OR NOT a", with IF x THEN y ELSE z and MAJ(x, y, z).

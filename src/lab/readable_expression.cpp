@@ -35,12 +35,19 @@ std::string ReadableExpression(const Expression& expression) {
   return out;
 }
 
+int HeadLengthOfChromosome(std::string_view chromosome) {
+  const int length = static_cast<int>(chromosome.size());
+  const int head = (length - 1) / 3;
+  if (length < 10 || (length - 1) % 3 != 0 || head > kMaxHeadLength)
+    throw LabError("a chromosome has 3 * head + 1 symbols for a head of 3 to " + std::to_string(kMaxHeadLength) +
+                   " (46 in the classic), not " + std::to_string(length));
+  return head;
+}
+
 std::string ReadableChromosome(std::string_view chromosome) {
-  if (chromosome.size() != static_cast<std::size_t>(kGeneLength))
-    throw LabError("a chromosome has " + std::to_string(kGeneLength) + " symbols, not " +
-                   std::to_string(chromosome.size()));
+  HeadLengthOfChromosome(chromosome);
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(chromosome, expression);
   return ReadableExpression(expression);
 }
 

@@ -12,7 +12,11 @@ namespace gep::lab {
 // An argument read from an empty slot is written "0", the value it counts as.
 std::string ReadableExpression(const Expression& expression);
 
-// `chromosome` holds the 46 symbols of one gene.
+// The head length of a chromosome of 3 * head + 1 symbols, head 3..21 (46
+// symbols and head 15 in the classic); throws LabError for any other length.
+int HeadLengthOfChromosome(std::string_view chromosome);
+
+// `chromosome` holds the symbols of one gene.
 std::string ReadableChromosome(std::string_view chromosome);
 
 }  // namespace gep::lab

@@ -149,8 +149,18 @@ TEST(ExpressionTree, LaysOutASmallTreeCompactly) {
 
 TEST(ExpressionTree, RejectsWhatIsNotAChromosome) {
   for (const std::string& bad : {std::string("IuOAcA3OaAcO13a1"), Padded("Iu<", 'u'), Padded("Iuc", 'b'),
-                                 Padded(std::string(kHeadLength, 'A') + "A", 'c')})
+                                 Padded(std::string(kHeadLength, 'A') + "A", 'c'),
+                                 // A head of 3: position 3 starts the tail.
+                                 std::string("MAuMcua1u3"), std::string("Mcua1u3uu")})
     EXPECT_THROW(BuildExpressionTree(bad), LabError) << bad;
+}
+
+TEST(ExpressionTree, TakesTheChromosomeOfAnyHeadLength) {
+  for (const std::string& chromosome : {std::string("Mcua1u3uuu"), std::string("OIN") + std::string(61, 'a')}) {
+    SCOPED_TRACE(chromosome);
+    const ExpressionTree tree = BuildExpressionTree(chromosome);
+    EXPECT_EQ(tree.nodes.size(), chromosome[0] == 'M' ? 4u : 7u);
+  }
 }
 
 TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {

@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "genome/initial_population.hpp"
+#include "lab/lab_error.hpp"
 #include "random/shared_random_source.hpp"
 #include "support/inspection.hpp"
 
@@ -87,7 +89,7 @@ class TextEvaluator {
 void ExpectTextMatchesEvaluator(std::string_view chromosome) {
   SCOPED_TRACE(std::string(chromosome));
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(chromosome, expression);
   const auto cases = MakeFitnessCaseTable();
   const TruthTable evaluated = EvaluateExpression(expression, ColumnsOf(cases));
   const std::string text = ReadableChromosome(chromosome);
@@ -149,8 +151,28 @@ TEST(ReadableExpression, FollowsTheEvaluatorOnRandomPopulations) {
   }
 }
 
-TEST(ReadableExpression, RejectsAChromosomeOfTheWrongLength) {
-  EXPECT_ANY_THROW(ReadableChromosome("IuOAcA3OaAcO13a1"));
+TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
+  for (int head = 3; head <= kMaxHeadLength; ++head) {
+    Shape shape;
+    shape.head = head;
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(shape.PopulationPositions()));
+    std::vector<char> symbols(codes.size());
+    std::uint32_t state = static_cast<std::uint32_t>(head);
+    SharedRandomSource random(state);
+    DrawRandomPopulation(random, codes, symbols, shape);
+    const auto gene = static_cast<std::size_t>(shape.GeneLength());
+    for (std::size_t i = 0; i < 20; ++i) ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene));
+  }
+  // Head 3 of one three-argument function: every other node is a terminal.
+  EXPECT_EQ(ReadableChromosome("Mcua1u3uuu"), ReadableChromosome(Padded("Mcua", 'u')));
+}
+
+TEST(ReadableExpression, RejectsAChromosomeOfNoHeadLength) {
+  for (const std::size_t length : {0, 7, 9, 11, 45, 47, 67}) {
+    SCOPED_TRACE(length);
+    EXPECT_THROW(ReadableChromosome(std::string(length, 'u')), LabError);
+  }
+  for (const std::size_t length : {10, 13, 46, 64}) EXPECT_NO_THROW(ReadableChromosome(std::string(length, 'u')));
 }
 
 }  // namespace
