@@ -184,8 +184,8 @@ void RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::st
 
   const double base = summary.variants[summary.baseline].summary.pooledRate;
   Line(out, kLeft, y(base), kRight, y(base), "stroke=\"#777\" stroke-dasharray=\"4 4\"");
-  Text(out, kRight - 4, y(base) - 5, "end", "baseline " + Escaped(summary.variants[summary.baseline].name),
-       " font-size=\"11\" fill=\"#555\"");
+  // Named beside the panel, where no point can hide it.
+  Text(out, kRight + 4, y(base) + 4, "start", "baseline", " font-size=\"11\" fill=\"#555\"");
 
   std::vector<Point> line;
   for (std::size_t i = 0; i < x.size(); ++i) line.push_back({x[i], y(summary.variants[i].summary.pooledRate)});
@@ -201,8 +201,10 @@ void RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::st
     for (const double share : {s.pooledInterval.low, s.pooledInterval.high})
       Line(out, x[i] - 6, y(share), x[i] + 6, y(share), stroke);
     out << "</g>\n";
+    // A variant whose curve is dashed gets a hollow point: the colours repeat after eight.
+    const bool hollow = *LookOf(i).dash != '\0';
     out << "<circle class=\"rate\" cx=\"" << Num(x[i]) << "\" cy=\"" << Num(y(s.pooledRate)) << "\" r=\"4.5\" fill=\""
-        << colour << "\"><title>" << Escaped(summary.variants[i].name) << "</title></circle>\n";
+        << (hollow ? "white" : colour) << "\" stroke=\"" << colour << "\" stroke-width=\"1.8\"><title>" << Escaped(summary.variants[i].name) << "</title></circle>\n";
   }
 }
 
