@@ -1,5 +1,6 @@
 #include "lab/record_json.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gep.hpp"
+#include "lab/derived_ranges.hpp"
 #include "lab/lab_error.hpp"
 
 namespace gep::lab {
@@ -34,11 +36,12 @@ struct Value {
   std::string* text = nullptr;
 };
 
-enum class Frame { kRecord, kRuns, kRun, kFitness, kWinner, kSkipped };
+enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kSkipped };
 
 // Fields of each object, as bits of Level::seen.
 enum Field : unsigned {
   kSeed = 1, kSuccessfulRuns = 2, kRunsField = 4, kFirstWinner = 8, kElapsed = 16, kVersion = 32, kCpu = 64,
+  kSettingsField = 128,
   kBestFitness = 1, kFirstSuccess = 2, kRestarts = 4,
   kWinnerRun = 1, kWinnerGeneration = 2, kChromosome = 4, kExpression = 8,
 };
@@ -92,6 +95,52 @@ struct RecordReader {
     return true;
   }
 
+  // One setting of "settings", held to the same ranges as on the command line;
+  // the limits that depend on other settings wait for the end of the object.
+  bool Setting(const Value& v, Level& at) {
+    const auto name = std::find(kSettingNames.begin(), kSettingNames.end(), at.key);
+    if (name == kSettingNames.end()) return Fail("\"settings\" holds an unknown setting " + Quoted(at.key));
+    if (!Mark(at, 1u << (name - kSettingNames.begin()))) return false;
+    const bool text = *name == "functions";
+    if (text ? v.kind != Kind::kString : (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0))
+      return Fail("\"settings\" field " + Quoted(at.key) + " is not " +
+                  (text ? "a string" : "a non-negative whole number") + "; " + at.key + " must be " +
+                  AllowedRange(at.key));
+    try {
+      AssignSetting(*record.settings, *name, text ? *v.text : std::to_string(v.integer));
+    } catch (const LabError& e) {
+      return Fail("field \"settings\": " + std::string(e.what()));
+    }
+    return true;
+  }
+
+  bool SettingsComplete(unsigned seen) {
+    for (std::size_t i = 0; i < kSettingNames.size(); ++i)
+      if (!(seen & (1u << i))) return Fail("\"settings\" lacks \"" + std::string(kSettingNames[i]) + "\"");
+    try {
+      ValidateSettings(*record.settings);
+      ValidateDerivedRanges(*record.settings);
+    } catch (const LabError& e) {
+      return Fail("field \"settings\": " + std::string(e.what()));
+    }
+    return true;
+  }
+
+  // What the variant's settings bound, checked once the whole record is read,
+  // as "settings" may come after the runs.
+  bool FitsTheSettings() {
+    const int generations = record.settings ? record.settings->generations : kGenerations;
+    const int geneLength = record.settings ? record.settings->GeneLength() : kGeneLength;
+    if (record.settings)
+      for (std::size_t i = 0; i < record.runs.size(); ++i)
+        if (record.runs[i].bestFitness.size() > static_cast<std::size_t>(generations))
+          return Fail("\"best_fitness\" holds more than the " + std::to_string(generations) +
+                      " generations of the settings in run " + std::to_string(i));
+    if (record.firstWinner && record.firstWinner->chromosome.size() != static_cast<std::size_t>(geneLength))
+      return Fail("\"chromosome\" does not hold " + std::to_string(geneLength) + " symbols");
+    return true;
+  }
+
   bool Take(const Value& v) {
     if (levels.empty()) {
       if (started || v.kind != Kind::kObject) return Fail("not a JSON object");
@@ -108,6 +157,11 @@ struct RecordReader {
         if (at.key == "seed") {
           if (!Mark(at, kSeed) || !Integer(v, at.key, kSeedMax, n)) return false;
           record.seed = static_cast<std::uint32_t>(n);
+        } else if (at.key == "settings") {
+          if (!Mark(at, kSettingsField)) return false;
+          if (v.kind != Kind::kObject) return Fail("field \"settings\" is not an object");
+          record.settings.emplace();
+          return Enter(Frame::kSettings);
         } else if (at.key == "successful_runs") {
           if (!Mark(at, kSuccessfulRuns) || !Integer(v, at.key, kIntMax, n)) return false;
           record.successfulRuns = static_cast<int>(n);
@@ -140,6 +194,8 @@ struct RecordReader {
           return Skip(v);
         }
         return true;
+      case Frame::kSettings:
+        return Setting(v, at);
       case Frame::kRuns:
         if (v.kind != Kind::kObject) return Fail("expected an object holding \"best_fitness\"");
         record.runs.emplace_back();
@@ -205,8 +261,11 @@ struct RecordReader {
         if (successes != record.successfulRuns)
           return Fail("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
                       std::to_string(successes) + " runs succeeded");
-        return Missing(done.seen, {{kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}});
+        return Missing(done.seen, {{kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}}) &&
+               FitsTheSettings();
       }
+      case Frame::kSettings:
+        return SettingsComplete(done.seen);
       case Frame::kRun: {
         if (!Missing(done.seen, {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}})) return false;
         const RunRecord& run = record.runs.back();
@@ -215,12 +274,8 @@ struct RecordReader {
         return Missing(done.seen, {{kRestarts, "restarts"}});
       }
       case Frame::kWinner:
-        if (!Missing(done.seen, {{kWinnerRun, "run"}, {kWinnerGeneration, "generation"}, {kChromosome, "chromosome"},
-                                 {kExpression, "expression"}}))
-          return false;
-        if (record.firstWinner->chromosome.size() != static_cast<std::size_t>(kGeneLength))
-          return Fail("\"chromosome\" does not hold " + std::to_string(kGeneLength) + " symbols");
-        return true;
+        return Missing(done.seen, {{kWinnerRun, "run"}, {kWinnerGeneration, "generation"}, {kChromosome, "chromosome"},
+                                 {kExpression, "expression"}});
       default:
         return true;
     }
@@ -262,6 +317,15 @@ struct RecordReader {
 // while memory runs out would end the process instead of reporting it.
 std::string ToJsonLine(const ExecutionRecord& record) {
   std::string line = "{\"seed\":" + std::to_string(record.seed);
+  if (record.settings) {
+    line += ",\"settings\":{";
+    for (const std::string_view name : kSettingNames) {
+      if (name != kSettingNames.front()) line += ',';
+      const std::string value = SettingValue(*record.settings, name);
+      line += Scalar(std::string(name)) + ":" + (name == "functions" ? Scalar(value) : value);
+    }
+    line += '}';
+  }
   line += ",\"successful_runs\":" + std::to_string(record.successfulRuns);
   line += ",\"success_rate\":" + Scalar(record.SuccessRate());
   line += ",\"runs\":[";

@@ -1,10 +1,13 @@
 // One execution as one line of JSON, the unit of a sweep file:
-// {"seed":..,"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
+// {"seed":..,"settings":{..},"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
 //  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"version":"..",
 //  "elapsed_seconds":..,"cpu_seconds":..}
 // What may differ between two sweeps of the same seeds, the build and the
 // times, comes last. Lines written before "version" and "cpu_seconds" were
-// recorded are read as they are and written back without them.
+// recorded are read as they are and written back without them; so are lines
+// without "settings", which a classic sweep wrote before variants existed.
+// "settings" names every setting in the order of kSettingNames, the classic
+// ones included.
 #pragma once
 
 #include <string>

@@ -7,12 +7,13 @@ std::optional<RecordPlace> SeedCoverage::Add(std::uint32_t seed, RecordPlace pla
   if (after != blocks_.begin()) {
     const auto block = std::prev(after);
     const std::uint32_t offset = seed - block->first;
-    if (seed <= block->second.last)
-      return RecordPlace{block->second.place.file, block->second.place.line + offset};
-    // The next seed on the next line of the same file extends the block.
-    if (seed == block->second.last + 1 && place.file == block->second.place.file &&
-        place.line == block->second.place.line + offset) {
-      block->second.last = seed;
+    Block& b = block->second;
+    if (seed <= b.last) return RecordPlace{b.place.file, b.place.line + offset * b.stride};
+    // The next seed, as far on in the same file as the seeds before it, extends the block.
+    if (seed == b.last + 1 && place.file == b.place.file && place.line > b.place.line &&
+        (b.stride == 0 || place.line == b.place.line + offset * b.stride)) {
+      if (b.stride == 0) b.stride = place.line - b.place.line;
+      b.last = seed;
       ++count_;
       return std::nullopt;
     }

@@ -1,7 +1,8 @@
 // The seeds a set of sweep files covers, kept as ranges: a sweep file holds
-// consecutive seeds on consecutive lines, so one file costs one range however
-// many executions it holds, and a seed read twice is still found with the
-// place it was first read.
+// consecutive seeds on consecutive lines (or, for one variant of several
+// interleaved, evenly spaced lines), so one file costs one range however many
+// executions it holds, and a seed read twice is still found with the place it
+// was first read.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,12 @@ class SeedCoverage {
   std::size_t Blocks() const { return blocks_.size(); }
 
  private:
-  // Seeds first..last were read from consecutive lines of one file.
+  // Seeds first..last were read from one file, `stride` lines apart: 1 for a
+  // sweep file, the number of variants for one that interleaves them.
   struct Block {
     std::uint32_t last;
     RecordPlace place;  // of `first`
+    std::size_t stride = 0;  // 0 while the block holds one seed
   };
   std::map<std::uint32_t, Block> blocks_;  // by first seed
   std::uint64_t count_ = 0;

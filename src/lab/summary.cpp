@@ -109,6 +109,10 @@ void WriteSummary(const Summary& s, std::ostream& out) {
         << Fixed(*s.medianFirstSuccess, 1) << '\n';
   else
     out << "Generation of first success: none, no run succeeded\n";
+  WriteProvenance(s, out);
+}
+
+void WriteProvenance(const Summary& s, std::ostream& out) {
   if (s.medianCpuSeconds) {
     out << "CPU time per execution: median " << Fixed(*s.medianCpuSeconds, 3) << " s";
     std::uint64_t records = 0;

@@ -54,6 +54,8 @@ Summary Summarise(const SummaryTally& tally, const SeedCoverage& coverage);
 Summary Summarise(std::span<const ExecutionRecord> records);
 
 void WriteSummary(const Summary& summary, std::ostream& out);
+// Its last lines alone: the CPU time per execution and the builds.
+void WriteProvenance(const Summary& summary, std::ostream& out);
 
 // One warning line when the executions come from more than one build, else nothing.
 void WarnOfMixedBuilds(const Summary& summary, std::ostream& err);

@@ -1,5 +1,6 @@
 // gep-lab summary: figures of one or many sweep files, with the optional
-// per-generation table and chart.
+// per-generation table and chart; the records grouped by their settings, and
+// with several variants each compared with the baseline.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,7 @@ namespace gep::lab {
 struct SummaryOptions {
   std::vector<std::string> inputs;  // "-" is standard input
   std::optional<std::string> svg;   // "-" is standard output
-  std::optional<std::string> csv;
+  std::optional<std::string> csv;   // with variants, two more tables go beside it (VariantCsvName)
 };
 
 // Prints the figures on standard output, or on the error stream when a file

@@ -7,21 +7,7 @@
 #include <vector>
 
 namespace gep::lab {
-namespace {
-
-constexpr double kWidth = 960, kHeight = 760;
-constexpr double kLeft = 90, kRight = 900;
-// Top panel: fitness. Its lowest kLowBand pixels hold 0..kBreak, the rest kBreak..kMaxFitness.
-constexpr double kFitnessTop = 100, kFitnessBottom = 420, kLowBand = 40;
-constexpr double kBreak = 96;  // 1 to 96 hits all score 1, so values below this are 0 or 1
-// Bottom panel: share solved.
-constexpr double kSolvedTop = 455, kSolvedBottom = 625;
-constexpr const char* kBandColour = "#9ecae1";
-constexpr const char* kMedianColour = "#08519c";
-constexpr const char* kMeanColour = "#333333";
-constexpr const char* kSolvedColour = "#d95f02";
-constexpr const char* kSolvedBandColour = "#fdd0a2";
-constexpr const char* kGridColour = "#e4e4e4";
+namespace svg {
 
 std::string Num(double value) {
   char text[32];
@@ -38,6 +24,60 @@ std::string Label(double value) {
 std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+// Round steps, and always the first and the last generation.
+std::vector<int> GenerationTicks(int last) {
+  int step = 1;
+  for (const int candidate : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+    step = candidate;
+    if (last / candidate <= 10) break;
+  }
+  std::vector<int> ticks;
+  for (int g = 0; g < last; g += step)
+    if (last - g >= (step + 1) / 2) ticks.push_back(g);  // not crowding the last tick
+  ticks.push_back(last);
+  return ticks;
+}
+
+void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,
+          const std::string& extra) {
+  out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" text-anchor=\"" << anchor << "\"" << extra << ">"
+      << text << "</text>\n";
+}
+
+void Line(std::ostream& out, double x1, double y1, double x2, double y2, const std::string& style) {
+  out << "<line x1=\"" << Num(x1) << "\" y1=\"" << Num(y1) << "\" x2=\"" << Num(x2) << "\" y2=\"" << Num(y2)
+      << "\" " << style << "/>\n";
+}
+
+double NiceTop(double highest) {
+  constexpr std::array<double, 7> kTops = {0.05, 0.1, 0.2, 0.25, 0.4, 0.5, 1.0};
+  return *std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; });
+}
+
+}  // namespace svg
+
+namespace {
+
+using svg::Count;
+using svg::Label;
+using svg::Line;
+using svg::Num;
+using svg::Text;
+
+constexpr double kWidth = 960, kHeight = 760;
+constexpr double kLeft = 90, kRight = 900;
+// Top panel: fitness. Its lowest kLowBand pixels hold 0..kBreak, the rest kBreak..kMaxFitness.
+constexpr double kFitnessTop = 100, kFitnessBottom = 420, kLowBand = 40;
+constexpr double kBreak = 96;  // 1 to 96 hits all score 1, so values below this are 0 or 1
+// Bottom panel: share solved.
+constexpr double kSolvedTop = 455, kSolvedBottom = 625;
+constexpr const char* kBandColour = "#9ecae1";
+constexpr const char* kMedianColour = "#08519c";
+constexpr const char* kMeanColour = "#333333";
+constexpr const char* kSolvedColour = "#d95f02";
+constexpr const char* kSolvedBandColour = "#fdd0a2";
+constexpr const char* kGridColour = "#e4e4e4";
 
 // Generation g is drawn at the middle of a cell from g - 0.5 to g + 0.5, so
 // that the steps of the solved share have the same width at both ends.
@@ -63,33 +103,7 @@ struct SolvedScale {
 SolvedScale SolvedScaleOf(std::span<const GenerationRow> table) {
   double highest = 0;
   for (const GenerationRow& row : table) highest = std::max(highest, row.solvedInterval.high);
-  constexpr std::array<double, 7> kTops = {0.05, 0.1, 0.2, 0.25, 0.4, 0.5, 1.0};
-  return {*std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; })};
-}
-
-// Round steps, and always the first and the last generation.
-std::vector<int> GenerationTicks(int last) {
-  int step = 1;
-  for (const int candidate : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
-    step = candidate;
-    if (last / candidate <= 10) break;
-  }
-  std::vector<int> ticks;
-  for (int g = 0; g < last; g += step)
-    if (last - g >= (step + 1) / 2) ticks.push_back(g);  // not crowding the last tick
-  ticks.push_back(last);
-  return ticks;
-}
-
-void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,
-          const std::string& extra = "") {
-  out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" text-anchor=\"" << anchor << "\"" << extra << ">"
-      << text << "</text>\n";
-}
-
-void Line(std::ostream& out, double x1, double y1, double x2, double y2, const std::string& style) {
-  out << "<line x1=\"" << Num(x1) << "\" y1=\"" << Num(y1) << "\" x2=\"" << Num(x2) << "\" y2=\"" << Num(y2)
-      << "\" " << style << "/>\n";
+  return {svg::NiceTop(highest)};
 }
 
 std::string Stroke(const char* colour, double width, const std::string& extra = "") {
@@ -237,7 +251,7 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
   Text(out, kWidth / 2, 50, "middle", subtitle, " fill=\"#555\"");
 
   // Generation ticks and faint guides through both panels.
-  for (const int g : GenerationTicks(x.last)) {
+  for (const int g : svg::GenerationTicks(x.last)) {
     Line(out, x(g), kFitnessTop, x(g), kFitnessBottom, std::string("stroke=\"") + kGridColour + "\"");
     Line(out, x(g), kSolvedTop, x(g), kSolvedBottom, std::string("stroke=\"") + kGridColour + "\"");
     Line(out, x(g), kFitnessBottom, x(g), kFitnessBottom + 5, "stroke=\"black\"");

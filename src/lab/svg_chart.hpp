@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lab/generation_table.hpp"
 
@@ -18,4 +20,19 @@ namespace gep::lab {
 void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t executions, std::string_view seeds,
                          std::ostream& out);
 
+// The pieces both charts of the summary draw with.
+namespace svg {
+
+std::string Num(double value);    // a coordinate, to a tenth
+std::string Label(double value);  // a tick label, without trailing zeros
+std::string Count(std::uint64_t n, const char* one, const char* many);
+// Ticks at round steps, always with the first and the last generation.
+std::vector<int> GenerationTicks(int last);
+void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,
+          const std::string& extra = "");
+void Line(std::ostream& out, double x1, double y1, double x2, double y2, const std::string& style);
+// The top of a scale of shares, from 5% to 100%, that holds `highest`.
+double NiceTop(double highest);
+
+}  // namespace svg
 }  // namespace gep::lab

@@ -67,14 +67,18 @@ SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordV
       paths,
       [&](const SweepLine& line) {
         if (const auto before = coverage.Add(line.record.seed, line.place))
-          throw LabError(Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) +
-                         " already appears at " +
-                         Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file],
-                               before->line));
+          throw LabError(RepeatedSeed(line, *before, paths, standardInput));
         visit(line.record);
       },
       standardInput, shards);
   return coverage;
+}
+
+std::string RepeatedSeed(const SweepLine& line, RecordPlace before, const std::vector<std::string>& paths,
+                         const std::istream* standardInput) {
+  const std::string& first = paths[before.file];
+  return Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) + " already appears at " +
+         Where(first == "-" && standardInput ? "standard input" : first, before.line);
 }
 
 std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {

@@ -38,6 +38,11 @@ using LineVisitor = std::function<void(const SweepLine&)>;
 void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& visit,
                     std::istream* standardInput = nullptr, ShardSet* shards = nullptr);
 
+// "PATH:LINE: seed N already appears at PATH:LINE", for a reader that checks
+// for repeated seeds itself; `paths` are the inputs as given.
+std::string RepeatedSeed(const SweepLine& line, RecordPlace before, const std::vector<std::string>& paths,
+                         const std::istream* standardInput);
+
 // Every record in memory at once, for small inputs.
 std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths,
                                             std::istream* standardInput = nullptr);

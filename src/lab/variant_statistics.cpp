@@ -39,19 +39,28 @@ FirstSuccessGenerations SummariseFirstSuccess(std::span<const std::optional<int>
 
 std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optional<int>> firstSuccess,
                                                       int generations) {
-  std::vector<std::uint64_t> firstAt(static_cast<std::size_t>(generations), 0);
+  std::vector<std::uint64_t> firstAt;
   for (const auto& g : firstSuccess) {
     if (!g) continue;
-    if (*g < 0 || *g >= generations)
-      throw LabError("a run's first success at generation " + std::to_string(*g) + " lies outside the " +
-                     std::to_string(generations) + " generations of its variant");
-    ++firstAt[static_cast<std::size_t>(*g)];
+    if (*g < 0) throw LabError("a run's first success lies at a negative generation");
+    const auto at = static_cast<std::size_t>(*g);
+    if (at >= firstAt.size()) firstAt.resize(at + 1, 0);
+    ++firstAt[at];
   }
+  return CumulativeSuccessCurve(firstAt, firstSuccess.size(), generations);
+}
+
+std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
+                                                      std::uint64_t runs, int generations) {
+  for (std::size_t g = static_cast<std::size_t>(generations); g < firstSuccessAt.size(); ++g)
+    if (firstSuccessAt[g] != 0)
+      throw LabError("a run's first success at generation " + std::to_string(g) + " lies outside the " +
+                     std::to_string(generations) + " generations of its variant");
   std::vector<CumulativeSuccess> curve;
   std::uint64_t successes = 0;
   for (int g = 0; g < generations; ++g) {
-    successes += firstAt[static_cast<std::size_t>(g)];
-    curve.push_back({g, EstimateProportion(successes, firstSuccess.size())});
+    if (static_cast<std::size_t>(g) < firstSuccessAt.size()) successes += firstSuccessAt[static_cast<std::size_t>(g)];
+    curve.push_back({g, EstimateProportion(successes, runs)});
   }
   return curve;
 }

@@ -45,6 +45,10 @@ struct CumulativeSuccess {
 // be empty.
 std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optional<int>> firstSuccess,
                                                       int generations);
+// The same from a histogram, for a summary that keeps no runs:
+// firstSuccessAt[g] runs of `runs` first succeeded at generation g.
+std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
+                                                      std::uint64_t runs, int generations);
 
 // The independent runs needed to succeed at least once with probability 99%
 // when one run succeeds with probability p: ceil(ln 0.01 / ln(1 - p)), 1 when

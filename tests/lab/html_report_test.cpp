@@ -136,8 +136,8 @@ TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
 TEST_F(ReportTest, OneSectionPerSetOfSettings) {
   std::string lines;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-    lines += LineWith(R"("settings":{"head":15,"mutations":200})", Record(seed, true));
-    lines += LineWith(R"("settings":{"head":8,"mutations":200})", Record(seed, false));
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", Record(seed, true));
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", Record(seed, false));
   }
   ASSERT_EQ(Report({Write("v.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
@@ -160,7 +160,7 @@ TEST_F(ReportTest, OneSectionPerSetOfSettings) {
 TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {
   const std::string input =
       Write("x&<y>.jsonl",
-            LineWith(R"("version":")" + std::string("<b>build</b>") + R"(","settings":{"<i>n</i>":"<script>x</script>"})",
+            LineWith(R"("version":")" + std::string("<b>build</b><i>n</i><script>x</script>") + R"(")",
                      Record(1, true)));
   ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));

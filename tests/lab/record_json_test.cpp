@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lab/lab_error.hpp"
+#include "lab/settings.hpp"
 
 namespace gep::lab {
 namespace {
@@ -97,6 +98,97 @@ TEST(RecordJson, RejectsLinesThatAreNotRecords) {
     } catch (const LabError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+    }
+  }
+}
+
+constexpr const char* kClassicSettings =
+    "\"settings\":{\"runs\":100,\"generations\":100,\"population\":100,\"head\":15,\"mutations\":200,"
+    "\"is_transpositions\":10,\"root_transpositions\":10,\"recombinations\":50,"
+    "\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"}";
+
+// A record of a variant: head 5 makes a chromosome of 16 symbols.
+ExecutionRecord VariantRecord() {
+  ExecutionRecord record = SmallRecord();
+  record.settings.emplace();
+  record.settings->head = 5;
+  record.settings->generations = 3;
+  record.settings->functions = "AOX";
+  record.firstWinner->chromosome = std::string(16, 'u');
+  return record;
+}
+
+TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
+  ExecutionRecord classic = SmallRecord();
+  classic.settings.emplace();
+  const std::string classicLine = ToJsonLine(classic);
+  EXPECT_TRUE(classicLine.starts_with(std::string("{\"seed\":4294967295,") + kClassicSettings + ",\"successful_runs\":1,"))
+      << classicLine;
+  const ExecutionRecord classicRead = ParseJsonLine(classicLine);
+  ASSERT_TRUE(classicRead.settings);
+  EXPECT_TRUE(IsClassic(*classicRead.settings));
+  EXPECT_EQ(ToJsonLine(classicRead), classicLine);
+
+  const std::string variantLine = ToJsonLine(VariantRecord());
+  EXPECT_NE(variantLine.find("\"head\":5,\"mutations\":200,"), std::string::npos) << variantLine;
+  EXPECT_NE(variantLine.find("\"functions\":\"AOX\"},\"successful_runs\""), std::string::npos) << variantLine;
+  const ExecutionRecord variantRead = ParseJsonLine(variantLine);
+  ASSERT_TRUE(variantRead.settings);
+  EXPECT_EQ(*variantRead.settings, *VariantRecord().settings);
+  EXPECT_EQ(ToJsonLine(variantRead), variantLine);
+
+  // Without settings the line is what it always was.
+  const std::string plain = ToJsonLine(SmallRecord());
+  EXPECT_EQ(plain.find("settings"), std::string::npos);
+  EXPECT_FALSE(ParseJsonLine(plain).settings);
+
+  // The settings may stand anywhere in the object; they still bound the chromosome.
+  std::string moved = variantLine;
+  const auto from = moved.find(",\"settings\":");
+  const auto to = moved.find('}', from) + 1;
+  const std::string settings = moved.substr(from, to - from);
+  moved.erase(from, to - from);
+  moved.insert(moved.size() - 1, settings);
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(moved)), variantLine);
+}
+
+TEST(RecordJson, RejectsSettingsThatAreNotAVariant) {
+  const std::string good = ToJsonLine(VariantRecord());
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = good;
+    const auto at = line.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return line.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {replaced("\"settings\":{", "\"settings\":[{"), "field \"settings\" is not an object"},
+      {replaced("\"head\":5,", ""), "\"settings\" lacks \"head\""},
+      {replaced("\"head\":5,", "\"head\":5,\"head\":5,"), "\"head\" appears twice"},
+      {replaced("\"head\":5,", "\"head\":5,\"tail\":11,"), "unknown setting \"tail\""},
+      {replaced("\"head\":5,", "\"head\":2,"), "head=2 is out of range; head must be 3..21"},
+      {replaced("\"head\":5,", "\"head\":-5,"), "\"head\" is not a non-negative whole number; head must be 3..21"},
+      {replaced("\"head\":5,", "\"head\":5.0,"), "\"head\" is not a non-negative whole number"},
+      {replaced("\"head\":5,", "\"head\":\"5\","), "\"head\" is not a non-negative whole number"},
+      {replaced("\"head\":5,", "\"head\":99999999999999999999,"), "\"head\" is not a non-negative whole number"},
+      {replaced("\"functions\":\"AOX\"", "\"functions\":\"AOZ\""), "functions=AOZ holds 'Z'"},
+      {replaced("\"functions\":\"AOX\"", "\"functions\":[]"), "\"functions\" is not a string"},
+      {replaced("\"recombinations\":50", "\"recombinations\":51"), "recombinations=51 is odd"},
+      {replaced("\"population\":100", "\"population\":20"), "recombinations=50 is out of range"},
+      // Valid alone, refused together: no insertion site at head 4.
+      {replaced("\"head\":5,", "\"head\":4,"), "insertion-sequence transposition"},
+      {replaced(std::string(16, 'u'), std::string(46, 'u')), "does not hold 16 symbols"},
+      {replaced("\"generations\":3", "\"generations\":2"), "more than the 2 generations of the settings in run 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      ParseJsonLine(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const LabError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
 }

@@ -32,6 +32,23 @@ TEST(SeedCoverage, FindsEverySeedReadBeforeWithItsPlace) {
   for (const std::uint32_t absent : {9u, 15u, 19u, 22u}) EXPECT_FALSE(seeds.Add(absent, {3, absent})) << absent;
 }
 
+TEST(SeedCoverage, SeedsOnEvenlySpacedLinesAreOneBlock) {
+  // Three variants interleaved: this one's seeds 1..50 on lines 2, 5, 8, ...
+  SeedCoverage seeds;
+  for (std::uint32_t seed = 1; seed <= 50; ++seed) EXPECT_FALSE(seeds.Add(seed, {0, 3 * seed - 1}));
+  EXPECT_EQ(seeds.Blocks(), 1u);
+  for (const std::uint32_t seed : {1u, 2u, 50u}) {
+    const auto before = seeds.Add(seed, {0, 999});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->line, 3 * seed - 1);
+  }
+  // A seed off the spacing starts a block of its own, and is still found where it was.
+  EXPECT_FALSE(seeds.Add(51, {0, 200}));
+  EXPECT_FALSE(seeds.Add(52, {0, 203}));
+  EXPECT_EQ(seeds.Blocks(), 2u);
+  EXPECT_EQ(seeds.Add(52, {0, 999})->line, 203u);
+}
+
 TEST(SeedCoverage, OutOfOrderAndAtTheEndsOfTheRange) {
   SeedCoverage seeds;
   for (const std::uint32_t seed : {kLastSeed, 5u, 0u, 3u, 4u, kLastSeed - 1, 1u}) EXPECT_FALSE(seeds.Add(seed, {0, 1}));
