@@ -10,15 +10,53 @@ namespace gep {
 
 namespace {
 
-// Chromosome k becomes a copy of old chromosome parents[k]. The classic
-// length is a constant here, so that each copy is inlined rather than a call.
-template <int kFixedLength>
-void CopyParents(std::span<const std::int32_t> old, std::span<const int> parents, std::span<std::int32_t> codes,
-                 int geneLength) {
-  const int length = kFixedLength != 0 ? kFixedLength : geneLength;
-  for (std::size_t k = 0; k < parents.size(); ++k)
-    std::memcpy(codes.data() + k * static_cast<std::size_t>(length), old.data() + parents[k] * length,
-                static_cast<std::size_t>(length) * sizeof(std::int32_t));
+// The cumulative wheel: slot i = trunc(slot i-1 + f_i * scale / D).
+void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, double scale,
+               std::span<std::int32_t> slots) {
+  const double d = totals.relativeFitnessSum * totals.meanFitness;
+  slots[0] = static_cast<std::int32_t>(fitness[0] * scale / d);
+  for (std::size_t i = 1; i < fitness.size(); ++i)
+    slots[i] = static_cast<std::int32_t>(slots[i - 1] + fitness[i] * scale / d);
+}
+
+// kPopulation and kLength are the population and chromosome length when
+// known in advance, 0 otherwise. Known (the classic 100 and 46), every table
+// lives on the stack and every loop and copy has a constant length: this runs
+// once a generation, and the classic program is not to pay for variants.
+template <int kPopulation, int kLength>
+void Select(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
+            std::span<std::int32_t> codes, int geneLength) {
+  const int population = kPopulation != 0 ? kPopulation : static_cast<int>(fitness.size());
+  const int length = kLength != 0 ? kLength : geneLength;
+  std::array<std::int32_t, kPopulation != 0 ? kPopulation : kMaxPopulationSize> slotTable;
+  const std::span slots(slotTable.data(), static_cast<std::size_t>(population));
+  FillSlots(fitness.first(static_cast<std::size_t>(population)), totals, RouletteScale(population), slots);
+  // The parent of every value of the wheel, the smallest individual whose
+  // cumulative value reaches it, at once: one pass over the slots instead of a
+  // search per draw.
+  std::array<std::uint16_t, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1>
+      parentOfValue;
+  for (int i = 0, value = 1; i < population; ++i)
+    for (; value <= slots[static_cast<std::size_t>(i)]; ++value)
+      parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint16_t>(i);
+  std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
+  const std::span draws(drawn.data(), static_cast<std::size_t>(population));
+  random.UniformSequence(1, slots[static_cast<std::size_t>(population - 1)], draws);
+  // Chromosome k becomes a copy of old chromosome parentOfValue[draw k].
+  const auto copy = [&](const std::int32_t* old) {
+    for (int k = 0; k < population; ++k)
+      std::memcpy(codes.data() + k * length,
+                  old + parentOfValue[static_cast<std::size_t>(draws[static_cast<std::size_t>(k)])] * length,
+                  static_cast<std::size_t>(length) * sizeof(std::int32_t));
+  };
+  if constexpr (kPopulation != 0 && kLength != 0) {
+    std::array<std::int32_t, static_cast<std::size_t>(kPopulation) * kLength> old;
+    std::copy_n(codes.begin(), old.size(), old.begin());
+    copy(old.data());
+  } else {
+    const std::vector<std::int32_t> old(codes.begin(), codes.end());
+    copy(old.data());
+  }
 }
 
 }  // namespace
@@ -60,35 +98,17 @@ void RestoreElite(int generation, const RunHistory& history, std::span<char> sym
 
 std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, const GenerationTotals& totals,
                                              double scale) {
-  const double d = totals.relativeFitnessSum * totals.meanFitness;
   std::vector<std::int32_t> slots(fitness.size());
-  slots[0] = static_cast<std::int32_t>(fitness[0] * scale / d);
-  for (std::size_t i = 1; i < fitness.size(); ++i)
-    slots[i] = static_cast<std::int32_t>(slots[i - 1] + fitness[i] * scale / d);
+  FillSlots(fitness, totals, scale, slots);
   return slots;
 }
 
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
                     std::span<std::int32_t> codes, int geneLength) {
-  const int population = static_cast<int>(fitness.size());
-  const std::vector<std::int32_t> slots = BuildRouletteSlots(fitness, totals, RouletteScale(population));
-  const int last = slots.back();
-  // The parent of every value of the wheel, the smallest individual whose
-  // cumulative value reaches it, at once: one pass over the slots instead of a
-  // search per draw.
-  std::array<std::uint16_t, kRouletteValuesPerIndividual * kMaxPopulationSize + 1> parentOfValue;
-  for (int i = 0, value = 1; i < population; ++i)
-    for (; value <= slots[static_cast<std::size_t>(i)]; ++value)
-      parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint16_t>(i);
-  std::array<int, kMaxPopulationSize> drawn;
-  const std::span draws(drawn.data(), static_cast<std::size_t>(population));
-  random.UniformSequence(1, last, draws);
-  for (int& d : draws) d = parentOfValue[static_cast<std::size_t>(d)];
-  const std::vector<std::int32_t> old(codes.begin(), codes.end());
-  if (geneLength == kGeneLength)
-    CopyParents<kGeneLength>(old, draws, codes, geneLength);
+  if (fitness.size() == kPopulationSize && geneLength == kGeneLength)
+    Select<kPopulationSize, kGeneLength>(random, fitness, totals, codes, geneLength);
   else
-    CopyParents<0>(old, draws, codes, geneLength);
+    Select<0, 0>(random, fitness, totals, codes, geneLength);
 }
 
 }  // namespace gep
