@@ -141,7 +141,7 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
       ->required()
       ->type_name("FILE");
   summary->add_option("--svg", svg, "Write the convergence chart to FILE (- is standard output)")->type_name("FILE");
-  summary->add_option("--csv", csv, "Write the per-generation table to FILE (- is standard output)")->type_name("FILE");
+  summary->add_option("--csv", csv, "Write the per-generation table to FILE, and with variants STEM-variants.csv and STEM-comparisons.csv beside it (- is standard output)")->type_name("FILE");
 
   CLI::App* compare = app.add_subcommand(
       "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
