@@ -79,7 +79,7 @@ PassOutcome RunGenerationPass(Experiment& e, int generation) {
   e.pRespostas.reset();
   e.pCasosFitness.reset();
 
-  e.totals = ComputeGenerationTotals(e.scores.fitness);
+  ComputeGenerationTotals(e.scores.fitness, e.totals);
   if (generation == 0) {
     if (!ScreenInitialGeneration(e.totals.meanFitness)) return ReplacePopulation(e, generation, true);
   } else if (e.totals.meanFitness == 0.0) {

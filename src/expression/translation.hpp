@@ -23,10 +23,12 @@ struct Expression {
   bool capped = false;
   std::uint8_t terminalFlags = 0;  // bit k: terminal entry k of the alphabet occurs among the nodes
   // Unless capped: the functions in breadth-first order, each with the node of
-  // its first argument (the others follow it).
+  // its first argument (the others follow it). Only the head holds functions,
+  // so a head's length of entries is enough; kept small, a population's
+  // expressions stay in fewer cache lines.
   std::uint8_t functionCount = 0;
-  std::array<std::uint8_t, kMaxGeneLength> functionNode{};
-  std::array<std::uint8_t, kMaxGeneLength> firstArgument{};
+  std::array<std::uint8_t, kMaxHeadLength> functionNode{};
+  std::array<std::uint8_t, kMaxHeadLength> firstArgument{};
 };
 
 // The head and tail lengths follow from the chromosome's: tail = 2 * head + 1.

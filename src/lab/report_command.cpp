@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "lab/fixed_text.hpp"
 #include "lab/generation_table.hpp"
 #include "lab/html_report.hpp"
 #include "lab/lab_error.hpp"
@@ -46,12 +47,6 @@ struct Study {
 };
 
 std::string Where(const std::string& path, std::size_t line) { return path + ":" + std::to_string(line); }
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // The settings the record names, if any; the runs, most of the line, are
 // parsed only when the line names settings at all.

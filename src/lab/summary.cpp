@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "lab/fixed_text.hpp"
 #include "lab/lab_error.hpp"
 
 namespace gep::lab {
 namespace {
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 template <class Key>
 std::vector<ValueCount> Counts(const std::map<Key, std::uint64_t>& histogram, double scale = 1.0) {

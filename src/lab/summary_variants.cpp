@@ -4,16 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "lab/fixed_text.hpp"
 #include "lab/lab_error.hpp"
 
 namespace gep::lab {
 namespace {
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 std::string Signed(double value) {
   char text[64];

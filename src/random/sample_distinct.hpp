@@ -1,10 +1,11 @@
 // Distinct individuals for the operators that act on a fixed number of them.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <span>
 
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
@@ -14,30 +15,32 @@ namespace gep {
 // kFixedPopulation is the population when known in advance, 0 otherwise:
 // known, each draw's sampler is chosen when compiling.
 template <int kFixedPopulation>
-std::vector<std::int32_t> SampleDistinct(SharedRandomSource& random, int count, int anyPopulation) {
+void SampleDistinct(SharedRandomSource& random, std::span<std::int32_t> chosen, int anyPopulation) {
   const int population = kFixedPopulation != 0 ? kFixedPopulation : anyPopulation;
-  std::vector<std::int32_t> chosen;
-  chosen.reserve(static_cast<std::size_t>(count));
   std::bitset<kFixedPopulation != 0 ? kFixedPopulation : kMaxPopulationSize> accepted;
+  std::size_t count = 0;
   int last = 0;
-  while (static_cast<int>(chosen.size()) < count) {
+  while (count < chosen.size()) {
     last = random.Uniform(0, population - 1, last);
     if (accepted[static_cast<std::size_t>(last)]) continue;
     accepted.set(static_cast<std::size_t>(last));
-    chosen.push_back(last);
+    chosen[count++] = last;
   }
-  return chosen;
 }
 
-// `count` distinct indices in 0..population-1 in the order they were accepted.
-// A repeated draw is discarded but has used up its random numbers, and the
-// next draw gets it as `previous`. A count of 0 draws nothing.
-inline std::vector<std::int32_t> SampleDistinctIndividuals(SharedRandomSource& random, int count,
-                                                           int population = kPopulationSize) {
+// Fills `chosen` with distinct indices in 0..population-1 in the order they
+// were accepted. A repeated draw is discarded but has used up its random
+// numbers, and the next draw gets it as `previous`. An empty `chosen` draws
+// nothing. The caller holds the storage: this runs three times a generation.
+inline void SampleDistinctIndividuals(SharedRandomSource& random, std::span<std::int32_t> chosen,
+                                      int population = kPopulationSize) {
   // More than the population could never be found: stopped rather than hung.
-  if (count < 0 || count > population || population > kMaxPopulationSize) std::abort();
-  if (population == kPopulationSize) return SampleDistinct<kPopulationSize>(random, count, population);
-  return SampleDistinct<0>(random, count, population);
+  if (chosen.size() > static_cast<std::size_t>(population) || population > kMaxPopulationSize) std::abort();
+  if (population == kPopulationSize) return SampleDistinct<kPopulationSize>(random, chosen, population);
+  SampleDistinct<0>(random, chosen, population);
 }
+
+// Room for a sample of any size.
+using ChosenIndividuals = std::array<std::int32_t, kMaxPopulationSize>;
 
 }  // namespace gep

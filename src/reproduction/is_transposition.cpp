@@ -22,7 +22,9 @@ void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, 
   const int longest = IsTransposonLengths.back();
   const int lastSource = gene - 1 - longest;
   const int lastSite = shape.head - 1 - longest;
-  const auto chosen = SampleDistinctIndividuals(random, shape.isTranspositions, shape.population);
+  ChosenIndividuals sample;
+  const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.isTranspositions));
+  SampleDistinctIndividuals(random, chosen, shape.population);
   for (const int individual : chosen) {
     random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
     const int source = random.Uniform(0, lastSource, 0);

@@ -1,5 +1,7 @@
 #include "reproduction/point_mutation.hpp"
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include "random/residue_stream.hpp"
@@ -8,18 +10,13 @@ namespace gep {
 namespace {
 
 // Every position before any code.
-std::vector<int> DrawPositions(SharedRandomSource& random, const Shape& shape) {
-  std::vector<int> positions(static_cast<std::size_t>(shape.mutations));
-  if (!MutationPositionIsSplit(shape)) {
-    random.UniformSequence(1, shape.PopulationPositions(), positions);
-    return positions;
-  }
+void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
+  if (!MutationPositionIsSplit(shape)) return random.UniformSequence(1, shape.PopulationPositions(), positions);
   const int gene = shape.GeneLength();
   for (int& p : positions) {
     const int individual = random.Uniform(0, shape.population - 1, 0);
     p = individual * gene + random.Uniform(0, gene - 1, 0) + 1;
   }
-  return positions;
 }
 
 // The lowest code a position may take: any symbol in the head, terminals in the tail.
@@ -28,7 +25,15 @@ int LowestCode(int position, const Shape& shape) { return position < shape.head 
 }  // namespace
 
 void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const std::vector<int> positions = DrawPositions(random, shape);
+  // The usual counts fit on the stack; a generation's worth of allocation
+  // would cost more than the draws.
+  constexpr std::size_t kOnStack = 1024;
+  std::array<int, kOnStack> stacked;
+  std::vector<int> heaped;
+  const auto count = static_cast<std::size_t>(shape.mutations);
+  if (count > kOnStack) heaped.resize(count);
+  const std::span<int> positions = count > kOnStack ? std::span<int>(heaped) : std::span(stacked).first(count);
+  DrawPositions(random, shape, positions);
   const int gene = shape.GeneLength();
   const int hi = shape.SymbolCount();
   if (hi < 10) {  // drawn modulo 10: no stream of residues below 100 applies

@@ -17,7 +17,9 @@ void CrossOver(Chromosome a, Chromosome b, int c) {
 void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   const int gene = shape.GeneLength();
   // No individual is in two pairs, so exchanging in place reads only old codes.
-  const auto chosen = SampleDistinctIndividuals(random, shape.recombinations, shape.population);
+  ChosenIndividuals sample;
+  const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.recombinations));
+  SampleDistinctIndividuals(random, chosen, shape.population);
   int c = 0;
   for (std::size_t pair = 0; pair < chosen.size() / 2; ++pair) {
     // Each child keeps at least its own root and takes at least the other's last position.

@@ -24,7 +24,9 @@ void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes
   const int gene = shape.GeneLength();
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one chromosome equals the scratch population.
-  const auto chosen = SampleDistinctIndividuals(random, shape.rootTranspositions, shape.population);
+  ChosenIndividuals sample;
+  const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.rootTranspositions));
+  SampleDistinctIndividuals(random, chosen, shape.population);
   for (const int individual : chosen) {
     random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
     const int start = random.Uniform(1, shape.head - 2, 0);

@@ -63,14 +63,19 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
 
 GenerationTotals ComputeGenerationTotals(std::span<const double> fitness) {
   GenerationTotals totals;
+  ComputeGenerationTotals(fitness, totals);
+  return totals;
+}
+
+void ComputeGenerationTotals(std::span<const double> fitness, GenerationTotals& totals) {
   double total = 0.0;
   for (const double f : fitness) total += f;
   totals.meanFitness = total * (1.0 / static_cast<double>(fitness.size()));
-  if (totals.meanFitness == 0.0) return totals;
+  totals.relativeFitnessSum = 0.0;
+  if (totals.meanFitness == 0.0) return;
   totals.relativeFitness.resize(fitness.size());
   for (std::size_t i = 0; i < fitness.size(); ++i) totals.relativeFitness[i] = fitness[i] / totals.meanFitness;
   for (const double r : totals.relativeFitness) totals.relativeFitnessSum += r;
-  return totals;
 }
 
 RunHistory NewRunHistory(const Shape& shape) {

@@ -29,6 +29,8 @@ struct GenerationTotals {
 // The relative values are left alone when MeanFitness is 0: they would come
 // from a division by zero and nothing reads them then.
 GenerationTotals ComputeGenerationTotals(std::span<const double> fitness);
+// The same into `totals`, whose tables keep their storage from one generation to the next.
+void ComputeGenerationTotals(std::span<const double> fitness, GenerationTotals& totals);
 
 // The best fitness and chromosome of every generation of the run so far.
 struct RunHistory {

@@ -48,7 +48,8 @@ int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
   for (int i = 0; i < samplings; ++i) {
     SCOPED_TRACE(testing::Message() << "K " << K << ", seed " << seed << ", sampling " << i);
     const Sampling expected = ReferenceSample(state, K);
-    const auto chosen = SampleDistinctIndividuals(random, static_cast<int>(K));
+    std::vector<std::int32_t> chosen(K);
+    SampleDistinctIndividuals(random, chosen);
     EXPECT_EQ(std::vector<std::int32_t>(chosen.begin(), chosen.end()), expected.chosen);
     EXPECT_EQ(state, expected.state);
     discarded += expected.discarded;
@@ -74,7 +75,8 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::uint32_t state = seed;
     SharedRandomSource random(state);
-    const auto chosen = SampleDistinctIndividuals(random, 100);
+    std::vector<std::int32_t> chosen(100);
+    SampleDistinctIndividuals(random, chosen);
 
     std::vector<std::int32_t> sorted = chosen;
     std::sort(sorted.begin(), sorted.end());
