@@ -22,6 +22,21 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
 // The lowest code a position may take: any symbol in the head, terminals in the tail.
 int LowestCode(int position, const Shape& shape) { return position < shape.head ? 1 : shape.functionCount + 1; }
 
+// Uniform(lo, hi, 0) at every position, drawn again while it gives the code
+// already there. kLength is the chromosome length when known in advance (the
+// classic 46), 0 otherwise: a constant makes the place in the chromosome a
+// multiplication rather than a division, 200 times a generation.
+template <int kLength>
+void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
+                      const Shape& shape) {
+  const int gene = kLength != 0 ? kLength : shape.GeneLength();
+  const int head = shape.head, firstTerminal = shape.functionCount + 1, hi = shape.SymbolCount();
+  for (const int p : positions) {
+    std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
+    code = stream.DrawOtherThan((p - 1) % gene < head ? 1 : firstTerminal, hi, code);
+  }
+}
+
 }  // namespace
 
 void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
@@ -50,12 +65,10 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   // The new codes are all drawn below 100, one after another: their raw
   // values are worked out ahead in blocks.
   ResidueStream stream(random);
-  for (const int p : positions) {
-    const auto [individual, position] = LocatePosition(p, gene);
-    std::int32_t& code = codes[static_cast<std::size_t>(individual * gene + position)];
-    // Uniform(lo, hi, 0) drawn again while it gives the code already there.
-    code = stream.DrawOtherThan(LowestCode(position, shape), hi, code);
-  }
+  if (gene == kGeneLength)
+    MutateFromStream<kGeneLength>(stream, positions, codes, shape);
+  else
+    MutateFromStream<0>(stream, positions, codes, shape);
 }
 
 }  // namespace gep

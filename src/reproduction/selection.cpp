@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "genome/alphabet.hpp"
 
@@ -34,11 +35,14 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   // The parent of every value of the wheel, the smallest individual whose
   // cumulative value reaches it, at once: one pass over the slots instead of a
   // search per draw.
-  std::array<std::uint16_t, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1>
+  // Bytes while they can hold every individual: filling a run of equal bytes
+  // is a plain memset.
+  using Parent = std::conditional_t<(kPopulation != 0 && kPopulation <= 256), std::uint8_t, std::uint16_t>;
+  std::array<Parent, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1>
       parentOfValue;
   for (int i = 0, value = 1; i < population; ++i)
     for (; value <= slots[static_cast<std::size_t>(i)]; ++value)
-      parentOfValue[static_cast<std::size_t>(value)] = static_cast<std::uint16_t>(i);
+      parentOfValue[static_cast<std::size_t>(value)] = static_cast<Parent>(i);
   std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
   const std::span draws(drawn.data(), static_cast<std::size_t>(population));
   random.UniformSequence(1, slots[static_cast<std::size_t>(population - 1)], draws);
