@@ -26,6 +26,13 @@ ExecutionRecord SmallRecord() {
   return record;
 }
 
+// `line` with the first `from` replaced by `to`; `from` must be there.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+  const auto at = line.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? line : line.replace(at, from.size(), to);
+}
+
 TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheBuildAndTimesLast) {
   EXPECT_EQ(ToJsonLine(SmallRecord()),
             "{\"seed\":4294967295,\"successful_runs\":1,\"success_rate\":0.3333333333333333,\"runs\":["
@@ -63,12 +70,7 @@ TEST(RecordJson, ReadsLinesWrittenBeforeTheBuildAndCpuTimeWereRecorded) {
 
 TEST(RecordJson, RejectsLinesThatAreNotRecords) {
   const std::string good = ToJsonLine(SmallRecord());
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string line = good;
-    const auto at = line.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return line.replace(at, from.size(), to);
-  };
+  const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
   const struct {
     std::string line;
     const char* says;
@@ -154,12 +156,7 @@ TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
 
 TEST(RecordJson, RejectsSettingsThatAreNotAVariant) {
   const std::string good = ToJsonLine(VariantRecord());
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string line = good;
-    const auto at = line.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return line.replace(at, from.size(), to);
-  };
+  const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
   const struct {
     std::string line;
     const char* says;
