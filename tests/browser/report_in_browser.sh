@@ -128,12 +128,9 @@ cd "$work"
 "$lab" report one.jsonl --html one.html
 "$lab" sweep --seeds 1-20 --jobs 2 --output twenty.jsonl
 "$lab" report twenty.jsonl --html twenty.html
-# Many variants: the same records under two sets of settings, which is all the
-# page needs to lay them out side by side.
-{
-  sed 's/^{/{"settings":{"head":15,"mutations":200},/' twenty.jsonl
-  sed -n '1,10s/^{/{"settings":{"head":15,"mutations":100},/p' twenty.jsonl
-} >variants.jsonl
+# Two variants side by side: the classic twenty and ten seeds of half the mutations.
+"$lab" sweep --seeds 1-10 --jobs 2 --set mutations=100 --output fewer-mutations.jsonl
+cat twenty.jsonl fewer-mutations.jsonl >variants.jsonl
 "$lab" report variants.jsonl --html variants.html
 # The widest tree a chromosome makes: fifteen IFs, 31 arguments on the last levels.
 sed -E 's/"chromosome":"[^"]*"/"chromosome":"IIIIIIIIIIIIIIIcua13cua13cua13cua13cua13cua13c"/' one.jsonl >wide.jsonl
