@@ -80,13 +80,17 @@ struct Shape {
   constexpr int TailLength() const { return 2 * head + 1; }
   constexpr int GeneLength() const { return head + TailLength(); }
   constexpr int SymbolCount() const { return functionCount + kTerminalCount; }
-  // A function stands no deeper than its position and only the head holds them.
-  constexpr int Levels() const { return head + 1; }
   constexpr int PopulationPositions() const { return population * GeneLength(); }
   constexpr std::string_view Alphabet() const {
     return std::string_view(alphabet.data(), static_cast<std::size_t>(SymbolCount()));
   }
 };
+
+// The head of a chromosome of `geneLength` = 3 * head + 1 positions.
+constexpr int HeadLengthOfGene(int geneLength) { return (geneLength - 1) / 3; }
+// A function stands no deeper than its position and only the head holds
+// them, so head + 1 levels hold every expression (16 in the classic).
+constexpr int LevelsOfHead(int head) { return head + 1; }
 
 // The alphabet of `functions` (1..kMaxFunctionEntries function letters) followed by the terminals.
 constexpr void SetFunctionEntries(Shape& shape, std::string_view functions) {

@@ -9,8 +9,9 @@ namespace gep {
 namespace {
 
 // The node of every slot of the grid, kEmptyChild for "#"; then, for each
-// parent level from the last but one (14 in the classic) up to 0, the cursors: every function takes the next
-// slots of the level below, continuing into the level after it past slot 25.
+// parent level from the last but one (14 in the classic) up to 0, the
+// cursors: every function takes the next slots of the level below,
+// continuing into the level after it past slot 25.
 void WireByCursors(const Expression& e, ChildWiring& children) {
   const LevelSizes sizes = LevelSizesOf(e);
   const int levels = LevelsOf(e);

@@ -35,7 +35,7 @@ struct LevelReading {
 LevelReading ReadLevels(std::span<const char> chromosome) {
   LevelReading reading;
   const int length = static_cast<int>(chromosome.size());
-  const int levels = (length - 1) / 3 + 1;
+  const int levels = LevelsOfHead(HeadLengthOfGene(length));
   int p = 0;
   int width = 1;
   for (int level = 0; level < levels; ++level) {
@@ -65,7 +65,7 @@ namespace {
 template <int kFixedLength>
 void Translate(std::span<const char> chromosome, Expression& expression) {
   const int length = kFixedLength != 0 ? kFixedLength : static_cast<int>(chromosome.size());
-  const int head = (length - 1) / 3;
+  const int head = HeadLengthOfGene(length);
   std::memcpy(expression.nodes.data(), chromosome.data(), static_cast<std::size_t>(length));
   expression.length = static_cast<std::uint8_t>(length);
   // Without the cap the levels just take the symbols one after the other until

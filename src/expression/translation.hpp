@@ -31,9 +31,7 @@ struct Expression {
   std::array<std::uint8_t, kMaxHeadLength> firstArgument{};
 };
 
-// The head and tail lengths follow from the chromosome's: tail = 2 * head + 1.
-constexpr int HeadLengthOf(const Expression& expression) { return (expression.length - 1) / 3; }
-constexpr int LevelsOf(const Expression& expression) { return HeadLengthOf(expression) + 1; }
+constexpr int LevelsOf(const Expression& expression) { return LevelsOfHead(HeadLengthOfGene(expression.length)); }
 
 // The expression of every individual, in population order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;

@@ -52,7 +52,7 @@ DerivedRanges DeriveRanges(const Settings& settings) {
 
   // A function stands on a level no deeper than its position, and only the
   // head holds functions: levels 0..h-1 hold them, level h the last terminals.
-  d.levels = h + 1;
+  d.levels = LevelsOfHead(h);
   d.levelWidth = kLevelWidthLimit;
   d.levelSlots = d.levels * d.levelWidth;
 

@@ -37,8 +37,8 @@ std::string ReadableExpression(const Expression& expression) {
 
 int HeadLengthOfChromosome(std::string_view chromosome) {
   const int length = static_cast<int>(chromosome.size());
-  const int head = (length - 1) / 3;
-  if (length < 10 || (length - 1) % 3 != 0 || head > kMaxHeadLength)
+  const int head = HeadLengthOfGene(length);
+  if (head < 3 || head > kMaxHeadLength || length != 3 * head + 1)
     throw LabError("a chromosome has 3 * head + 1 symbols for a head of 3 to " + std::to_string(kMaxHeadLength) +
                    " (46 in the classic), not " + std::to_string(length));
   return head;

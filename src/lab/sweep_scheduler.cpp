@@ -39,7 +39,8 @@ void Fail(SharedState& s) {
   s.failed = true;
 }
 
-void Work(SharedState& s, std::uint64_t count, std::uint64_t ahead, const ExecuteItem& execute) {
+void Work(SharedState& s, std::uint64_t count, std::uint64_t ahead, const ExecuteItem& execute,
+          const std::atomic<int>* stop) {
   // Anything thrown here, running out of memory included, must reach the
   // calling thread: an exception leaving a thread ends the process.
   try {
@@ -48,6 +49,9 @@ void Work(SharedState& s, std::uint64_t count, std::uint64_t ahead, const Execut
       s.changed.wait(lock, [&] {
         return s.failed || s.draining || s.nextToTake >= count || s.nextToTake < s.nextToEmit + ahead;
       });
+      // A stop is seen here too, before anything new is taken: the calling
+      // thread may be busy writing records while this one runs ahead.
+      if (stop != nullptr && stop->load() != 0) s.draining = true;
       if (s.failed || s.draining || s.nextToTake >= count) break;
       const std::uint64_t index = s.nextToTake++;
       lock.unlock();
@@ -97,7 +101,7 @@ std::uint64_t RunInOrder(std::uint64_t count, unsigned jobs, const ExecuteItem& 
         ++s.working;
       }
       try {
-        threads.emplace_back(Work, std::ref(s), count, kAheadPerJob * workers, std::cref(execute));
+        threads.emplace_back(Work, std::ref(s), count, kAheadPerJob * workers, std::cref(execute), stop);
       } catch (...) {
         std::lock_guard guard(s.mutex);
         --s.working;

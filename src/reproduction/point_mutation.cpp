@@ -20,7 +20,7 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
 }
 
 // The lowest code a position may take: any symbol in the head, terminals in the tail.
-int LowestCode(int position, const Shape& shape) { return position < shape.head ? 1 : shape.functionCount + 1; }
+constexpr int LowestCode(int position, int head, int functionCount) { return position < head ? 1 : functionCount + 1; }
 
 // Uniform(lo, hi, 0) at every position, drawn again while it gives the code
 // already there. kLength is the chromosome length when known in advance (the
@@ -30,10 +30,10 @@ template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
                       const Shape& shape) {
   const int gene = kLength != 0 ? kLength : shape.GeneLength();
-  const int head = shape.head, firstTerminal = shape.functionCount + 1, hi = shape.SymbolCount();
+  const int head = shape.head, functions = shape.functionCount, hi = shape.SymbolCount();
   for (const int p : positions) {
     std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
-    code = stream.DrawOtherThan((p - 1) % gene < head ? 1 : firstTerminal, hi, code);
+    code = stream.DrawOtherThan(LowestCode(LocatePosition(p, gene).position, head, functions), hi, code);
   }
 }
 
@@ -53,10 +53,10 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   const int hi = shape.SymbolCount();
   if (hi < 10) {  // drawn modulo 10: no stream of residues below 100 applies
     for (const int p : positions) {
-      const auto [individual, position] = LocatePosition(p, gene);
-      std::int32_t& code = codes[static_cast<std::size_t>(individual * gene + position)];
+      std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
+      const int lo = LowestCode(LocatePosition(p, gene).position, shape.head, shape.functionCount);
       int drawn;
-      do drawn = random.Uniform(LowestCode(position, shape), hi, 0);
+      do drawn = random.Uniform(lo, hi, 0);
       while (drawn == code);
       code = drawn;
     }
