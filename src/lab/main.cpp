@@ -5,8 +5,8 @@
 #include <iostream>
 #include <new>
 
-#include "lab/cli.hpp"
-#include "lab/memory_reserve.hpp"
+#include "lab/commands/cli.hpp"
+#include "lab/common/memory_reserve.hpp"
 
 int main(int argc, char** argv) {
   // A reader that went away is a failed write, reported, not a silent death.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/files.hpp"
@@ -19,20 +20,31 @@ namespace {
 // Bottom first. "gep.hpp", the constants header, sits at the very bottom.
 constexpr std::array<std::string_view, 10> kOrder = {
     "gep.hpp", "base", "random", "genome", "expression", "fitness", "reproduction", "report", "driver", "lab"};
+// The lab's own layers, bottom first; a file directly in lab/ (its entry
+// point) stands above them all.
+constexpr std::array<std::string_view, 7> kLabOrder = {"common",   "settings",  "records", "running",
+                                                       "analysis", "rendering", "commands"};
 
-// The rank of the folder holding `path` (relative to src/), or none for a
-// folder outside the order.
-std::optional<int> RankOf(std::string_view path) {
+// The rank of the folder holding `path` (relative to src/), as (folder, lab
+// layer), or none for a folder outside the order.
+std::optional<std::pair<int, int>> RankOf(std::string_view path) {
   const std::string_view top = path.substr(0, path.find('/'));
   const auto it = std::find(kOrder.begin(), kOrder.end(), top);
   if (it == kOrder.end()) return std::nullopt;
-  return static_cast<int>(it - kOrder.begin());
+  const int rank = static_cast<int>(it - kOrder.begin());
+  if (top != "lab") return std::pair{rank, 0};
+  const std::string_view rest = path.substr(top.size() + 1);
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return std::pair{rank, static_cast<int>(kLabOrder.size())};
+  const auto layer = std::find(kLabOrder.begin(), kLabOrder.end(), rest.substr(0, slash));
+  if (layer == kLabOrder.end()) return std::nullopt;
+  return std::pair{rank, static_cast<int>(layer - kLabOrder.begin())};
 }
 
 // One message per offending `#include "..."` line: "file:line: ...".
 std::vector<std::string> Violations(std::string_view file, std::string_view text) {
   std::vector<std::string> found;
-  const std::optional<int> own = RankOf(file);
+  const auto own = RankOf(file);
   std::istringstream lines{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -44,7 +56,7 @@ std::vector<std::string> Violations(std::string_view file, std::string_view text
     const auto close = open == std::string::npos ? open : line.find('"', open + 1);
     if (close == std::string::npos) continue;  // <...>: not ours
     const std::string target = line.substr(open + 1, close - open - 1);
-    const std::optional<int> rank = RankOf(target);
+    const auto rank = RankOf(target);
     const std::string where = std::string(file) + ":" + std::to_string(number) + ": ";
     if (!own)
       found.push_back(where + "folder outside the dependency order");
@@ -72,7 +84,13 @@ TEST(IncludeOrder, CheckerFindsUpwardAndUnknownIncludes) {
       {"random/r.hpp", "#include \"elsewhere/z.hpp\"\n",
        {"random/r.hpp:1: includes \"elsewhere/z.hpp\", outside the dependency order"}},
       {"tools/t.cpp", "#include \"gep.hpp\"\n", {"tools/t.cpp:1: folder outside the dependency order"}},
-      {"lab/l.cpp", "#include \"driver/program.hpp\"\n#include \"lab/m.hpp\"\n", {}},
+      {"lab/records/l.cpp", "#include \"driver/program.hpp\"\n#include \"lab/settings/m.hpp\"\n", {}},
+      {"lab/main.cpp", "#include \"lab/commands/cli.hpp\"\n", {}},
+      {"lab/settings/s.hpp", "#include \"lab/records/r.hpp\"\n",
+       {"lab/settings/s.hpp:1: includes \"lab/records/r.hpp\" from a higher folder"}},
+      {"lab/commands/c.cpp", "#include \"lab/main.hpp\"\n",
+       {"lab/commands/c.cpp:1: includes \"lab/main.hpp\" from a higher folder"}},
+      {"lab/misc/x.cpp", "#include \"gep.hpp\"\n", {"lab/misc/x.cpp:1: folder outside the dependency order"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Violations(c.file, c.text), c.expected) << c.file << "\n" << c.text;
 }

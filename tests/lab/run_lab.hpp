@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/cli.hpp"
+#include "lab/commands/cli.hpp"
 
 namespace gep::lab {
 

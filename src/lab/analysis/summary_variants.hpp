@@ -1,0 +1,74 @@
+// The summary of a sweep that ran several variants: its records grouped by
+// their settings, each group tallied as one summary is, then every variant
+// compared with the baseline. Memory grows with the variants, not with the
+// executions.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lab/records/execution_record.hpp"
+#include "lab/analysis/generation_table.hpp"
+#include "lab/records/seed_coverage.hpp"
+#include "lab/settings/settings.hpp"
+#include "lab/analysis/summary.hpp"
+#include "lab/analysis/variant_statistics.hpp"
+
+namespace gep::lab {
+
+struct VariantTally {
+  SummaryTally tally;
+  GenerationTally generations;  // filled only when a table or chart is asked for
+  SeedCoverage seeds;
+};
+
+// Ordered by the settings, so that the order of the variants does not depend
+// on the order in which files or shards are listed.
+using VariantTallies = std::map<Settings, VariantTally>;
+
+// The settings a record ran with; a record that names none ran the classic ones.
+const Settings& SettingsOf(const ExecutionRecord& record);
+
+struct VariantSummary {
+  Settings settings;
+  std::string name;  // DescribeSettings
+  Summary summary;
+  std::vector<CumulativeSuccess> curve;  // P(g) for g = 0..generations-1
+  ComputationalEffort effort;
+  std::vector<GenerationRow> generations;  // empty unless tallied
+};
+
+struct VariantComparison {
+  std::size_t variant = 0;  // index into VariantsSummary::variants
+  RateComparison rates;     // the variant (1) against the baseline (2)
+};
+
+struct VariantsSummary {
+  std::vector<VariantSummary> variants;  // in the order of their settings
+  std::size_t baseline = 0;
+  std::vector<VariantComparison> comparisons;  // every variant but the baseline, in order
+  // The one setting whose value differs between the variants, when exactly one does.
+  std::optional<std::string> varied;
+};
+
+// Throws LabError when a variant holds no run, or a first success lies beyond
+// its generations.
+VariantsSummary SummariseVariants(const VariantTallies& tallies);
+
+// A sweep of the classic settings alone is summarised as it always was; any
+// other is summarised per variant.
+bool ShowsVariants(const VariantsSummary& summary);
+
+// The lines after the figures of the whole sweep for a single variant that is
+// not the classic one: its settings and computational effort.
+void WriteSingleVariant(const VariantSummary& variant, std::ostream& out);
+
+// The figures of two or more variants: totals, one row per variant, the
+// comparisons with the baseline and a caution about testing many of them.
+void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, std::ostream& out);
+
+}  // namespace gep::lab

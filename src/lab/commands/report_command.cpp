@@ -1,0 +1,298 @@
+#include "lab/commands/report_command.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <unordered_map>
+
+#include "lab/common/fixed_text.hpp"
+#include "lab/analysis/generation_table.hpp"
+#include "lab/rendering/html_report.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/common/output_target.hpp"
+#include "lab/records/sweep_files.hpp"
+#include "lab/analysis/summary.hpp"
+#include "lab/rendering/svg_chart.hpp"
+
+namespace gep::lab {
+namespace {
+
+using nlohmann::ordered_json;
+
+// What the report keeps of one set of settings: tallies, not records, so that
+// memory does not grow with the executions.
+struct Variant {
+  ordered_json settings;  // null when the records name none
+  SummaryTally tally;
+  GenerationTally generations;
+  SeedCoverage seeds;
+  std::optional<ExecutionRecord> winner;  // the solved execution of the lowest seed
+};
+
+struct Study {
+  std::vector<Variant> variants;
+  std::vector<std::pair<std::string, std::uint64_t>> builds;  // version and executions, as first seen
+  ShardSet shards;
+  std::uint64_t executions = 0;
+  std::uint64_t withoutVersion = 0;
+  std::uint64_t withCpu = 0;
+  double cpuSeconds = 0.0;
+  double elapsedSeconds = 0.0;  // of the executions that record no CPU time
+};
+
+std::string Where(const std::string& path, std::size_t line) { return path + ":" + std::to_string(line); }
+
+// The settings the record names, if any; the runs, most of the line, are
+// parsed only when the line names settings at all.
+ordered_json SettingsOf(std::string_view line) {
+  if (line.find("\"settings\"") == std::string_view::npos) return nullptr;
+  const auto skipRuns = [](int depth, ordered_json::parse_event_t event, ordered_json& parsed) {
+    return !(depth == 1 && event == ordered_json::parse_event_t::key && parsed == "runs");
+  };
+  const ordered_json value = ordered_json::parse(line, skipRuns);
+  const auto it = value.find("settings");
+  if (it == value.end()) return nullptr;
+  if (!it->is_object()) throw LabError("field \"settings\" is not an object");
+  return *it;
+}
+
+void CountCost(const ExecutionRecord& record, Study& study) {
+  if (record.version) {
+    const auto build = std::find_if(study.builds.begin(), study.builds.end(),
+                                    [&](const auto& b) { return b.first == *record.version; });
+    if (build == study.builds.end())
+      study.builds.emplace_back(*record.version, 1);
+    else
+      ++build->second;
+  } else {
+    ++study.withoutVersion;
+  }
+  if (record.cpuSeconds) {
+    study.cpuSeconds += *record.cpuSeconds;
+    ++study.withCpu;
+  } else {
+    study.elapsedSeconds += record.elapsedSeconds;
+  }
+}
+
+// Every record of every file, tallied by its settings in the order they are
+// first seen. A seed may appear once per set of settings.
+Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput) {
+  Study study;
+  std::unordered_map<std::string, std::size_t> variantOf;  // settings as text -> variant
+  ReadSweepLines(
+      paths,
+      [&](const SweepLine& line) {
+        ordered_json settings;
+        try {
+          settings = SettingsOf(line.text);
+        } catch (const std::exception& error) {
+          throw LabError(Where(line.path, line.place.line) + ": " + error.what());
+        }
+        const std::string key = settings.is_null() ? std::string() : settings.dump();
+        const auto [found, added] = variantOf.emplace(key, study.variants.size());
+        if (added) study.variants.push_back(Variant{settings, {}, {}, {}, std::nullopt});
+        Variant& v = study.variants[found->second];
+        if (const auto before = v.seeds.Add(line.record.seed, line.place))
+          throw LabError(Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) +
+                         " already appears at " +
+                         Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file],
+                               before->line));
+        AddExecution(v.tally, line.record);
+        AddGenerations(v.generations, line.record);
+        if (line.record.firstWinner && (!v.winner || line.record.seed < v.winner->seed)) v.winner = line.record;
+        CountCost(line.record, study);
+        ++study.executions;
+      },
+      standardInput, &study.shards);
+  if (study.executions == 0) {
+    std::string names;
+    for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + (path == "-" ? "standard input" : path);
+    throw LabError("no execution records in " + names);
+  }
+  return study;
+}
+
+// "1-20, 31, 40-45 (41 seeds)".
+std::string SeedRanges(const SeedCoverage& seeds) {
+  return DescribeSpans(seeds.Spans(), 40) + " (" + std::to_string(seeds.Count()) +
+         (seeds.Count() == 1 ? " seed)" : " seeds)");
+}
+
+std::string Duration(double seconds) {
+  const auto whole = static_cast<long long>(std::llround(seconds));
+  if (seconds < 60) return Fixed(seconds, 1) + " s";
+  char text[64];
+  if (whole < 3600)
+    std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
+  return std::string(text) + " (" + std::to_string(whole) + " s)";
+}
+
+std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
+
+std::string SettingValue(const ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// The settings whose values differ between variants name them.
+std::vector<std::string> VariedSettings(const std::vector<Variant>& variants) {
+  std::vector<std::string> varied;
+  for (const Variant& v : variants) {
+    if (!v.settings.is_object()) continue;
+    for (const auto& [name, value] : v.settings.items()) {
+      if (std::find(varied.begin(), varied.end(), name) != varied.end()) continue;
+      for (const Variant& other : variants)
+        if (!other.settings.is_object() || !other.settings.contains(name) || other.settings.at(name) != value) {
+          varied.push_back(name);
+          break;
+        }
+    }
+  }
+  return varied;
+}
+
+std::string VariantTitle(const Variant& v, const std::vector<std::string>& varied) {
+  if (!v.settings.is_object()) return varied.empty() ? "All executions" : "settings not recorded";
+  std::string title;
+  for (const std::string& name : varied)
+    if (v.settings.contains(name)) title += (title.empty() ? "" : ", ") + name + "=" + SettingValue(v.settings.at(name));
+  return title.empty() ? "All executions" : title;
+}
+
+std::vector<Fact> SummaryFacts(const Summary& s) {
+  std::vector<Fact> facts = {
+      {"Executions", std::to_string(s.executions)},
+      {"Runs", std::to_string(s.runs)},
+      {"Successful runs", std::to_string(s.successfulRuns)},
+      {"Pooled success rate", Fixed(s.pooledRate, 4) + " (95% Wilson interval " + Fixed(s.pooledInterval.low, 4) +
+                                  " to " + Fixed(s.pooledInterval.high, 4) + ")"},
+      {"Success rate per execution",
+       "min " + Fixed(s.minRate, 3) + ", median " + Fixed(s.medianRate, 3) + ", max " + Fixed(s.maxRate, 3)},
+  };
+  if (s.meanFirstSuccess)
+    facts.push_back({"Generation of first success", "mean " + Fixed(*s.meanFirstSuccess, 2) + ", median " +
+                                                        Fixed(*s.medianFirstSuccess, 1)});
+  else
+    facts.push_back({"Generation of first success", "none, no run succeeded"});
+  return facts;
+}
+
+TextTable GenerationFacts(const std::vector<GenerationRow>& table) {
+  TextTable out{{"generation", "runs", "mean", "lower quartile", "median", "upper quartile", "max", "solved by then"},
+                {}};
+  for (const GenerationRow& row : table)
+    out.rows.push_back({std::to_string(row.generation), std::to_string(row.runs), Fixed(row.mean, 2),
+                        Fixed(row.q1, 1), Fixed(row.median, 1), Fixed(row.q3, 1), std::to_string(row.max),
+                        Fixed(row.solvedShare * 100.0, 2) + "%"});
+  return out;
+}
+
+std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t executions, const std::string& seeds) {
+  std::ostringstream svg;
+  WriteConvergenceSvg(table, executions, seeds, svg);
+  std::string text = svg.str();
+  if (text.starts_with("<?xml")) text.erase(0, text.find("?>") + 2);
+  return text.erase(0, text.find_first_not_of("\r\n"));
+}
+
+std::optional<WinnerView> FirstWinner(const std::optional<ExecutionRecord>& record) {
+  if (!record) return std::nullopt;
+  const Winner& w = *record->firstWinner;
+  try {
+    return WinnerView{record->seed, w.run, w.generation, w.chromosome, BuildExpressionTree(w.chromosome)};
+  } catch (const LabError& error) {
+    throw LabError("the winner of seed " + std::to_string(record->seed) + ": " + error.what());
+  }
+}
+
+std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& inputs) {
+  std::string files;
+  for (const std::string& path : inputs) files += (files.empty() ? "" : ", ") + path;
+  std::vector<Fact> facts = {{inputs.size() == 1 ? "Input" : "Inputs", files},
+                             {"Executions", std::to_string(study.executions)}};
+  if (study.variants.size() > 1) facts.push_back({"Variants", std::to_string(study.variants.size())});
+  const auto sameSeeds = [&](const Variant& v) {
+    const std::vector<SeedSpan> mine = v.seeds.Spans();
+    const std::vector<SeedSpan> first = study.variants.front().seeds.Spans();
+    return std::equal(mine.begin(), mine.end(), first.begin(), first.end(),
+                      [](const SeedSpan& a, const SeedSpan& b) { return a.first == b.first && a.last == b.last; });
+  };
+  facts.push_back({"Seeds", std::all_of(study.variants.begin(), study.variants.end(), sameSeeds)
+                                ? SeedRanges(study.variants.front().seeds) + (study.variants.size() > 1 ? ", for every variant" : "")
+                                : "differ between variants; see each variant"});
+  if (!study.shards.Empty()) {
+    const std::string missing = study.shards.Missing();
+    facts.push_back({"Shards", missing.empty() ? "all " + std::to_string(study.shards.Count()) + " of the sweep"
+                                               : missing + " (this report covers only the shards read)"});
+  }
+  std::string builds;
+  for (const auto& [version, count] : study.builds)
+    builds += (builds.empty() ? "" : "; ") + version + " (" + Executions(count) + ")";
+  if (study.withoutVersion > 0)
+    builds += (builds.empty() ? "not recorded" : "; not recorded") +
+              (study.builds.empty() ? std::string() : " (" + Executions(study.withoutVersion) + ")");
+  if (study.builds.size() > 1) builds = std::to_string(study.builds.size()) + " different builds: " + builds;
+  facts.push_back({"Builds", builds});
+  std::string cpu;
+  if (study.withCpu == study.executions)
+    cpu = Duration(study.cpuSeconds) + ", summed over the executions";
+  else if (study.withCpu == 0)
+    cpu = Duration(study.elapsedSeconds) + " elapsed, summed over the executions (the records hold no CPU time)";
+  else
+    cpu = Duration(study.cpuSeconds + study.elapsedSeconds) + ": the CPU time of " + Executions(study.withCpu) +
+          " and the elapsed time of " + Executions(study.executions - study.withCpu) + " that record none";
+  facts.push_back({"Total CPU time", cpu});
+  return facts;
+}
+
+// The one place where the summary's figures meet the page.
+StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inputs) {
+  StudyView view;
+  view.run = RunFacts(study, inputs);
+  const std::vector<std::string> varied = VariedSettings(study.variants);
+  view.overview.header = {"variant", "executions", "runs", "success rate", "95% Wilson interval",
+                          "first success, mean generation"};
+  for (std::size_t i = 0; i < study.variants.size(); ++i) {
+    const Variant& v = study.variants[i];
+    const Summary summary = Summarise(v.tally, v.seeds);
+    const std::vector<GenerationRow> table = GenerationTable(v.generations);
+    VariantView variant;
+    variant.title = VariantTitle(v, varied);
+    variant.settings.push_back({"Seeds", SeedRanges(v.seeds)});
+    if (v.settings.is_object())
+      for (const auto& [name, value] : v.settings.items()) variant.settings.push_back({name, SettingValue(value)});
+    else
+      variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
+    variant.figures = SummaryFacts(summary);
+    variant.generations = GenerationFacts(table);
+    variant.chartSvg = ChartSvg(table, summary.executions, DescribeSpans(summary.seeds, 4));
+    variant.winner = FirstWinner(v.winner);
+    view.overview.rows.push_back({std::to_string(i + 1) + ": " + variant.title, std::to_string(summary.executions),
+                                  std::to_string(summary.runs), Fixed(summary.pooledRate, 4),
+                                  Fixed(summary.pooledInterval.low, 4) + " to " + Fixed(summary.pooledInterval.high, 4),
+                                  summary.meanFirstSuccess ? Fixed(*summary.meanFirstSuccess, 2) : "none"});
+    view.variants.push_back(std::move(variant));
+  }
+  return view;
+}
+
+}  // namespace
+
+void WriteStudyReport(const ReportOptions& options, const LabConsole& console) {
+  const OutputPlan plan = PlanOutput("--html", options.html);
+  CheckSeparate(std::span(&plan, 1), options.inputs);
+  const Study study = LoadStudy(options.inputs, console.in);
+  OutputTarget html(plan, *console.out);
+  WriteHtmlReport(MakeStudyView(study, options.inputs), html.Stream());
+  html.Commit();
+}
+
+}  // namespace gep::lab

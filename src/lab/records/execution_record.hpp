@@ -1,0 +1,48 @@
+// What one whole execution of the experiment did, run by run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lab/settings/settings.hpp"
+
+namespace gep::lab {
+
+struct RunRecord {
+  std::optional<int> firstSuccess;  // first generation whose best fitness is the maximum
+  std::vector<int> bestFitness;     // per generation number, from its last scoring
+  int restarts = 0;                 // fresh populations for generation 0
+};
+
+struct Winner {
+  int run = 0;
+  int generation = 0;
+  std::string chromosome;  // the 46 symbols
+  std::string expression;  // ReadableChromosome of it
+};
+
+struct ExecutionRecord {
+  std::uint32_t seed = 0;
+  // The variant that ran; records of classic sweeps made before variants
+  // existed name none.
+  std::optional<Settings> settings;
+  int successfulRuns = 0;
+  std::vector<RunRecord> runs;
+  std::optional<Winner> firstWinner;  // the individual the solution report shows
+  // The build that made the record and what the execution cost. Sweep files
+  // written before these were recorded lack them.
+  std::optional<std::string> version;
+  double elapsedSeconds = 0.0;  // wall clock
+  std::optional<double> cpuSeconds;  // CPU time of the thread that ran it
+
+  double SuccessRate() const {
+    return runs.empty() ? 0.0 : static_cast<double>(successfulRuns) / static_cast<double>(runs.size());
+  }
+};
+
+// The first generation whose best fitness is the maximum, if any.
+std::optional<int> FirstSuccess(const std::vector<int>& bestFitness);
+
+}  // namespace gep::lab

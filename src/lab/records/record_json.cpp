@@ -1,0 +1,364 @@
+#include "lab/records/record_json.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "gep.hpp"
+#include "lab/settings/derived_ranges.hpp"
+#include "lab/common/lab_error.hpp"
+
+namespace gep::lab {
+namespace {
+
+using nlohmann::json;
+
+// One number or string as JSON text, formatted exactly as the library does.
+template <typename T>
+std::string Scalar(const T& value) {
+  return json(value).dump();
+}
+
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t kSeedMax = std::numeric_limits<std::uint32_t>::max();
+
+// One value as the parser hands it over.
+enum class Kind { kNull, kBoolean, kInteger, kFloat, kString, kObject, kArray };
+
+struct Value {
+  Kind kind = Kind::kNull;
+  std::int64_t integer = 0;
+  bool tooLarge = false;  // an integer beyond the signed range
+  double number = 0.0;
+  std::string* text = nullptr;
+};
+
+enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kSkipped };
+
+// Fields of each object, as bits of Level::seen.
+enum Field : unsigned {
+  kSeed = 1, kSuccessfulRuns = 2, kRunsField = 4, kFirstWinner = 8, kElapsed = 16, kVersion = 32, kCpu = 64,
+  kSettingsField = 128,
+  kBestFitness = 1, kFirstSuccess = 2, kRestarts = 4,
+  kWinnerRun = 1, kWinnerGeneration = 2, kChromosome = 4, kExpression = 8,
+};
+
+struct Level {
+  Frame frame;
+  std::string key;  // of the value being read, in an object
+  unsigned seen = 0;
+};
+
+// Reads a line straight into a record as the parser goes, without building a
+// tree of JSON values: tearing such a tree down allocates, which must not
+// happen while memory runs out. Every callback returns false to stop at the
+// first problem, kept in `error`.
+struct RecordReader {
+  ExecutionRecord record;
+  std::vector<Level> levels;
+  bool started = false;
+  std::string error;
+
+  bool Fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+  static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+  std::string InRun() const { return " in run " + std::to_string(record.runs.size() - 1); }
+
+  bool Mark(Level& at, unsigned field) {
+    if (at.seen & field) return Fail("field " + Quoted(at.key) + " appears twice");
+    at.seen |= field;
+    return true;
+  }
+  bool Integer(const Value& v, const std::string& name, std::int64_t hi, std::int64_t& out) {
+    if (v.kind != Kind::kInteger) return Fail("field " + Quoted(name) + " is not an integer");
+    if (v.tooLarge || v.integer < 0 || v.integer > hi) return Fail("field " + Quoted(name) + " is out of range");
+    out = v.integer;
+    return true;
+  }
+  bool Text(const Value& v, const std::string& name, std::string& out) {
+    if (v.kind != Kind::kString) return Fail("field " + Quoted(name) + " is not a string");
+    out = std::move(*v.text);
+    return true;
+  }
+  bool Enter(Frame frame) {
+    levels.push_back({frame, {}, 0});
+    return true;
+  }
+  // A field this reader does not know: passed over, with whatever it holds.
+  bool Skip(const Value& v) {
+    if (v.kind == Kind::kObject || v.kind == Kind::kArray) levels.push_back({Frame::kSkipped, {}, 0});
+    return true;
+  }
+
+  // One setting of "settings", held to the same ranges as on the command line;
+  // the limits that depend on other settings wait for the end of the object.
+  bool Setting(const Value& v, Level& at) {
+    const auto name = std::find(kSettingNames.begin(), kSettingNames.end(), at.key);
+    if (name == kSettingNames.end()) return Fail("\"settings\" holds an unknown setting " + Quoted(at.key));
+    if (!Mark(at, 1u << (name - kSettingNames.begin()))) return false;
+    const bool text = *name == "functions";
+    if (text ? v.kind != Kind::kString : (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0))
+      return Fail("\"settings\" field " + Quoted(at.key) + " is not " +
+                  (text ? "a string" : "a non-negative whole number") + "; " + at.key + " must be " +
+                  AllowedRange(at.key));
+    try {
+      AssignSetting(*record.settings, *name, text ? *v.text : std::to_string(v.integer));
+    } catch (const LabError& e) {
+      return Fail("field \"settings\": " + std::string(e.what()));
+    }
+    return true;
+  }
+
+  bool SettingsComplete(unsigned seen) {
+    for (std::size_t i = 0; i < kSettingNames.size(); ++i)
+      if (!(seen & (1u << i))) return Fail("\"settings\" lacks \"" + std::string(kSettingNames[i]) + "\"");
+    try {
+      ValidateSettings(*record.settings);
+      ValidateDerivedRanges(*record.settings);
+    } catch (const LabError& e) {
+      return Fail("field \"settings\": " + std::string(e.what()));
+    }
+    return true;
+  }
+
+  // What the variant's settings bound, checked once the whole record is read,
+  // as "settings" may come after the runs.
+  bool FitsTheSettings() {
+    const int generations = record.settings ? record.settings->generations : kGenerations;
+    const int geneLength = record.settings ? record.settings->GeneLength() : kGeneLength;
+    if (record.settings)
+      for (std::size_t i = 0; i < record.runs.size(); ++i)
+        if (record.runs[i].bestFitness.size() > static_cast<std::size_t>(generations))
+          return Fail("\"best_fitness\" holds more than the " + std::to_string(generations) +
+                      " generations of the settings in run " + std::to_string(i));
+    if (record.firstWinner && record.firstWinner->chromosome.size() != static_cast<std::size_t>(geneLength))
+      return Fail("\"chromosome\" does not hold " + std::to_string(geneLength) + " symbols");
+    return true;
+  }
+
+  bool Take(const Value& v) {
+    if (levels.empty()) {
+      if (started || v.kind != Kind::kObject) return Fail("not a JSON object");
+      started = true;
+      levels.push_back({Frame::kRecord, {}, 0});
+      return true;
+    }
+    Level& at = levels.back();
+    std::int64_t n = 0;
+    switch (at.frame) {
+      case Frame::kSkipped:
+        return Skip(v);
+      case Frame::kRecord:
+        if (at.key == "seed") {
+          if (!Mark(at, kSeed) || !Integer(v, at.key, kSeedMax, n)) return false;
+          record.seed = static_cast<std::uint32_t>(n);
+        } else if (at.key == "settings") {
+          if (!Mark(at, kSettingsField)) return false;
+          if (v.kind != Kind::kObject) return Fail("field \"settings\" is not an object");
+          record.settings.emplace();
+          return Enter(Frame::kSettings);
+        } else if (at.key == "successful_runs") {
+          if (!Mark(at, kSuccessfulRuns) || !Integer(v, at.key, kIntMax, n)) return false;
+          record.successfulRuns = static_cast<int>(n);
+        } else if (at.key == "runs") {
+          if (!Mark(at, kRunsField)) return false;
+          if (v.kind != Kind::kArray) return Fail("field \"runs\" is not an array");
+          return Enter(Frame::kRuns);
+        } else if (at.key == "first_winner") {
+          if (!Mark(at, kFirstWinner)) return false;
+          if (v.kind == Kind::kNull) return true;
+          if (v.kind != Kind::kObject) return Fail("expected an object holding \"run\"");
+          record.firstWinner.emplace();
+          return Enter(Frame::kWinner);
+        } else if (at.key == "version") {
+          if (!Mark(at, kVersion)) return false;
+          std::string version;
+          if (!Text(v, at.key, version)) return false;
+          record.version = std::move(version);
+        } else if (at.key == "elapsed_seconds") {
+          if (!Mark(at, kElapsed)) return false;
+          if (v.kind != Kind::kInteger && v.kind != Kind::kFloat)
+            return Fail("field \"elapsed_seconds\" is not a number");
+          record.elapsedSeconds = v.number;
+        } else if (at.key == "cpu_seconds") {
+          if (!Mark(at, kCpu)) return false;
+          if ((v.kind != Kind::kInteger && v.kind != Kind::kFloat) || v.number < 0.0)
+            return Fail("field \"cpu_seconds\" is not a number of seconds");
+          record.cpuSeconds = v.number;
+        } else {
+          return Skip(v);
+        }
+        return true;
+      case Frame::kSettings:
+        return Setting(v, at);
+      case Frame::kRuns:
+        if (v.kind != Kind::kObject) return Fail("expected an object holding \"best_fitness\"");
+        record.runs.emplace_back();
+        return Enter(Frame::kRun);
+      case Frame::kRun: {
+        RunRecord& run = record.runs.back();
+        if (at.key == "best_fitness") {
+          if (!Mark(at, kBestFitness)) return false;
+          if (v.kind != Kind::kArray) return Fail("field \"best_fitness\" is not an array");
+          return Enter(Frame::kFitness);
+        }
+        if (at.key == "first_success") {
+          if (!Mark(at, kFirstSuccess)) return false;
+          if (v.kind == Kind::kNull) return true;
+          if (!Integer(v, at.key, kIntMax, n)) return false;
+          run.firstSuccess = static_cast<int>(n);
+          return true;
+        }
+        if (at.key == "restarts") {
+          if (!Mark(at, kRestarts) || !Integer(v, at.key, kIntMax, n)) return false;
+          run.restarts = static_cast<int>(n);
+          return true;
+        }
+        return Skip(v);
+      }
+      case Frame::kFitness:
+        if (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0 || v.integer > kMaxFitness)
+          return Fail("\"best_fitness\" holds a value that is not a fitness" + InRun());
+        record.runs.back().bestFitness.push_back(static_cast<int>(v.integer));
+        return true;
+      case Frame::kWinner: {
+        Winner& winner = *record.firstWinner;
+        if (at.key == "run" || at.key == "generation") {
+          if (!Mark(at, at.key == "run" ? kWinnerRun : kWinnerGeneration) || !Integer(v, at.key, kIntMax, n))
+            return false;
+          (at.key == "run" ? winner.run : winner.generation) = static_cast<int>(n);
+          return true;
+        }
+        if (at.key == "chromosome" || at.key == "expression")
+          return Mark(at, at.key == "chromosome" ? kChromosome : kExpression) &&
+                 Text(v, at.key, at.key == "chromosome" ? winner.chromosome : winner.expression);
+        return Skip(v);
+      }
+    }
+    return true;
+  }
+
+  bool Missing(unsigned seen, std::initializer_list<std::pair<unsigned, const char*>> fields) {
+    for (const auto& [bit, name] : fields)
+      if (!(seen & bit)) return Fail("missing field " + Quoted(name));
+    return true;
+  }
+
+  bool End() {
+    const Level done = levels.back();
+    levels.pop_back();
+    switch (done.frame) {
+      case Frame::kRecord: {
+        if (!Missing(done.seen, {{kSeed, "seed"}, {kSuccessfulRuns, "successful_runs"}, {kRunsField, "runs"}}))
+          return false;
+        int successes = 0;
+        for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
+        if (successes != record.successfulRuns)
+          return Fail("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
+                      std::to_string(successes) + " runs succeeded");
+        return Missing(done.seen, {{kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}}) &&
+               FitsTheSettings();
+      }
+      case Frame::kSettings:
+        return SettingsComplete(done.seen);
+      case Frame::kRun: {
+        if (!Missing(done.seen, {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}})) return false;
+        const RunRecord& run = record.runs.back();
+        if (run.firstSuccess != FirstSuccess(run.bestFitness))
+          return Fail("\"first_success\" does not match \"best_fitness\"" + InRun());
+        return Missing(done.seen, {{kRestarts, "restarts"}});
+      }
+      case Frame::kWinner:
+        return Missing(done.seen, {{kWinnerRun, "run"}, {kWinnerGeneration, "generation"}, {kChromosome, "chromosome"},
+                                 {kExpression, "expression"}});
+      default:
+        return true;
+    }
+  }
+
+  // The parser's interface.
+  bool null() { return Take({Kind::kNull}); }
+  bool boolean(bool) { return Take({Kind::kBoolean}); }
+  bool number_integer(std::int64_t n) { return Take({Kind::kInteger, n, false, static_cast<double>(n)}); }
+  bool number_unsigned(std::uint64_t n) {
+    const bool large = n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return Take({Kind::kInteger, large ? 0 : static_cast<std::int64_t>(n), large, static_cast<double>(n)});
+  }
+  bool number_float(double x, const std::string&) { return Take({Kind::kFloat, 0, false, x}); }
+  bool string(std::string& text) { return Take({Kind::kString, 0, false, 0.0, &text}); }
+  bool binary(json::binary_t&) { return Take({Kind::kString}); }
+  bool start_object(std::size_t) { return Take({Kind::kObject}); }
+  bool key(std::string& name) {
+    levels.back().key = std::move(name);
+    return true;
+  }
+  bool end_object() { return End(); }
+  bool start_array(std::size_t) { return Take({Kind::kArray}); }
+  bool end_array() { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // Drop the library's "[json.exception.parse_error.101] " tag, and its line
+    // number, which counts within this one line.
+    std::string what = e.what();
+    if (const auto tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+    if (const auto line = what.find("at line 1, "); line != std::string::npos) what.erase(line + 3, 8);
+    return Fail("not valid JSON: " + what);
+  }
+};
+
+}  // namespace
+
+// The line is put together as text, with the library formatting only single
+// values: destroying a tree of JSON values allocates, and a tree torn down
+// while memory runs out would end the process instead of reporting it.
+std::string ToJsonLine(const ExecutionRecord& record) {
+  std::string line = "{\"seed\":" + std::to_string(record.seed);
+  if (record.settings) {
+    line += ",\"settings\":{";
+    for (const std::string_view name : kSettingNames) {
+      if (name != kSettingNames.front()) line += ',';
+      const std::string value = SettingValue(*record.settings, name);
+      line += Scalar(std::string(name)) + ":" + (name == "functions" ? Scalar(value) : value);
+    }
+    line += '}';
+  }
+  line += ",\"successful_runs\":" + std::to_string(record.successfulRuns);
+  line += ",\"success_rate\":" + Scalar(record.SuccessRate());
+  line += ",\"runs\":[";
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    const RunRecord& run = record.runs[i];
+    if (i != 0) line += ',';
+    line += "{\"first_success\":" + (run.firstSuccess ? std::to_string(*run.firstSuccess) : std::string("null"));
+    line += ",\"best_fitness\":[";
+    for (std::size_t g = 0; g < run.bestFitness.size(); ++g) {
+      if (g != 0) line += ',';
+      line += std::to_string(run.bestFitness[g]);
+    }
+    line += "],\"restarts\":" + std::to_string(run.restarts) + "}";
+  }
+  line += "],\"first_winner\":";
+  if (const auto& winner = record.firstWinner) {
+    line += "{\"run\":" + std::to_string(winner->run) + ",\"generation\":" + std::to_string(winner->generation) +
+            ",\"chromosome\":" + Scalar(winner->chromosome) + ",\"expression\":" + Scalar(winner->expression) + "}";
+  } else {
+    line += "null";
+  }
+  if (record.version) line += ",\"version\":" + Scalar(*record.version);
+  line += ",\"elapsed_seconds\":" + Scalar(record.elapsedSeconds);
+  if (record.cpuSeconds) line += ",\"cpu_seconds\":" + Scalar(*record.cpuSeconds);
+  return line + "}";
+}
+
+ExecutionRecord ParseJsonLine(std::string_view line) {
+  RecordReader reader;
+  const bool complete = json::sax_parse(line, &reader);
+  if (!reader.error.empty()) throw LabError(reader.error);
+  if (!complete) throw LabError("not valid JSON");
+  return std::move(reader.record);
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,26 @@
+// One execution as one line of JSON, the unit of a sweep file:
+// {"seed":..,"settings":{..},"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
+//  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"version":"..",
+//  "elapsed_seconds":..,"cpu_seconds":..}
+// What may differ between two sweeps of the same seeds, the build and the
+// times, comes last. Lines written before "version" and "cpu_seconds" were
+// recorded are read as they are and written back without them; so are lines
+// without "settings", which a classic sweep wrote before variants existed.
+// "settings" names every setting in the order of kSettingNames, the classic
+// ones included.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lab/records/execution_record.hpp"
+
+namespace gep::lab {
+
+// Without the line end.
+std::string ToJsonLine(const ExecutionRecord& record);
+
+// Throws LabError saying what is wrong with the line.
+ExecutionRecord ParseJsonLine(std::string_view line);
+
+}  // namespace gep::lab

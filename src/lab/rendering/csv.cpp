@@ -1,0 +1,85 @@
+#include "lab/rendering/csv.hpp"
+
+#include <cstdio>
+
+namespace gep::lab {
+namespace {
+
+std::string Number(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Row(const GenerationRow& row) {
+  char line[256];
+  std::snprintf(line, sizeof line, "%d,%llu,%.4f,%.2f,%.2f,%.2f,%d,%.4f,%.4f,%.4f\n", row.generation,
+                static_cast<unsigned long long>(row.runs), row.mean, row.q1, row.median, row.q3, row.max,
+                row.solvedShare, row.solvedInterval.low, row.solvedInterval.high);
+  return line;
+}
+
+// Names of variants hold letters, digits, '=' and blanks; quoted all the same
+// should a setting ever allow a comma or a quote.
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+constexpr const char* kGenerationHeader = "generation,runs,mean,q1,median,q3,max,solved_share,solved_low,solved_high";
+
+}  // namespace
+
+void WriteGenerationCsv(std::span<const GenerationRow> table, std::ostream& out) {
+  out << kGenerationHeader << '\n';
+  for (const GenerationRow& row : table) out << Row(row);
+}
+
+void WriteVariantGenerationCsv(const VariantsSummary& summary, std::ostream& out) {
+  out << "variant," << kGenerationHeader << '\n';
+  for (const VariantSummary& variant : summary.variants)
+    for (const GenerationRow& row : variant.generations) out << Field(variant.name) << ',' << Row(row);
+}
+
+void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
+  out << "variant";
+  for (const std::string_view name : kSettingNames) out << ',' << name;
+  out << ",baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,"
+         "first_success_mean,first_success_median,effort,effort_generation,effort_runs\n";
+  for (std::size_t i = 0; i < summary.variants.size(); ++i) {
+    const VariantSummary& v = summary.variants[i];
+    const Summary& s = v.summary;
+    out << Field(v.name);
+    for (const std::string_view name : kSettingNames) out << ',' << Field(SettingValue(v.settings, name));
+    out << ',' << (i == summary.baseline ? "true" : "false") << ',' << s.executions << ',' << s.runs << ','
+        << s.successfulRuns << ',' << Number("%.6f", s.pooledRate) << ',' << Number("%.6f", s.pooledInterval.low)
+        << ',' << Number("%.6f", s.pooledInterval.high) << ','
+        << (s.meanFirstSuccess ? Number("%.4f", *s.meanFirstSuccess) : "") << ','
+        << (s.medianFirstSuccess ? Number("%.1f", *s.medianFirstSuccess) : "") << ',' << FormatEffort(v.effort)
+        << ',' << (v.effort.generation ? std::to_string(*v.effort.generation) : "") << ','
+        << (v.effort.runsNeeded ? std::to_string(*v.effort.runsNeeded) : "") << '\n';
+  }
+}
+
+void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out) {
+  out << "variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,"
+         "difference_low,difference_high,z,p_value\n";
+  const Summary& base = summary.variants[summary.baseline].summary;
+  for (const VariantComparison& c : summary.comparisons) {
+    const Summary& s = summary.variants[c.variant].summary;
+    out << Field(summary.variants[c.variant].name) << ',' << Field(summary.variants[summary.baseline].name) << ','
+        << s.successfulRuns << ',' << s.runs << ',' << base.successfulRuns << ',' << base.runs << ','
+        << Number("%.6f", c.rates.difference) << ',' << Number("%.6f", c.rates.interval.low) << ','
+        << Number("%.6f", c.rates.interval.high) << ',' << Number("%.6f", c.rates.z) << ','
+        << Number("%.6g", c.rates.pValue) << '\n';
+  }
+}
+
+std::string VariantCsvName(const std::string& name, std::string_view table) {
+  const std::string stem = name.ends_with(".csv") ? name.substr(0, name.size() - 4) : name;
+  return stem + "-" + std::string(table) + ".csv";
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,273 @@
+#include "lab/rendering/expression_tree.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "expression/evaluate.hpp"
+#include "fitness/fitness_cases.hpp"
+#include "genome/alphabet.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/records/readable_expression.hpp"
+
+namespace gep::lab {
+namespace {
+
+// Keeps the evaluator's node numbers out of the tree: an empty slot becomes a
+// node of its own, so that it can be drawn and read as 0.
+int AddNode(const Expression& expression, const ChildWiring& wiring, int node, int depth, ExpressionTree& tree) {
+  const int index = static_cast<int>(tree.nodes.size());
+  tree.nodes.emplace_back();
+  tree.depth = std::max(tree.depth, depth);
+  if (node == kEmptyChild) {
+    tree.nodes[index].depth = depth;
+    return index;
+  }
+  const char symbol = expression.nodes[static_cast<std::size_t>(node)];
+  const int arity = Arity(symbol);
+  tree.nodes[index].symbol = symbol;
+  tree.nodes[index].depth = depth;
+  tree.nodes[index].arity = arity;
+  for (int k = 0; k < arity; ++k) {
+    const int child = AddNode(expression, wiring, wiring[static_cast<std::size_t>(node)][static_cast<std::size_t>(k)],
+                              depth + 1, tree);
+    tree.nodes[index].children[static_cast<std::size_t>(k)] = child;
+  }
+  return index;
+}
+
+// The leftmost and rightmost x of a subtree at each depth below its root.
+struct Contour {
+  std::vector<double> left, right;
+};
+
+void Shift(ExpressionTree& tree, int node, double by) {
+  TreeNode& n = tree.nodes[static_cast<std::size_t>(node)];
+  n.x += by;
+  for (int k = 0; k < n.arity; ++k) Shift(tree, n.children[static_cast<std::size_t>(k)], by);
+}
+
+// Each subtree is laid out on its own, then pushed right just far enough to
+// keep one spacing from its left siblings at every depth they share; the
+// parent is centred over its first and last child.
+Contour Place(ExpressionTree& tree, int node) {
+  TreeNode& n = tree.nodes[static_cast<std::size_t>(node)];
+  if (n.arity == 0) {
+    n.x = 0.0;
+    return {{0.0}, {0.0}};
+  }
+  Contour below;
+  for (int k = 0; k < n.arity; ++k) {
+    const int child = n.children[static_cast<std::size_t>(k)];
+    Contour sub = Place(tree, child);
+    double by = 0.0;
+    if (k > 0) {
+      by = -1e300;
+      const std::size_t shared = std::min(below.right.size(), sub.left.size());
+      for (std::size_t d = 0; d < shared; ++d) by = std::max(by, below.right[d] + 1.0 - sub.left[d]);
+      Shift(tree, child, by);
+    }
+    for (std::size_t d = 0; d < sub.left.size(); ++d) {
+      if (d < below.left.size()) {
+        below.right[d] = sub.right[d] + by;
+      } else {
+        below.left.push_back(sub.left[d] + by);
+        below.right.push_back(sub.right[d] + by);
+      }
+    }
+  }
+  const TreeNode& first = tree.nodes[static_cast<std::size_t>(n.children[0])];
+  const TreeNode& last = tree.nodes[static_cast<std::size_t>(n.children[static_cast<std::size_t>(n.arity - 1)])];
+  n.x = (first.x + last.x) / 2.0;
+  Contour contour{{n.x}, {n.x}};
+  contour.left.insert(contour.left.end(), below.left.begin(), below.left.end());
+  contour.right.insert(contour.right.end(), below.right.begin(), below.right.end());
+  return contour;
+}
+
+void Layout(ExpressionTree& tree) {
+  const Contour contour = Place(tree, 0);
+  const double left = *std::min_element(contour.left.begin(), contour.left.end());
+  const double right = *std::max_element(contour.right.begin(), contour.right.end());
+  for (TreeNode& n : tree.nodes) n.x -= left;
+  tree.width = right - left;
+}
+
+const TreeNode& Child(const ExpressionTree& tree, const TreeNode& node, int k) {
+  return tree.nodes[static_cast<std::size_t>(node.children[static_cast<std::size_t>(k)])];
+}
+
+void WriteInfix(const ExpressionTree& tree, const TreeNode& node, bool operand, std::string& out) {
+  if (node.arity == 0) {
+    out += node.symbol;
+    return;
+  }
+  const auto part = [&](int k, bool asOperand) { WriteInfix(tree, Child(tree, node, k), asOperand, out); };
+  if (node.symbol == 'N') {
+    out += "NOT ";
+    part(0, true);
+    return;
+  }
+  if (node.symbol == 'M') {
+    out += "MAJ(";
+    part(0, false);
+    out += ", ";
+    part(1, false);
+    out += ", ";
+    part(2, false);
+    out += ')';
+    return;
+  }
+  // Binary operators and IF always bracket their compound operands: the
+  // reader should not need to know a precedence.
+  if (operand) out += '(';
+  if (node.symbol == 'I') {
+    out += "IF ";
+    part(0, true);
+    out += " THEN ";
+    part(1, true);
+    out += " ELSE ";
+    part(2, true);
+  } else {
+    part(0, true);
+    out += ' ';
+    out += NodeLabel(node.symbol);
+    out += ' ';
+    part(1, true);
+  }
+  if (operand) out += ')';
+}
+
+bool Value(const ExpressionTree& tree, const TreeNode& node, const FitnessCase& inputs) {
+  const auto arg = [&](int k) { return Value(tree, Child(tree, node, k), inputs); };
+  switch (node.symbol) {
+    case 'c': return inputs[0] != 0;
+    case 'a': return inputs[2] != 0;
+    case 'u': return inputs[3] != 0;
+    case '1': return inputs[4] != 0;
+    case '3': return inputs[6] != 0;
+    case 'N': return !arg(0);
+    case 'A': return arg(0) && arg(1);
+    case 'O': return arg(0) || arg(1);
+    case 'X': return arg(0) != arg(1);
+    case 'D': return !(arg(0) && arg(1));
+    case 'R': return !(arg(0) || arg(1));
+    case 'I': return arg(0) ? arg(1) : arg(2);
+    case 'M': return static_cast<int>(arg(0)) + static_cast<int>(arg(1)) + static_cast<int>(arg(2)) >= 2;
+    default: return false;  // an argument read from an empty slot
+  }
+}
+
+// Drawing sizes in pixels.
+constexpr double kSpacing = 44;   // between neighbouring node centres
+constexpr double kLevelGap = 64;  // between levels
+constexpr double kRadius = 18;
+constexpr double kMargin = kRadius + 6;
+// Scaled below this share of its size the labels would be too small to read;
+// a wider tree scrolls instead.
+constexpr double kSmallestScale = 0.8;
+
+std::string Num(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string NodeTitle(const TreeNode& node) {
+  switch (node.symbol) {
+    case kEmptyArgument: return "argument read from an empty slot: counts as 0";
+    case 'I': return "IF: if the first argument then the second, else the third";
+    case 'M': return "MAJ: majority, 1 when at least two arguments are 1";
+    default: break;
+  }
+  if (node.arity == 0) return std::string("cell ") + node.symbol;
+  return std::string(NodeLabel(node.symbol));
+}
+
+}  // namespace
+
+std::string_view NodeLabel(char symbol) {
+  switch (symbol) {
+    case 'A': return "AND";
+    case 'O': return "OR";
+    case 'N': return "NOT";
+    case 'I': return "IF";
+    case 'X': return "XOR";
+    case 'D': return "NAND";
+    case 'R': return "NOR";
+    case 'M': return "MAJ";
+    case 'c': return "c";
+    case 'u': return "u";
+    case 'a': return "a";
+    case '1': return "1";
+    case '3': return "3";
+    default: return "0";
+  }
+}
+
+ExpressionTree BuildExpressionTree(std::string_view chromosome) {
+  const auto head = static_cast<std::size_t>(HeadLengthOfChromosome(chromosome));
+  for (std::size_t p = 0; p < chromosome.size(); ++p) {
+    const char symbol = chromosome[p];
+    if (FunctionTerminalSet.find(symbol) == std::string_view::npos)
+      throw LabError("the chromosome holds a symbol that is not of the alphabet at position " + std::to_string(p));
+    if (p >= head && Arity(symbol) != 0)
+      throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
+  }
+  Expression expression;
+  TranslateChromosome(chromosome, expression);
+  ExpressionTree tree;
+  AddNode(expression, WireChildren(expression), 0, 0, tree);
+  Layout(tree);
+  return tree;
+}
+
+std::string InfixExpression(const ExpressionTree& tree) {
+  std::string out;
+  WriteInfix(tree, tree.nodes.front(), false, out);
+  return out;
+}
+
+int CorrectCases(const ExpressionTree& tree) {
+  int correct = 0;
+  for (const FitnessCase& inputs : MakeFitnessCaseTable())
+    correct += Value(tree, tree.nodes.front(), inputs) == (inputs[kExpected] != 0) ? 1 : 0;
+  return correct;
+}
+
+void WriteTreeSvg(const ExpressionTree& tree, std::ostream& out) {
+  const double width = tree.width * kSpacing + 2 * kMargin;
+  const double height = tree.depth * kLevelGap + 2 * kMargin;
+  const auto cx = [](const TreeNode& n) { return Num(kMargin + n.x * kSpacing); };
+  const auto cy = [](const TreeNode& n) { return Num(kMargin + n.depth * kLevelGap); };
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"expression-tree\" role=\"img\" width=\"" << Num(width)
+      << "\" height=\"" << Num(height) << "\" viewBox=\"0 0 " << Num(width) << ' ' << Num(height)
+      << "\" style=\"min-width:" << Num(width * kSmallestScale)
+      << "px\" font-family=\"sans-serif\" text-anchor=\"middle\">\n"
+      << "<title>Expression tree, " << tree.nodes.size() << " nodes</title>\n";
+  out << "<g stroke=\"#666\" stroke-width=\"1.5\">\n";
+  for (const TreeNode& n : tree.nodes)
+    for (int k = 0; k < n.arity; ++k) {
+      const TreeNode& c = Child(tree, n, k);
+      out << "<line x1=\"" << cx(n) << "\" y1=\"" << cy(n) << "\" x2=\"" << cx(c) << "\" y2=\"" << cy(c) << "\"/>\n";
+    }
+  out << "</g>\n";
+  for (const TreeNode& n : tree.nodes) {
+    const bool empty = n.symbol == kEmptyArgument;
+    const char* kind = empty ? "empty" : n.arity == 0 ? "terminal" : "function";
+    const char* fill = empty ? "#ffffff" : n.arity == 0 ? "#fff2cc" : "#dbe9f6";
+    const char* stroke = empty ? "#777777" : n.arity == 0 ? "#a66f00" : "#08519c";
+    out << "<g class=\"node " << kind << "\"><title>" << NodeTitle(n) << "</title>"
+        << "<circle cx=\"" << cx(n) << "\" cy=\"" << cy(n) << "\" r=\"" << Num(kRadius) << "\" fill=\"" << fill
+        << "\" stroke=\"" << stroke << "\" stroke-width=\"" << (empty ? "1.5\" stroke-dasharray=\"4 3" : "2")
+        << "\"/>";
+    // Function names fit the circle at a smaller size than single letters.
+    const bool word = n.arity > 0;
+    out << "<text x=\"" << cx(n) << "\" y=\"" << Num(kMargin + n.depth * kLevelGap + (word ? 4 : 5.5))
+        << "\" font-size=\"" << (word ? "11" : "16") << "\" font-weight=\"bold\" fill=\""
+        << (empty ? "#777777" : "#1a1a1a") << "\">" << NodeLabel(n.symbol) << "</text></g>\n";
+  }
+  out << "</svg>\n";
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,157 @@
+#include "lab/rendering/html_report.hpp"
+
+#include "gep.hpp"
+
+namespace gep::lab {
+namespace {
+
+// Local font families only: the page must not fetch anything.
+constexpr std::string_view kStyle = R"(
+:root { color-scheme: light; }
+body { margin: 0; background: #eef0f3; color: #1a1a1a; font: 15px/1.45 sans-serif; }
+main { max-width: 1120px; margin: 0 auto; padding: 20px 32px 48px; background: #fff; }
+h1 { font-size: 1.75em; margin: 0.3em 0 0.2em; }
+h2 { font-size: 1.35em; margin: 1.8em 0 0.5em; padding-bottom: 0.2em; border-bottom: 2px solid #d0d7de; }
+h3 { font-size: 1.1em; margin: 1.4em 0 0.4em; }
+p.lede { color: #444; margin-top: 0; }
+table { border-collapse: collapse; margin: 0.3em 0 1em; }
+th, td { padding: 4px 12px 4px 0; border-bottom: 1px solid #e3e6ea; text-align: left; vertical-align: top; }
+thead th { border-bottom: 2px solid #c5ccd3; }
+table.facts th { font-weight: 600; white-space: nowrap; padding-right: 24px; }
+table.numbers td, table.numbers th { text-align: right; padding: 3px 8px; font-variant-numeric: tabular-nums; }
+table.numbers td:first-child, table.numbers th:first-child { text-align: left; }
+figure { margin: 0.5em 0 1em; }
+figure.chart { overflow-x: auto; }
+figure.chart svg { display: block; max-width: 100%; min-width: 640px; height: auto; }
+details { margin: 0.5em 0 1em; }
+details > summary { cursor: pointer; color: #0b5cad; }
+.winner { display: flex; flex-wrap: wrap; gap: 16px 36px; align-items: flex-start; }
+.tree-scroll { flex: 0 1 auto; min-width: 0; max-width: 100%; overflow-x: auto; }
+.tree-scroll svg { display: block; max-width: 100%; height: auto; }
+.tree-text { flex: 1 1 340px; min-width: 0; }
+code { font-family: monospace; font-size: 0.95em; }
+code.infix { display: block; white-space: pre-wrap; overflow-wrap: anywhere; background: #f5f7f9;
+             border: 1px solid #e1e5ea; border-radius: 4px; padding: 8px 10px; line-height: 1.6; }
+code.chromosome { overflow-wrap: anywhere; }
+code.chromosome .tail { color: #777; }
+.check { font-weight: 600; }
+.check.ok { color: #1a7f37; }
+.check.bad { color: #b42318; }
+ul.legend { list-style: none; padding: 0; margin: 0.6em 0; color: #333; }
+ul.legend li { display: flex; align-items: center; gap: 8px; margin: 3px 0; }
+ul.legend svg { flex: none; }
+.none { color: #666; font-style: italic; }
+)";
+
+void Facts(std::ostream& out, const std::vector<Fact>& facts, std::string_view cls) {
+  out << "<table class=\"facts " << cls << "\">\n";
+  for (const Fact& f : facts)
+    out << "<tr><th scope=\"row\">" << EscapeHtml(f.label) << "</th><td>" << EscapeHtml(f.value) << "</td></tr>\n";
+  out << "</table>\n";
+}
+
+void Table(std::ostream& out, const TextTable& table, std::string_view cls) {
+  out << "<table class=\"numbers " << cls << "\">\n<thead><tr>";
+  for (const std::string& h : table.header) out << "<th scope=\"col\">" << EscapeHtml(h) << "</th>";
+  out << "</tr></thead>\n<tbody>\n";
+  for (const auto& row : table.rows) {
+    out << "<tr>";
+    for (const std::string& cell : row) out << "<td>" << EscapeHtml(cell) << "</td>";
+    out << "</tr>\n";
+  }
+  out << "</tbody>\n</table>\n";
+}
+
+void LegendEntry(std::ostream& out, std::string_view fill, std::string_view stroke, std::string_view dash,
+                 std::string_view label, std::string_view text) {
+  out << "<li><svg width=\"26\" height=\"26\" viewBox=\"0 0 26 26\" aria-hidden=\"true\"><circle cx=\"13\" "
+         "cy=\"13\" r=\"11\" fill=\"" << fill << "\" stroke=\"" << stroke << "\" stroke-width=\"1.5\"" << dash
+      << "/><text x=\"13\" y=\"17\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"11\" "
+         "font-weight=\"bold\" fill=\"#1a1a1a\">" << label << "</text></svg>" << text << "</li>\n";
+}
+
+bool HasEmptyArgument(const ExpressionTree& tree) {
+  for (const TreeNode& n : tree.nodes)
+    if (n.symbol == kEmptyArgument) return true;
+  return false;
+}
+
+void Winner(std::ostream& out, const WinnerView& w) {
+  out << "<p>The first execution in seed order that reached fitness " << kMaxFitness << ": seed " << w.seed
+      << ", run " << w.run << ", generation " << w.generation << ". Chromosome (head, then <span "
+      << "style=\"color:#777\">tail</span>): <code class=\"chromosome\">"
+      << EscapeHtml(std::string_view(w.chromosome).substr(0, kHeadLength)) << "<span class=\"tail\">"
+      << EscapeHtml(std::string_view(w.chromosome).substr(kHeadLength)) << "</span></code></p>\n";
+  out << "<div class=\"winner\">\n<div class=\"tree-scroll\">\n";
+  WriteTreeSvg(w.tree, out);
+  out << "</div>\n<div class=\"tree-text\">\n<p>In infix form:</p>\n<code class=\"infix\">"
+      << EscapeHtml(InfixExpression(w.tree)) << "</code>\n";
+  const int correct = CorrectCases(w.tree);
+  out << "<p class=\"check " << (correct == kCaseCount ? "ok" : "bad") << "\">" << correct << " of " << kCaseCount
+      << " cases correct</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
+         "engine's own evaluator.</p>\n<ul class=\"legend\">\n";
+  LegendEntry(out, "#dbe9f6", "#08519c", "", "OR", "function: AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; "
+                                                  "MAJ, 1 when two or three arguments are 1");
+  LegendEntry(out, "#fff2cc", "#a66f00", "", "c", "cell: c, u, a, 1, 3");
+  if (HasEmptyArgument(w.tree))
+    LegendEntry(out, "#ffffff", "#777777", " stroke-dasharray=\"4 3\"", "0",
+                "argument read from an empty slot: the evaluator counts it as 0");
+  out << "</ul>\n<p>Arguments are drawn left to right in the order the function takes them.</p>\n</div>\n</div>\n";
+}
+
+void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::size_t count) {
+  out << "<section class=\"variant\" id=\"variant-" << index + 1 << "\">\n<h2>";
+  if (count > 1) out << "Variant " << index + 1 << " of " << count << ": ";
+  out << EscapeHtml(v.title) << "</h2>\n";
+  Facts(out, v.settings, "settings");
+  out << "<h3>Summary</h3>\n";
+  Facts(out, v.figures, "summary");
+  out << "<h3>Per generation</h3>\n<figure class=\"chart\">\n" << v.chartSvg
+      << "</figure>\n<details>\n<summary>Per-generation table (" << v.generations.rows.size()
+      << " generations)</summary>\n";
+  Table(out, v.generations, "generations");
+  out << "</details>\n<h3>Winning expression</h3>\n";
+  if (v.winner)
+    Winner(out, *v.winner);
+  else
+    out << "<p class=\"none\">No run of this variant reached fitness " << kMaxFitness << ".</p>\n";
+  out << "</section>\n";
+}
+
+}  // namespace
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void WriteHtmlReport(const StudyView& study, std::ostream& out) {
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      << "<title>gep-lab study report</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<main>\n"
+      << "<h1>Study report</h1>\n<p class=\"lede\">The gene expression programming experiment, "
+      << study.variants.size() << (study.variants.size() == 1 ? " variant" : " variants") << ".</p>\n";
+  out << "<section id=\"run\">\n<h2>What was run</h2>\n";
+  Facts(out, study.run, "run");
+  out << "</section>\n";
+  if (study.variants.size() > 1) {
+    out << "<section id=\"overview\">\n<h2>Variants side by side</h2>\n";
+    Table(out, study.overview, "overview");
+    out << "</section>\n";
+  }
+  for (std::size_t i = 0; i < study.variants.size(); ++i) Variant(out, study.variants[i], i, study.variants.size());
+  out << "</main>\n</body>\n</html>\n";
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,71 @@
+#include "lab/running/record_execution.hpp"
+
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "driver/program.hpp"
+#include "lab/common/lab_version.hpp"
+#include "lab/records/readable_expression.hpp"
+
+namespace gep::lab {
+namespace {
+
+RunRecord& RunAt(ExecutionRecord& record, int run) {
+  if (record.runs.size() <= static_cast<std::size_t>(run)) record.runs.resize(static_cast<std::size_t>(run) + 1);
+  return record.runs[static_cast<std::size_t>(run)];
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Milliseconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+}  // namespace
+
+void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
+  experiment.hooks.generationScored = [&record](const ScoredGeneration& g) {
+    std::vector<int>& best = RunAt(record, g.run).bestFitness;
+    // A restarted generation is scored again; the later scoring is the one that counts.
+    if (best.size() <= static_cast<std::size_t>(g.generation)) best.resize(static_cast<std::size_t>(g.generation) + 1);
+    best[static_cast<std::size_t>(g.generation)] = g.bestFitness;
+    if (g.bestFitness == kMaxFitness && !record.firstWinner)
+      record.firstWinner = Winner{g.run, g.generation, std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
+                                  ReadableExpression(g.bestExpression)};
+  };
+  experiment.hooks.populationReplaced = [&record](int run, int generation, bool) {
+    if (generation == 0) ++RunAt(record, run).restarts;
+  };
+}
+
+ExecutionRecord RecordExecution(std::uint32_t seed, const Settings& settings) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = ThreadCpuSeconds();
+  ExecutionRecord record;
+  record.seed = seed;
+  record.settings = settings;
+  auto experiment = std::make_unique<Experiment>(ShapeOf(settings));
+  std::istringstream answers("sweep\ny\n");
+  const auto console = OpenDiscardingSink({});
+  experiment->console = {&answers, console.get(), console.get()};
+  experiment->openResultsFile = OpenDiscardingSink;
+  WatchExperiment(*experiment, record);
+  RunProgram(*experiment, seed);
+  for (RunRecord& run : record.runs) run.firstSuccess = FirstSuccess(run.bestFitness);
+  record.successfulRuns = experiment->successfulRuns;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  record.elapsedSeconds = Milliseconds(elapsed.count());
+  // This thread's clock: what the execution cost, whatever else the machine ran.
+  record.cpuSeconds = Milliseconds(ThreadCpuSeconds() - cpuStart);
+  record.version = BuildVersion();
+  return record;
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,19 @@
+// One unattended execution, watched through the experiment's hooks: the prompt
+// answered "y", the results file and the console discarded.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/experiment.hpp"
+#include "lab/records/execution_record.hpp"
+
+namespace gep::lab {
+
+// Installs hooks on `experiment` that fill `record` as the experiment goes.
+void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
+
+// The execution of `seed` in the variant `settings`; the record names the
+// variant even when it is the classic one.
+ExecutionRecord RecordExecution(std::uint32_t seed, const Settings& settings = Settings{});
+
+}  // namespace gep::lab

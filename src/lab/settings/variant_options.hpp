@@ -1,0 +1,28 @@
+// The variants named on the command line by --set NAME=VALUE and
+// --vary NAME=V1,V2,...
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lab/settings/settings.hpp"
+
+namespace gep::lab {
+
+// The cross product of the --vary lists with the --set values fixed and every
+// other setting classic. The first --vary varies slowest and the last fastest,
+// each list in the order given: --vary head=5,7 --vary population=50,100
+// gives (5,50) (5,100) (7,50) (7,100). Without --vary, the one variant of the
+// --set values.
+//
+// Everything is checked before anything is returned; a LabError names the
+// setting and its allowed range, or the rule a combination breaks: a malformed
+// option, an unknown name, a value out of range, an odd recombinations, a
+// letter that is not a function, a name given twice (across --set and --vary
+// too), a value listed twice in one --vary, and the combinations the settings
+// and their derived ranges refuse.
+std::vector<Settings> ExpandVariants(std::span<const std::string> setOptions,
+                                     std::span<const std::string> varyOptions);
+
+}  // namespace gep::lab

@@ -1,0 +1,346 @@
+#include "lab/analysis/summary_variants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/rendering/csv.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/commands/summary_command.hpp"
+#include "support/files.hpp"
+#include "lab/well_formed_xml.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+// Five generations; best fitness 100 until the first success, 128 from then on.
+ExecutionRecord Execution(std::uint32_t seed, std::optional<Settings> settings,
+                          const std::vector<std::optional<int>>& firsts) {
+  ExecutionRecord record;
+  record.seed = seed;
+  record.settings = std::move(settings);
+  for (const auto& first : firsts) {
+    RunRecord run;
+    for (int g = 0; g < 5; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
+    run.firstSuccess = first;
+    record.successfulRuns += first ? 1 : 0;
+    record.runs.push_back(run);
+  }
+  return record;
+}
+
+// The worked example of the guide: 10 runs of a population of 10 over 5
+// generations, first successes at 1, 2, 2 and 4: effort 390 at generation 2.
+Settings Small() {
+  Settings s;
+  s.runs = 5;
+  s.generations = 5;
+  s.population = 10;
+  s.recombinations = 10;
+  return s;
+}
+
+Settings Head(int head) {
+  Settings s;
+  s.head = head;
+  return s;
+}
+
+constexpr auto no = std::nullopt;
+
+// The small variant (4 of 10 runs) and the classic one (1 of 10, at generation 3),
+// two executions each, seeds 1 and 2 in both.
+std::vector<ExecutionRecord> Interleaved() {
+  return {
+      Execution(1, Small(), {1, no, 2, no, no}),
+      Execution(1, std::nullopt, {no, no, 3, no, no}),
+      Execution(2, Small(), {2, 4, no, no, no}),
+      Execution(2, std::nullopt, {no, no, no, no, no}),
+  };
+}
+
+std::string Lines(const std::vector<ExecutionRecord>& records) {
+  std::string text;
+  for (const ExecutionRecord& record : records) text += ToJsonLine(record) + "\n";
+  return text;
+}
+
+// Comma-separated rows, checked to have as many fields as the header.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+      if (c == ',')
+        fields.emplace_back();
+      else
+        fields.back().push_back(c);
+    }
+    if (!rows.empty()) {
+      EXPECT_EQ(fields.size(), rows.front().size()) << line;
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class SummaryVariantsTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteFile(dir_.File(name), text);
+    return dir_.File(name);
+  }
+  struct Output {
+    std::string out, err, csv, variants, comparisons, svg;
+  };
+  Output Summary(std::vector<std::string> inputs, const std::string& tag) {
+    SummaryOptions options;
+    options.inputs = std::move(inputs);
+    options.csv = dir_.File(tag + ".csv");
+    options.svg = dir_.File(tag + ".svg");
+    std::ostringstream out, err;
+    SummariseFiles(options, {nullptr, &out, &err, false});
+    const auto optional = [&](const std::string& name) {
+      return std::filesystem::exists(dir_.File(name)) ? ReadFile(dir_.File(name)) : std::string("(none)");
+    };
+    return {out.str(), err.str(), ReadFile(*options.csv), optional(tag + "-variants.csv"),
+            optional(tag + "-comparisons.csv"), ReadFile(*options.svg)};
+  }
+  std::string ErrorOf(std::vector<std::string> inputs) {
+    try {
+      Summary(std::move(inputs), "error");
+    } catch (const LabError& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+
+  TempDir dir_;
+};
+
+// Wilson intervals 0.1682..0.6873 (4 of 10) and 0.0179..0.4042 (1 of 10); the
+// difference 0.3 from 0.3 - sqrt(0.2318^2 + 0.3042^2) to 0.3 + sqrt(0.2873^2 +
+// 0.0821^2); pooled 5 of 20, z = 0.3 / sqrt(0.25 * 0.75 * 0.2) = 1.549,
+// p = 0.1213. Classic effort: P = 0.1 from generation 3, 44 runs of 100 over 4
+// generations.
+TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
+  const Output result = Summary({Write("mixed.jsonl", Lines(Interleaved()))}, "mixed");
+  EXPECT_EQ(result.out,
+            "Executions: 4\n"
+            "Runs: 20\n"
+            "Variants: 2, in the order of their settings; the baseline is classic\n"
+            "CPU time per execution: not recorded\n"
+            "\n"
+            "variant                                               executions  runs  successful    rate        95% "
+            "Wilson  first success mean  median  effort  at generation  seeds\n"
+            "runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
+            "0.6873                2.25     2.0     390              2  1-2\n"
+            "classic                                                        2    10           1  0.1000  0.0179 to "
+            "0.4042                3.00     3.0   17600              3  1-2\n"
+            "\n"
+            "Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
+            "interval, and the p-value of the two-sided pooled two-proportion test\n"
+            "variant                                               difference        95% interval  p-value\n"
+            "runs=5 generations=5 population=10 recombinations=10     +0.3000  -0.0824 to +0.5988   0.1213\n"
+            "Caution: 1 comparison with one baseline; at the 5% level one comparison in twenty shows a \"significant\" "
+            "difference by chance alone. Read the intervals, not only the p-values.\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(SummaryVariantsTest, ShardsInAnyOrderGiveTheSameSummaryAsOneInterleavedFile) {
+  const auto records = Interleaved();
+  const std::string merged = Write("merged.jsonl", Lines(records));
+  // Each shard holds both variants; the classic one comes first in the second.
+  const std::string first = Write("first.jsonl", Lines({records[0], records[3]}));
+  const std::string second = Write("second.jsonl", Lines({records[1], records[2]}));
+  const Output whole = Summary({merged}, "whole");
+  for (const auto& inputs : {std::vector{first, second}, std::vector{second, first}}) {
+    const Output shards = Summary(inputs, "shards");
+    EXPECT_EQ(shards.out, whole.out);
+    EXPECT_EQ(shards.csv, whole.csv);
+    EXPECT_EQ(shards.variants, whole.variants);
+    EXPECT_EQ(shards.comparisons, whole.comparisons);
+    EXPECT_EQ(shards.svg, whole.svg);
+  }
+}
+
+TEST_F(SummaryVariantsTest, ASeedMayAppearOncePerVariant) {
+  const auto records = Interleaved();
+  const std::string path = Write("again.jsonl", Lines({records[0], records[1], records[2], records[0]}));
+  EXPECT_EQ(ErrorOf({path}), path + ":4: seed 1 already appears at " + path +
+                                 ":1 (variant runs=5 generations=5 population=10 recombinations=10)");
+  const std::string classic = Write("classic.jsonl", Lines({records[1], records[1]}));
+  EXPECT_EQ(ErrorOf({classic}), classic + ":2: seed 1 already appears at " + classic + ":1");
+}
+
+TEST_F(SummaryVariantsTest, ClassicSettingsNamedOrNotAreOneVariantSummarisedAsBefore) {
+  const auto records = Interleaved();
+  ExecutionRecord named = records[3];
+  named.settings.emplace();
+  const Output plain = Summary({Write("plain.jsonl", Lines({records[1], records[3]}))}, "plain");
+  const Output mixed = Summary({Write("named.jsonl", Lines({records[1], named}))}, "named");
+  EXPECT_EQ(mixed.out, plain.out);
+  EXPECT_EQ(mixed.csv, plain.csv);
+  EXPECT_EQ(mixed.svg, plain.svg);
+  EXPECT_TRUE(plain.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 1\n")) << plain.out;
+  EXPECT_EQ(plain.out.find("Variant"), std::string::npos);
+  EXPECT_TRUE(plain.csv.starts_with("generation,runs,mean,")) << plain.csv;
+  EXPECT_EQ(plain.variants, "(none)");
+  EXPECT_EQ(plain.comparisons, "(none)");
+  EXPECT_NE(plain.svg.find("class=\"median\""), std::string::npos);
+}
+
+TEST_F(SummaryVariantsTest, OneVariantOtherThanTheClassicAddsItsSettingsAndEffort) {
+  const auto records = Interleaved();
+  const Output result = Summary({Write("small.jsonl", Lines({records[0], records[2]}))}, "small");
+  EXPECT_TRUE(result.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 4\n")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("CPU time per execution: not recorded\n"
+                                   "Settings: runs=5 generations=5 population=10 recombinations=10\n"
+                                   "Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"))
+      << result.out;
+  // Its tables name it; the chart stays that of one sweep.
+  EXPECT_EQ(ParseCsv(result.variants).size(), 2u);
+  EXPECT_EQ(result.comparisons.find('\n'), result.comparisons.size() - 1) << "a header alone";
+  EXPECT_NE(result.svg.find("class=\"median\""), std::string::npos);
+}
+
+TEST_F(SummaryVariantsTest, TheCsvTablesHoldEveryVariantAndComparison) {
+  const Output result = Summary({Write("mixed.jsonl", Lines(Interleaved()))}, "tables");
+
+  const auto generations = ParseCsv(result.csv);
+  ASSERT_EQ(generations.size(), 11u);  // header, then 5 generations of each variant
+  EXPECT_EQ(generations[0][0], "variant");
+  EXPECT_EQ(generations[0][1], "generation");
+  EXPECT_EQ(generations[1][0], "runs=5 generations=5 population=10 recombinations=10");
+  EXPECT_EQ(generations[3][8], "0.3000");  // P(2) of the small variant: solved_share
+  EXPECT_EQ(generations[10][0], "classic");
+  EXPECT_EQ(generations[10][8], "0.1000");
+
+  const auto variants = ParseCsv(result.variants);
+  ASSERT_EQ(variants.size(), 3u);
+  const std::vector<std::string> header = variants[0];
+  const auto column = [&](const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return static_cast<std::size_t>(at - header.begin());
+  };
+  const std::vector<std::string>& small = variants[1];
+  const std::vector<std::string>& classic = variants[2];
+  EXPECT_EQ(small[column("population")], "10");
+  EXPECT_EQ(small[column("functions")], "AAAOOONNNIIIXXXDDDRRRMMM");
+  EXPECT_EQ(small[column("baseline")], "false");
+  EXPECT_EQ(classic[column("baseline")], "true");
+  EXPECT_EQ(small[column("total_runs")], "10");
+  EXPECT_EQ(small[column("successful_runs")], "4");
+  EXPECT_EQ(small[column("success_low")], "0.168180");
+  EXPECT_EQ(small[column("first_success_median")], "2.0");
+  EXPECT_EQ(small[column("effort")], "390");
+  EXPECT_EQ(small[column("effort_generation")], "2");
+  EXPECT_EQ(small[column("effort_runs")], "13");
+  EXPECT_EQ(classic[column("effort")], "17600");
+
+  const auto comparisons = ParseCsv(result.comparisons);
+  ASSERT_EQ(comparisons.size(), 2u);
+  EXPECT_EQ(comparisons[0],
+            (std::vector<std::string>{"variant", "baseline", "successful_runs", "total_runs", "baseline_successful_runs",
+                                      "baseline_total_runs", "difference", "difference_low", "difference_high", "z",
+                                      "p_value"}));
+  EXPECT_EQ(comparisons[1], (std::vector<std::string>{"runs=5 generations=5 population=10 recombinations=10",
+                                                      "classic", "4", "10", "1", "10", "0.300000", "-0.082423",
+                                                      "0.598832", "1.549193", "0.121335"}));
+}
+
+TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {
+  const Output result =
+      Summary({Write("never.jsonl", Lines({Execution(1, Head(5), {no, no}), Execution(1, std::nullopt, {0, no})}))},
+              "never");
+  const auto variants = ParseCsv(result.variants);
+  ASSERT_EQ(variants.size(), 3u);
+  EXPECT_EQ(variants[1][0], "head=5");
+  const auto effort = std::find(variants[0].begin(), variants[0].end(), "effort") - variants[0].begin();
+  EXPECT_EQ(variants[1][static_cast<std::size_t>(effort)], "inf");
+  EXPECT_EQ(variants[1][static_cast<std::size_t>(effort) + 1], "");
+  const auto row = result.out.find("\nhead=5 ");
+  ASSERT_NE(row, std::string::npos) << result.out;
+  const std::string line = result.out.substr(row + 1, result.out.find('\n', row + 1) - row - 1);
+  EXPECT_NE(line.find("  -       -     inf              -  1"), std::string::npos) << line;
+}
+
+TEST_F(SummaryVariantsTest, TablesGoToOneStreamOneAfterTheOther) {
+  SummaryOptions options;
+  options.inputs = {Write("mixed.jsonl", Lines(Interleaved()))};
+  options.csv = "-";
+  std::ostringstream out, err;
+  SummariseFiles(options, {nullptr, &out, &err, false});
+  const Output files = Summary(options.inputs, "files");
+  EXPECT_EQ(out.str(), files.csv + "\n" + files.variants + "\n" + files.comparisons);
+  EXPECT_TRUE(err.str().starts_with("Executions: 4\n")) << err.str();
+}
+
+TEST(VariantCsvName, ReplacesTheCsvEndingOrAppends) {
+  EXPECT_EQ(VariantCsvName("out/study.csv", kVariantsTable), "out/study-variants.csv");
+  EXPECT_EQ(VariantCsvName("study", kComparisonsTable), "study-comparisons.csv");
+  EXPECT_EQ(VariantCsvName("a.csv.txt", kVariantsTable), "a.csv.txt-variants.csv");
+}
+
+TEST_F(SummaryVariantsTest, AFileBesideTheTableThatIsAnInputIsRefusedBeforeReading) {
+  const std::string input = Write("t-variants.csv", Lines(Interleaved()));
+  SummaryOptions options;
+  options.inputs = {input};
+  options.csv = dir_.File("t.csv");
+  std::ostringstream out, err;
+  EXPECT_THROW(SummariseFiles(options, {nullptr, &out, &err, false}), LabError);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("t.csv")));
+}
+
+TEST_F(SummaryVariantsTest, TheChartHasOneCurvePerVariantAndRatesOnlyWhenOneSettingVaries) {
+  // Four settings differ between the small variant and the classic one.
+  const std::string two = Summary({Write("two.jsonl", Lines(Interleaved()))}, "two").svg;
+  const auto twoTexts = test_xml::CheckWellFormed(two);
+  EXPECT_EQ(Count(two, "class=\"variant-curve\""), 2u);
+  EXPECT_EQ(Count(two, "class=\"variant-band\""), 2u);
+  EXPECT_EQ(Count(two, "class=\"rate\""), 0u);
+  EXPECT_NE(std::find(twoTexts.begin(), twoTexts.end(), "classic (baseline)"), twoTexts.end());
+
+  // Only the head differs: a second panel, the heads on its axis.
+  std::vector<ExecutionRecord> heads;
+  for (const int head : {5, 7, 9, 11, 13, 15, 17, 19, 21})
+    heads.push_back(Execution(1, Head(head), {head % 3 == 0 ? std::optional<int>(2) : no, 1}));
+  const std::string nine = Summary({Write("nine.jsonl", Lines(heads))}, "nine").svg;
+  const auto texts = test_xml::CheckWellFormed(nine);
+  EXPECT_EQ(Count(nine, "class=\"variant-curve\""), 9u);
+  EXPECT_EQ(Count(nine, "class=\"variant-band\""), 0u) << "bands of nine variants would hide each other";
+  EXPECT_EQ(Count(nine, "class=\"rate\""), 9u);
+  EXPECT_EQ(Count(nine, "class=\"rate-interval\""), 9u);
+  for (const std::string label : {"head", "5", "21", "head=21", "classic (baseline)"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+  // The ninth variant repeats the first colour, so its curve is dashed.
+  const auto curve = [&](const std::string& name) {
+    const auto title = nine.find("<title>" + name + "</title>");
+    EXPECT_NE(title, std::string::npos) << name;
+    const auto start = nine.rfind("<polyline", title);
+    return title == std::string::npos || start == std::string::npos ? std::string() : nine.substr(start, title - start);
+  };
+  EXPECT_EQ(curve("head=5").find("stroke-dasharray"), std::string::npos) << curve("head=5");
+  EXPECT_NE(curve("head=21").find("stroke-dasharray"), std::string::npos) << curve("head=21");
+}
+
+}  // namespace
+}  // namespace gep::lab

@@ -1,0 +1,194 @@
+#include "lab/records/record_json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lab/common/lab_error.hpp"
+#include "lab/settings/settings.hpp"
+
+namespace gep::lab {
+namespace {
+
+ExecutionRecord SmallRecord() {
+  ExecutionRecord record;
+  record.seed = 4294967295u;
+  record.runs = {
+      {std::nullopt, {1, 100, 112}, 2},
+      {1, {120, 128, 128}, 0},
+      {std::nullopt, {}, 0},
+  };
+  record.successfulRuns = 1;
+  record.firstWinner = Winner{1, 1, std::string(46, 'u'), "u"};
+  record.version = "1.1 (0123456789ab)";
+  record.elapsedSeconds = 0.25;
+  record.cpuSeconds = 0.125;
+  return record;
+}
+
+// `line` with the first `from` replaced by `to`; `from` must be there.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+  const auto at = line.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? line : line.replace(at, from.size(), to);
+}
+
+TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheBuildAndTimesLast) {
+  EXPECT_EQ(ToJsonLine(SmallRecord()),
+            "{\"seed\":4294967295,\"successful_runs\":1,\"success_rate\":0.3333333333333333,\"runs\":["
+            "{\"first_success\":null,\"best_fitness\":[1,100,112],\"restarts\":2},"
+            "{\"first_success\":1,\"best_fitness\":[120,128,128],\"restarts\":0},"
+            "{\"first_success\":null,\"best_fitness\":[],\"restarts\":0}],"
+            "\"first_winner\":{\"run\":1,\"generation\":1,\"chromosome\":\"" +
+                std::string(46, 'u') +
+                "\",\"expression\":\"u\"},\"version\":\"1.1 (0123456789ab)\",\"elapsed_seconds\":0.25,"
+                "\"cpu_seconds\":0.125}");
+}
+
+TEST(RecordJson, ReadsBackWhatItWrites) {
+  ExecutionRecord record = SmallRecord();
+  const std::string line = ToJsonLine(record);
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(line)), line);
+  record.firstWinner.reset();
+  record.runs[1] = {std::nullopt, {120}, 0};
+  record.successfulRuns = 0;
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(ToJsonLine(record))), ToJsonLine(record));
+}
+
+TEST(RecordJson, ReadsLinesWrittenBeforeTheBuildAndCpuTimeWereRecorded) {
+  ExecutionRecord record = SmallRecord();
+  record.version.reset();
+  record.cpuSeconds.reset();
+  const std::string old = ToJsonLine(record);
+  EXPECT_EQ(old.find("version"), std::string::npos);
+  EXPECT_TRUE(old.ends_with(",\"elapsed_seconds\":0.25}")) << old;
+  const ExecutionRecord read = ParseJsonLine(old);
+  EXPECT_FALSE(read.version);
+  EXPECT_FALSE(read.cpuSeconds);
+  EXPECT_EQ(ToJsonLine(read), old);
+}
+
+TEST(RecordJson, RejectsLinesThatAreNotRecords) {
+  const std::string good = ToJsonLine(SmallRecord());
+  const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"{\"seed\":1,", "not valid JSON"},
+      {"", "not valid JSON"},
+      {"[1,2]", "not a JSON object"},
+      {replaced("\"seed\":4294967295", "\"seed\":4294967296"), "\"seed\" is out of range"},
+      {replaced("\"seed\":4294967295", "\"seed\":-1"), "\"seed\" is out of range"},
+      {replaced("\"seed\":4294967295", "\"seed\":\"7\""), "\"seed\" is not an integer"},
+      {replaced("\"seed\":4294967295,", ""), "missing field \"seed\""},
+      {replaced("\"first_success\":1", "\"first_success\":2"), "does not match \"best_fitness\" in run 1"},
+      {replaced("[120,128,128]", "[120,129,128]"), "not a fitness in run 1"},
+      {replaced("\"successful_runs\":1", "\"successful_runs\":2"), "\"successful_runs\" is 2 but 1 runs"},
+      {replaced("\"restarts\":2", "\"restarts\":-2"), "\"restarts\" is out of range"},
+      {replaced(std::string(46, 'u'), "uu"), "46 symbols"},
+      {replaced("\"elapsed_seconds\":0.25", "\"elapsed_seconds\":null"), "\"elapsed_seconds\" is not a number"},
+      {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":\"0.1\""), "\"cpu_seconds\" is not a number"},
+      {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":-1"), "\"cpu_seconds\" is not a number"},
+      {replaced("\"1.1 (0123456789ab)\"", "11"), "\"version\" is not a string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      ParseJsonLine(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const LabError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+    }
+  }
+}
+
+constexpr const char* kClassicSettings =
+    "\"settings\":{\"runs\":100,\"generations\":100,\"population\":100,\"head\":15,\"mutations\":200,"
+    "\"is_transpositions\":10,\"root_transpositions\":10,\"recombinations\":50,"
+    "\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"}";
+
+// A record of a variant: head 5 makes a chromosome of 16 symbols.
+ExecutionRecord VariantRecord() {
+  ExecutionRecord record = SmallRecord();
+  record.settings.emplace();
+  record.settings->head = 5;
+  record.settings->generations = 3;
+  record.settings->functions = "AOX";
+  record.firstWinner->chromosome = std::string(16, 'u');
+  return record;
+}
+
+TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
+  ExecutionRecord classic = SmallRecord();
+  classic.settings.emplace();
+  const std::string classicLine = ToJsonLine(classic);
+  EXPECT_TRUE(classicLine.starts_with(std::string("{\"seed\":4294967295,") + kClassicSettings + ",\"successful_runs\":1,"))
+      << classicLine;
+  const ExecutionRecord classicRead = ParseJsonLine(classicLine);
+  ASSERT_TRUE(classicRead.settings);
+  EXPECT_TRUE(IsClassic(*classicRead.settings));
+  EXPECT_EQ(ToJsonLine(classicRead), classicLine);
+
+  const std::string variantLine = ToJsonLine(VariantRecord());
+  EXPECT_NE(variantLine.find("\"head\":5,\"mutations\":200,"), std::string::npos) << variantLine;
+  EXPECT_NE(variantLine.find("\"functions\":\"AOX\"},\"successful_runs\""), std::string::npos) << variantLine;
+  const ExecutionRecord variantRead = ParseJsonLine(variantLine);
+  ASSERT_TRUE(variantRead.settings);
+  EXPECT_EQ(*variantRead.settings, *VariantRecord().settings);
+  EXPECT_EQ(ToJsonLine(variantRead), variantLine);
+
+  // Without settings the line is what it always was.
+  const std::string plain = ToJsonLine(SmallRecord());
+  EXPECT_EQ(plain.find("settings"), std::string::npos);
+  EXPECT_FALSE(ParseJsonLine(plain).settings);
+
+  // The settings may stand anywhere in the object; they still bound the chromosome.
+  std::string moved = variantLine;
+  const auto from = moved.find(",\"settings\":");
+  const auto to = moved.find('}', from) + 1;
+  const std::string settings = moved.substr(from, to - from);
+  moved.erase(from, to - from);
+  moved.insert(moved.size() - 1, settings);
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(moved)), variantLine);
+}
+
+TEST(RecordJson, RejectsSettingsThatAreNotAVariant) {
+  const std::string good = ToJsonLine(VariantRecord());
+  const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {replaced("\"settings\":{", "\"settings\":[{"), "field \"settings\" is not an object"},
+      {replaced("\"head\":5,", ""), "\"settings\" lacks \"head\""},
+      {replaced("\"head\":5,", "\"head\":5,\"head\":5,"), "\"head\" appears twice"},
+      {replaced("\"head\":5,", "\"head\":5,\"tail\":11,"), "unknown setting \"tail\""},
+      {replaced("\"head\":5,", "\"head\":2,"), "head=2 is out of range; head must be 3..21"},
+      {replaced("\"head\":5,", "\"head\":-5,"), "\"head\" is not a non-negative whole number; head must be 3..21"},
+      {replaced("\"head\":5,", "\"head\":5.0,"), "\"head\" is not a non-negative whole number"},
+      {replaced("\"head\":5,", "\"head\":\"5\","), "\"head\" is not a non-negative whole number"},
+      {replaced("\"head\":5,", "\"head\":99999999999999999999,"), "\"head\" is not a non-negative whole number"},
+      {replaced("\"functions\":\"AOX\"", "\"functions\":\"AOZ\""), "functions=AOZ holds 'Z'"},
+      {replaced("\"functions\":\"AOX\"", "\"functions\":[]"), "\"functions\" is not a string"},
+      {replaced("\"recombinations\":50", "\"recombinations\":51"), "recombinations=51 is odd"},
+      {replaced("\"population\":100", "\"population\":20"), "recombinations=50 is out of range"},
+      // Valid alone, refused together: no insertion site at head 4.
+      {replaced("\"head\":5,", "\"head\":4,"), "insertion-sequence transposition"},
+      {replaced(std::string(16, 'u'), std::string(46, 'u')), "does not hold 16 symbols"},
+      {replaced("\"generations\":3", "\"generations\":2"), "more than the 2 generations of the settings in run 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      ParseJsonLine(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const LabError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gep::lab

@@ -1,0 +1,129 @@
+#include "lab/records/resume.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lab/records/record_json.hpp"
+#include "support/files.hpp"
+#include "lab/without_times.hpp"
+
+extern char** environ;
+
+namespace gep::lab {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+std::string Line(std::uint32_t seed) {
+  ExecutionRecord record;
+  record.seed = seed;
+  record.runs = {{std::nullopt, {static_cast<int>(seed % 128)}, 0}};
+  return ToJsonLine(record);
+}
+
+TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftovers) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const fs::path target = dir.Path() / "s.jsonl";
+  // An earlier complete sweep of part of the range, and two interrupted ones:
+  // one cut off inside a record, one holding a line that is not a record.
+  WriteFile(target, Line(1) + "\n" + Line(2) + "\n" + Line(99) + "\n");
+  WriteFile(dir.File("s.jsonl.partial-17"), Line(2) + "\n" + Line(3) + "\n" + Line(4).substr(0, 20));
+  WriteFile(dir.File("s.jsonl.partial-4-2"), "{\"seed\":5}\n\n" + Line(6) + "\n");
+  WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");       // not a name a sweep gives
+  WriteFile(dir.File("other.jsonl.partial-3"), Line(8) + "\n");  // another output's
+  WriteFile(dir.File("s.jsonl.partial-9"), Line(9) + "\n");      // a sweep still at work
+  const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const SweepWork work({1, 10}, {Settings{}});
+  const DoneRecords done = FindDoneRecords(target, work, {0, 10});
+  EXPECT_EQ(done.sources,
+            (std::vector<fs::path>{target, dir.File("s.jsonl.partial-17"), dir.File("s.jsonl.partial-4-2")}));
+  EXPECT_EQ(done.skippedLines, 2u);
+  std::vector<std::uint32_t> seeds;
+  for (const auto& [item, found] : done.records) {
+    seeds.push_back(work.SeedAt(item));
+    EXPECT_EQ(ReadFoundRecord(done, found), Line(work.SeedAt(item)));
+  }
+  std::sort(seeds.begin(), seeds.end());
+  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6}));
+  EXPECT_EQ(done.records.at(1).source, 0u) << "the first found counts";
+  ::close(held);
+  EXPECT_EQ(FindDoneRecords(target, work, {0, 10}).records.count(8), 1u) << "free once its writer ended";
+
+  WriteFile(target, "changed\n");
+  EXPECT_THROW(ReadFoundRecord(done, done.records.at(1)), std::exception);
+}
+
+int CountLines(const fs::path& path) {
+  const std::string text = ReadFile(path);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Resume, AfterARealInterruptGivesTheBytesOfASweepNeverInterrupted) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::string output = dir.File("s.jsonl");
+  const std::string errors = dir.File("err.txt");
+  const std::vector<std::string> args = {GEP_LAB_BINARY, "sweep", "--seeds", "1-10", "--jobs", "2", "--output", output};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Interrupted once a few records are out, well before the end.
+  const fs::path partial = output + ".partial-" + std::to_string(pid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!(fs::exists(partial) && CountLines(partial) >= 3) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_FALSE(fs::exists(output));
+  const int kept = CountLines(partial);
+  EXPECT_GE(kept, 3);
+  ASSERT_LT(kept, 10) << "the sweep ended before the interrupt";
+  EXPECT_TRUE(ReadFile(partial).ends_with("\n"));
+
+  const std::string said = ReadFile(errors);
+  const std::string resume = std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output " + output + " --resume --jobs 2";
+  EXPECT_EQ(said, "gep-lab: stopped by SIGINT after " + std::to_string(kept) +
+                      " of 10 executions; the records of seeds 1-" + std::to_string(kept) + " are in " +
+                      partial.string() + "\ngep-lab: to go on: " + resume + "\n");
+
+  ASSERT_EQ(std::system((resume + " 2> '" + errors + "'").c_str()), 0) << ReadFile(errors);
+  EXPECT_EQ(ReadFile(errors), "gep-lab: resuming: " + std::to_string(kept) + " of 10 records already done\n");
+  EXPECT_FALSE(fs::exists(partial));
+  const std::string uninterrupted = dir.File("whole.jsonl");
+  ASSERT_EQ(std::system((std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output '" + uninterrupted + "'").c_str()), 0);
+  const std::string resumed = ReadFile(output);
+  EXPECT_EQ(WithoutTimes(resumed), WithoutTimes(ReadFile(uninterrupted)));
+  EXPECT_EQ(std::count(resumed.begin(), resumed.end(), '\n'), 10);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+}  // namespace
+}  // namespace gep::lab

@@ -1,0 +1,188 @@
+#include "lab/rendering/expression_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression/evaluate.hpp"
+#include "fitness/fitness_cases.hpp"
+#include "genome/initial_population.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/records/readable_expression.hpp"
+#include "random/shared_random_source.hpp"
+#include "support/inspection.hpp"
+
+namespace gep::lab {
+namespace {
+
+std::string Padded(std::string head, char fill) {
+  head.resize(kGeneLength, fill);
+  return head;
+}
+
+// Cases the engine's evaluator answers as the target rule does.
+int EngineCorrectCases(std::string_view chromosome) {
+  Expression expression;
+  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
+  return CountOnes(~(test_support::EvaluateExpression(expression, columns) ^ columns[kExpected]));
+}
+
+// The symbols of the tree in depth-first order, as the nested-call text lists them.
+std::string PreOrder(const ExpressionTree& tree) {
+  std::string out;
+  for (const TreeNode& n : tree.nodes) out += n.symbol;
+  return out;
+}
+
+std::string SymbolsOf(std::string text) {
+  std::erase_if(text, [](char c) { return c == '(' || c == ')' || c == ',' || c == ' '; });
+  return text;
+}
+
+// No two nodes of a level closer than one spacing, children in order, every
+// parent centred over its first and last child, one level below it.
+void ExpectTidyLayout(const ExpressionTree& tree) {
+  std::map<int, std::vector<double>> levels;  // in depth-first order, which is left to right
+  double lo = 1e9, hi = -1e9;
+  for (const TreeNode& n : tree.nodes) {
+    levels[n.depth].push_back(n.x);
+    lo = std::min(lo, n.x);
+    hi = std::max(hi, n.x);
+    if (n.arity == 0) continue;
+    const TreeNode& first = tree.nodes[static_cast<std::size_t>(n.children[0])];
+    const TreeNode& last = tree.nodes[static_cast<std::size_t>(n.children[static_cast<std::size_t>(n.arity - 1)])];
+    EXPECT_DOUBLE_EQ(n.x, (first.x + last.x) / 2);
+    for (int k = 0; k < n.arity; ++k)
+      EXPECT_EQ(tree.nodes[static_cast<std::size_t>(n.children[static_cast<std::size_t>(k)])].depth, n.depth + 1);
+  }
+  for (const auto& [depth, xs] : levels)
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 1.0 - 1e-9) << "depth " << depth;
+  EXPECT_DOUBLE_EQ(lo, 0.0);
+  EXPECT_DOUBLE_EQ(hi, tree.width);
+  EXPECT_EQ(tree.depth, levels.rbegin()->first);
+}
+
+void ExpectFollowsTheEngine(std::string_view chromosome) {
+  SCOPED_TRACE(std::string(chromosome));
+  const ExpressionTree tree = BuildExpressionTree(chromosome);
+  EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome)));
+  EXPECT_EQ(CorrectCases(tree), EngineCorrectCases(chromosome));
+  ExpectTidyLayout(tree);
+}
+
+TEST(ExpressionTree, FollowsTheEngineOnRandomPopulations) {
+  std::uint32_t state = 0;
+  SharedRandomSource random(state);
+  random.Seed(7);
+  PopulationCodes codes{};
+  PopulationSymbols symbols{};
+  for (int population = 0; population < 3; ++population) {
+    DrawRandomPopulation(random, codes, symbols);
+    for (int i = 0; i < kPopulationSize; ++i)
+      ExpectFollowsTheEngine(std::string_view(symbols.data() + i * kGeneLength, kGeneLength));
+  }
+}
+
+TEST(ExpressionTree, FollowsTheEngineOnCappedLevelsAndEmptySlots) {
+  for (const std::string& chromosome :
+       {Padded(std::string(kHeadLength, 'I'), '3'), Padded("IIIIMMMMIIIIMMM", 'a'), Padded("MIMIMIMIMIMIMIM", 'c'),
+        Padded(std::string(13, 'M') + "uc", '1'), Padded(std::string(kHeadLength, 'A'), 'u'), Padded(std::string(kHeadLength, 'N'), '1')})
+    ExpectFollowsTheEngine(chromosome);
+}
+
+TEST(ExpressionTree, ArgumentsReadFromEmptySlotsAreNodesOfTheirOwn) {
+  // Level 3 would need 27 nodes but holds 26 terminals: the last IF of level 2
+  // reads its third argument from the empty level below.
+  const std::string chromosome = Padded(std::string(13, 'I') + "ac", '3');
+  const ExpressionTree tree = BuildExpressionTree(chromosome);
+  const auto empty = std::count_if(tree.nodes.begin(), tree.nodes.end(),
+                                   [](const TreeNode& n) { return n.symbol == kEmptyArgument; });
+  const std::string text = ReadableChromosome(chromosome);
+  EXPECT_EQ(empty, std::count(text.begin(), text.end(), '0'));
+  EXPECT_EQ(empty, 1);
+  EXPECT_NE(InfixExpression(tree).find(" ELSE 0"), std::string::npos) << InfixExpression(tree);
+}
+
+TEST(ExpressionTree, TheTargetRuleScoresAllCases) {
+  const ExpressionTree tree = BuildExpressionTree(Padded("IuOAcA3OaAcO13a1", 'u'));
+  EXPECT_EQ(InfixExpression(tree), "IF u THEN (c OR (a AND (1 AND 3))) ELSE (3 AND (c OR (a OR 1)))");
+  EXPECT_EQ(CorrectCases(tree), kCaseCount);
+  // One symbol changed (the last OR to AND) costs cases.
+  EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'))), kCaseCount);
+}
+
+TEST(ExpressionTree, InfixForms) {
+  const struct {
+    std::string head;
+    char fill;
+    const char* infix;
+  } cases[] = {
+      {"c", 'u', "c"},
+      {"N3", 'a', "NOT 3"},
+      {"NNa", 'u', "NOT NOT a"},
+      {"NAcu", 'a', "NOT (c AND u)"},
+      {"MNXa", '1', "MAJ(NOT 1, 1 XOR 1, a)"},
+      {"RDu", 'c', "(c NAND c) NOR u"},
+      {"OIc", 'u', "(IF u THEN u ELSE u) OR c"},
+      {"IXMa", '3', "IF (3 XOR 3) THEN MAJ(3, 3, 3) ELSE a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill))), c.infix);
+}
+
+TEST(ExpressionTree, LaysOutASmallTreeCompactly) {
+  // A(c, u) over two leaves; M(3, N(a), c): the NOT stands over its one child.
+  const ExpressionTree pair = BuildExpressionTree(Padded("Acu", 'a'));
+  EXPECT_DOUBLE_EQ(pair.nodes[0].x, 0.5);
+  EXPECT_DOUBLE_EQ(pair.width, 1.0);
+  const ExpressionTree three = BuildExpressionTree(Padded("M3Nca", 'u'));
+  EXPECT_EQ(PreOrder(three), "M3Nac");
+  EXPECT_DOUBLE_EQ(three.nodes[2].x, three.nodes[3].x);
+  EXPECT_DOUBLE_EQ(three.width, 2.0);
+}
+
+TEST(ExpressionTree, RejectsWhatIsNotAChromosome) {
+  for (const std::string& bad : {std::string("IuOAcA3OaAcO13a1"), Padded("Iu<", 'u'), Padded("Iuc", 'b'),
+                                 Padded(std::string(kHeadLength, 'A') + "A", 'c'),
+                                 // A head of 3: position 3 starts the tail.
+                                 std::string("MAuMcua1u3"), std::string("Mcua1u3uu")})
+    EXPECT_THROW(BuildExpressionTree(bad), LabError) << bad;
+}
+
+TEST(ExpressionTree, TakesTheChromosomeOfAnyHeadLength) {
+  for (const std::string& chromosome : {std::string("Mcua1u3uuu"), std::string("OIN") + std::string(61, 'a')}) {
+    SCOPED_TRACE(chromosome);
+    const ExpressionTree tree = BuildExpressionTree(chromosome);
+    EXPECT_EQ(tree.nodes.size(), chromosome[0] == 'M' ? 4u : 7u);
+  }
+}
+
+TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
+  const ExpressionTree tree = BuildExpressionTree(Padded(std::string(13, 'I') + "ac", '3'));
+  std::ostringstream out;
+  WriteTreeSvg(tree, out);
+  const std::string svg = out.str();
+  const auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  const auto empty = static_cast<std::size_t>(std::count_if(
+      tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& n) { return n.symbol == kEmptyArgument; }));
+  EXPECT_TRUE(svg.starts_with("<svg ")) << svg.substr(0, 40);
+  EXPECT_EQ(count("<circle "), tree.nodes.size());
+  EXPECT_EQ(count("<line "), tree.nodes.size() - 1);
+  EXPECT_EQ(count("stroke-dasharray"), empty);
+  EXPECT_EQ(empty, 1u);
+  EXPECT_EQ(count(">IF</text>"), 13u);
+  EXPECT_EQ(count("<g"), count("</g>"));
+}
+
+}  // namespace
+}  // namespace gep::lab

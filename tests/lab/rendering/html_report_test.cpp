@@ -1,0 +1,246 @@
+#include "lab/rendering/html_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/commands/cli.hpp"
+#include "lab/records/record_json.hpp"
+#include "support/files.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+std::size_t Count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The target rule itself, as an evolved chromosome would hold it.
+const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
+
+ExecutionRecord Record(std::uint32_t seed, bool solved) {
+  ExecutionRecord record;
+  record.seed = seed;
+  record.runs = {{std::nullopt, {1, 104, 120}, 0}, {std::nullopt, {100, 112, 124}, 0}};
+  if (solved) {
+    record.runs[1] = {2, {100, 124, 128}, 0};
+    record.successfulRuns = 1;
+    record.firstWinner = Winner{1, 2, kSolution, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))"};
+  }
+  record.elapsedSeconds = 0.4;
+  return record;
+}
+
+// A record line with extra fields in front, as later builds write them.
+std::string LineWith(const std::string& fields, const ExecutionRecord& record) {
+  return "{" + fields + "," + ToJsonLine(record).substr(1) + "\n";
+}
+
+struct Result {
+  int status;
+  std::string err;
+};
+
+Result Report(std::vector<std::string> args) {
+  args.insert(args.begin(), {"gep-lab", "report"});
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
+  return {status, err.str()};
+}
+
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteFile(dir_.File(name), text);
+    return dir_.File(name);
+  }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+};
+
+TEST(EscapeHtml, EscapesMarkupAndQuotes) {
+  EXPECT_EQ(EscapeHtml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
+  EXPECT_EQ(EscapeHtml("plain 1-20, ä"), "plain 1-20, ä");
+  EXPECT_EQ(EscapeHtml(""), "");
+}
+
+TEST_F(ReportTest, OneExecution) {
+  const std::string input = Write("one.jsonl", ToJsonLine(Record(7, true)) + "\n");
+  ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
+  EXPECT_EQ(Count(html, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\""), 1u);  // the chart
+  EXPECT_EQ(Count(html, "class=\"expression-tree\""), 1u);
+  EXPECT_EQ(Count(html, "<?xml"), 0u);
+  EXPECT_NE(html.find("128 of 128 cases correct"), std::string::npos);
+  EXPECT_NE(html.find("seed 7, run 1, generation 2"), std::string::npos);
+  EXPECT_NE(html.find("<td>7 (1 seed)</td>"), std::string::npos);
+  EXPECT_NE(html.find("0.4 s elapsed"), std::string::npos);
+  EXPECT_NE(html.find("<td>not recorded</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">Successful runs</th><td>1</td>"), std::string::npos);
+  EXPECT_EQ(Count(html, "<tr><td>"), 3u) << "one row per generation";
+  EXPECT_EQ(Files(), (std::vector<std::string>{"one.jsonl", "r.html"}));
+}
+
+TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
+  std::string a, b;
+  for (std::uint32_t seed = 1; seed <= 5; ++seed)
+    a += LineWith(R"("version":"gep-lab 2.0 abc","cpu_seconds":1.5)", Record(seed, seed >= 3));
+  for (std::uint32_t seed : {9u, 10u, 12u})
+    b += LineWith(R"("version":"gep-lab 2.1 def","cpu_seconds":0.5)", Record(seed, true));
+  // Shards may come in any order; the winner is still the lowest seed's.
+  ASSERT_EQ(Report({Write("b.jsonl", b), Write("a.jsonl", a), "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_NE(html.find("1-5, 9-10, 12 (8 seeds)"), std::string::npos);
+  EXPECT_NE(html.find("2 different builds: gep-lab 2.1 def (3 executions); gep-lab 2.0 abc (5 executions)"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td>9.0 s, summed over the executions</td>"), std::string::npos);
+  EXPECT_NE(html.find("seed 3, run 1, generation 2"), std::string::npos);
+  EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
+  EXPECT_EQ(Count(html, "id=\"overview\""), 0u);
+}
+
+TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
+  const std::string lines = LineWith(R"("version":"v1","cpu_seconds":2.0)", Record(1, true)) +
+                            LineWith(R"("version":"v1")", Record(2, true)) + ToJsonLine(Record(3, true)) + "\n";
+  ASSERT_EQ(Report({Write("m.jsonl", lines), "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_NE(html.find("<td>2.8 s: the CPU time of 1 execution and the elapsed time of 2 executions that record none"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td>v1 (2 executions); not recorded (1 execution)</td>"), std::string::npos);
+}
+
+TEST_F(ReportTest, OneSectionPerSetOfSettings) {
+  std::string lines;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", Record(seed, true));
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", Record(seed, false));
+  }
+  ASSERT_EQ(Report({Write("v.jsonl", lines), "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_EQ(Count(html, "<section class=\"variant\""), 2u);
+  EXPECT_NE(html.find("Variant 1 of 2: head=15</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Variant 2 of 2: head=8</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">mutations</th><td>200</td>"), std::string::npos);
+  EXPECT_NE(html.find("1-3 (3 seeds), for every variant"), std::string::npos);
+  EXPECT_NE(html.find("id=\"overview\""), std::string::npos);
+  EXPECT_EQ(Count(html, "class=\"expression-tree\""), 1u);
+  EXPECT_NE(html.find("No run of this variant reached fitness 128."), std::string::npos);
+  // Two charts and a tree on one page: an id used twice would make links and styles hit the wrong one.
+  std::vector<std::string> ids;
+  for (auto at = html.find(" id=\""); at != std::string::npos; at = html.find(" id=\"", at + 1))
+    ids.push_back(html.substr(at + 5, html.find('"', at + 5) - at - 5));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id appears twice";
+}
+
+TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {
+  const std::string input =
+      Write("x&<y>.jsonl",
+            LineWith(R"("version":")" + std::string("<b>build</b><i>n</i><script>x</script>") + R"(")",
+                     Record(1, true)));
+  ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("<b>build"), std::string::npos);
+  EXPECT_EQ(html.find("<i>n"), std::string::npos);
+  EXPECT_NE(html.find("x&amp;&lt;y&gt;.jsonl"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+}
+
+TEST_F(ReportTest, FetchesNothing) {
+  ASSERT_EQ(Report({Write("one.jsonl", ToJsonLine(Record(7, true)) + "\n"), "--html", Path("r.html")}).status, 0);
+  std::string html = ReadFile(Path("r.html"));
+  // The SVG namespace is a name, not an address that is fetched.
+  for (auto at = html.find("xmlns=\"http://www.w3.org/2000/svg\""); at != std::string::npos;
+       at = html.find("xmlns=\"http://www.w3.org/2000/svg\""))
+    html.erase(at, 34);
+  for (const char* fetch : {"<script", "<link", "<img", "<iframe", "src=", "href=\"http", "url(", "@import", "http:",
+                            "https:", "@font-face"})
+    EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
+}
+
+TEST_F(ReportTest, BadInputIsOneLineAndStatusTwoWithNothingWritten) {
+  const std::string good = ToJsonLine(Record(1, true)) + "\n";
+  std::string badTail = ToJsonLine(Record(2, true));
+  badTail.replace(badTail.find(kSolution), kSolution.size(), std::string(16, 'A') + std::string(30, 'u'));
+  const struct {
+    const char* name;
+    std::vector<std::string> files;  // name and content
+  } cases[] = {
+      {"empty", {"e.jsonl", ""}},
+      {"blank lines only", {"e.jsonl", "\n  \n"}},
+      {"seed twice", {"a.jsonl", good, "b.jsonl", good}},
+      {"not JSON", {"a.jsonl", good + "{oops\n"}},
+      {"function in the tail", {"a.jsonl", badTail + "\n"}},
+      {"settings not an object", {"a.jsonl", LineWith(R"("settings":3)", Record(1, true))}},
+      {"missing file", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i + 1 < c.files.size(); i += 2) {
+      WriteFile(dir.File(c.files[i]), c.files[i + 1]);
+      args.push_back(dir.File(c.files[i]));
+    }
+    if (args.empty()) args.push_back(dir.File("missing.jsonl"));
+    args.insert(args.end(), {"--html", dir.File("r.html")});
+    const Result result = Report(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.starts_with("gep-lab: error: ")) << result.err;
+    EXPECT_EQ(Count(result.err, "\n"), 1u) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("r.html")));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, c.files.size() / 2) << "a partial file was left behind";
+  }
+}
+
+TEST_F(ReportTest, GoesToStandardOutputAsDash) {
+  const std::string input = Write("one.jsonl", ToJsonLine(Record(7, true)) + "\n");
+  const char* argv[] = {"gep-lab", "report", input.c_str(), "--html", "-"};
+  std::istringstream in;
+  std::ostringstream out, err;
+  ASSERT_EQ(RunLab(5, argv, {&in, &out, &err, false}), 0) << err.str();
+  EXPECT_TRUE(out.str().starts_with("<!DOCTYPE html>")) << out.str().substr(0, 80);
+  EXPECT_EQ(Files(), std::vector<std::string>{"one.jsonl"});
+}
+
+TEST_F(ReportTest, NeedsAnOutputAndAnInput) {
+  const std::string input = Write("one.jsonl", ToJsonLine(Record(7, true)) + "\n");
+  EXPECT_EQ(Report({input}).status, 2);
+  EXPECT_EQ(Report({"--html", Path("r.html")}).status, 2);
+  EXPECT_EQ(Report({input, "--html", dir_.Path().string()}).status, 2);
+  const Result overInput = Report({input, "--html", input});
+  EXPECT_EQ(overInput.status, 2);
+  EXPECT_NE(overInput.err.find("one.jsonl"), std::string::npos) << overInput.err;
+  EXPECT_EQ(Files(), std::vector<std::string>{"one.jsonl"});
+  EXPECT_EQ(ReadFile(input), ToJsonLine(Record(7, true)) + "\n");
+}
+
+}  // namespace
+}  // namespace gep::lab

@@ -1,0 +1,173 @@
+#include "lab/rendering/svg_chart.hpp"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/well_formed_xml.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_xml::CheckWellFormed;
+
+// A hundred generations of the shape real sweeps show: the lower quartile at
+// fitness 1 for a while, the median soon near the top, a slowly rising solved share.
+std::vector<GenerationRow> Table() {
+  std::vector<GenerationRow> table;
+  for (int g = 0; g < 100; ++g) {
+    const double best = std::min(128.0, 100.0 + g * 0.4);
+    const double solved = g * 0.003;
+    table.push_back({g, 400, g < 10 ? 60.0 : best - 2, g < 10 ? 1.0 : best - 4, best, std::min(128.0, best + 4), 128,
+                     solved, {std::max(0.0, solved - 0.02), solved + 0.02}});
+  }
+  return table;
+}
+
+using Points = std::vector<std::array<double, 2>>;
+
+// The points of the shape whose class attribute is `name`.
+Points ShapePoints(const std::string& svg, const std::string& name) {
+  const std::size_t at = svg.find("class=\"" + name + "\"");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no shape " << name;
+    return {};
+  }
+  const std::size_t begin = svg.find(" points=\"", at) + 9;
+  std::istringstream text(svg.substr(begin, svg.find('"', begin) - begin));
+  Points points;
+  std::string pair;
+  while (text >> pair) points.push_back({std::atof(pair.c_str()), std::atof(pair.c_str() + pair.find(',') + 1)});
+  return points;
+}
+
+std::string Chart(const std::vector<GenerationRow>& table, std::uint64_t executions, const std::string& seeds) {
+  std::ostringstream out;
+  WriteConvergenceSvg(table, executions, seeds, out);
+  return out.str();
+}
+
+TEST(SvgChart, IsWellFormedWithAxesTitlesAndLegend) {
+  const std::string svg = Chart(Table(), 4, "1-4");
+  const auto texts = CheckWellFormed(svg);
+  for (const char* expected :
+       {"Generation", "Best fitness of the run", "Runs solved (%)", "Median", "Quartiles (middle half of the runs)",
+        "Mean (pulled down by runs at fitness 0 or 1, see note)", "Runs solved by that generation",
+        "95% Wilson interval", "4 executions (seeds 1-4), 400 runs", "128", "96", "0", "99"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << "no text \"" << expected << "\"";
+  }
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "128"), 1) << "one fitness tick at the maximum";
+  const bool noteExplainsTheMean = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("1 to 96 hits score 1") != std::string::npos;
+  });
+  EXPECT_TRUE(noteExplainsTheMean);
+}
+
+TEST(SvgChart, SubtitleAndTicksOfOneExecution) {
+  std::vector<GenerationRow> table = Table();
+  table.resize(37);
+  for (GenerationRow& row : table) row.runs = 100;
+  const auto texts = CheckWellFormed(Chart(table, 1, "7"));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "1 execution (seed 7), 100 runs"), texts.end());
+  // Ticks at the first and the last generation, round ones between.
+  for (const char* tick : {"0", "5", "30", "36"}) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "35"), texts.end()) << "35 would crowd 36";
+}
+
+TEST(SvgChart, EachPanelDrawsInsideItsOwnArea) {
+  const std::string svg = Chart(Table(), 4, "1-4");
+  const struct {
+    const char* name;
+    std::size_t points;
+    double top, bottom;
+  } shapes[] = {
+      {"quartiles", 200, 100, 420}, {"median", 100, 100, 420},         {"mean", 100, 100, 420},
+      {"solved", 200, 455, 625},    {"solved-interval", 400, 455, 625},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const Points points = ShapePoints(svg, shape.name);
+    EXPECT_EQ(points.size(), shape.points);
+    for (const auto& [x, y] : points) {
+      EXPECT_GE(x, 90.0);
+      EXPECT_LE(x, 900.0);
+      EXPECT_GE(y, shape.top);
+      EXPECT_LE(y, shape.bottom);
+    }
+  }
+  // Nothing else is drawn as data.
+  std::size_t shapesDrawn = 0;
+  for (std::size_t at = svg.find("<poly"); at != std::string::npos; at = svg.find("<poly", at + 1)) ++shapesDrawn;
+  EXPECT_EQ(shapesDrawn, 5u);
+}
+
+TEST(SvgChart, TheFitnessScaleGivesMostOfItsHeightToTheTopHits) {
+  std::vector<GenerationRow> table = Table();
+  table[0].median = 1;
+  table[1].median = 96;
+  table[2].median = 128;
+  const Points median = ShapePoints(Chart(table, 4, ""), "median");
+  ASSERT_GE(median.size(), 3u);
+  const double at1 = median[0][1], at96 = median[1][1], at128 = median[2][1];
+  EXPECT_GT(at1, at96);
+  EXPECT_GT(at96 - at128, 5 * (at1 - at96)) << "96..128 must take far more height than 0..96";
+  EXPECT_NEAR(at128, 100.0, 0.05);
+}
+
+TEST(SvgChart, TheSolvedShareIsAStepCurveInsideItsInterval) {
+  const std::string svg = Chart(Table(), 4, "1-4");
+  const Points steps = ShapePoints(svg, "solved");
+  ASSERT_EQ(steps.size(), 200u);
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const bool horizontal = steps[i][1] == steps[i - 1][1];
+    const bool vertical = steps[i][0] == steps[i - 1][0];
+    EXPECT_TRUE(horizontal || vertical) << "segment " << i << " slopes";
+    EXPECT_TRUE(i % 2 == 0 || horizontal) << "a generation's value is held across its cell";
+  }
+  // The band: upper bounds forward, lower bounds back; the curve lies between.
+  const Points band = ShapePoints(svg, "solved-interval");
+  ASSERT_EQ(band.size(), 400u);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& upper = band[i];
+    const auto& lower = band[band.size() - 1 - i];
+    EXPECT_EQ(upper[0], steps[i][0]);
+    EXPECT_EQ(lower[0], steps[i][0]);
+    EXPECT_LT(upper[1], steps[i][1]) << i;  // pixels grow downwards
+    EXPECT_GE(lower[1], steps[i][1]) << i;
+  }
+}
+
+TEST(SvgChart, ALoneGenerationStillShows) {
+  std::vector<GenerationRow> table = Table();
+  table.resize(1);
+  const std::string svg = Chart(table, 1, "3");
+  const auto texts = CheckWellFormed(svg);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "0"), 3) << "generation 0 once, and the two zero ticks";
+  const Points median = ShapePoints(svg, "median");
+  ASSERT_EQ(median.size(), 2u);
+  EXPECT_GT(median[1][0] - median[0][0], 100.0);
+}
+
+TEST(SvgChart, CheckerCatchesBrokenXml) {
+  // The checker itself must notice faults, or the test above proves nothing.
+  for (const char* bad : {"<svg><text>a</svg></text>", "<svg><g></svg>", "<svg x=1/>", "<svg><text>a & b</text></svg>"}) {
+    testing::TestPartResultArray failures;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      CheckWellFormed(bad);
+    }
+    EXPECT_GT(failures.size(), 0) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace gep::lab
