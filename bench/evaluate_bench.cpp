@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "support/literal_evaluator.hpp"
@@ -24,7 +25,7 @@ PopulationSymbols ValidRandomPopulation() {
     for (int p = 0; p < kGeneLength; ++p)
       chromosome[static_cast<std::size_t>(p)] = FunctionTerminalSet[static_cast<std::size_t>((p < kHeadLength ? head(rng) : tail(rng)) - 1)];
     Expression expression;
-    TranslateChromosome(chromosome, expression);
+    TranslateChromosome(chromosome, kHeadLength, expression);
     if (expression.terminalFlags != 0x7F) continue;
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
     ++i;
@@ -37,7 +38,7 @@ const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 void BM_EvaluatePopulation(benchmark::State& state) {
   const PopulationSymbols symbols = ValidRandomPopulation();
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   if (CheckTerminalCoverage(MallocAllocator, levels).validCount != kPopulationSize) {
     state.SkipWithError("population not fully valid");
     return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 
 namespace gep {

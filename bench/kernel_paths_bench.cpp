@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "base/rules.hpp"
 #include "fitness/scoring.hpp"
 #include "genome/alphabet.hpp"
 #include "random/residue_stream.hpp"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "base/console.hpp"
 #include "base/heap_arrays.hpp"
 #include "base/results_file.hpp"

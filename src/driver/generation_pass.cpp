@@ -1,5 +1,6 @@
 #include <span>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
@@ -26,7 +27,7 @@ PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
 
 ScoredGeneration ViewOf(const Experiment& e, int generation) {
   const int best = e.scores.bestIndex;
-  const int gene = e.shape.GeneLength();
+  const int gene = GeneLength(e.shape.head);
   return {e.run,
           generation,
           e.scores.bestFitness,
@@ -38,9 +39,9 @@ ScoredGeneration ViewOf(const Experiment& e, int generation) {
 void Reproduce(Experiment& e, int generation) {
   const Shape& shape = e.shape;
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols, e.history,
-                       shape.GeneLength());
+                       GeneLength(shape.head));
   SharedRandomSource random = e.Random();
-  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes, shape.GeneLength());
+  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes, GeneLength(shape.head));
   RootTransposition(random, e.populationCodes, shape);
   IsTransposition(random, e.populationCodes, shape);
   PointMutation(random, e.populationCodes, shape);
@@ -55,7 +56,7 @@ PassOutcome RunGenerationPass(Experiment& e, int generation) {
   EndLine(*e.console.out);
   if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
 
-  TranslateChromosomes(e.populationSymbols, e.expressions);
+  TranslateChromosomes(e.populationSymbols, e.shape.head, e.expressions);
   const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressions);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);

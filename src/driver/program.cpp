@@ -1,11 +1,12 @@
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 
 namespace gep {
 
 Experiment::Experiment(const Shape& experimentShape)
     : shape(experimentShape),
-      populationCodes(static_cast<std::size_t>(shape.PopulationPositions())),
-      populationSymbols(static_cast<std::size_t>(shape.PopulationPositions())),
+      populationCodes(static_cast<std::size_t>(PopulationPositions(shape))),
+      populationSymbols(static_cast<std::size_t>(PopulationPositions(shape))),
       expressions(static_cast<std::size_t>(shape.population)),
       validityMarks(static_cast<std::size_t>(shape.population)),
       responses(static_cast<std::size_t>(shape.population)),

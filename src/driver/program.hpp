@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "base/rules.hpp"
 #include "driver/experiment.hpp"
 
 namespace gep {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "base/symbols.hpp"
 #include "driver/program.hpp"
 

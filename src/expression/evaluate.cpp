@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 
 #include <algorithm>

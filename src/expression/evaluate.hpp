@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "base/rules.hpp"
 #include "base/heap_arrays.hpp"
 #include "expression/translation.hpp"
 #include "expression/truth_table.hpp"

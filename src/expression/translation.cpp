@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "expression/translation.hpp"
 
 #include <algorithm>
@@ -32,10 +33,10 @@ struct LevelReading {
   bool capped = false;
 };
 
-LevelReading ReadLevels(std::span<const char> chromosome) {
+LevelReading ReadLevels(std::span<const char> chromosome, int head) {
   LevelReading reading;
   const int length = static_cast<int>(chromosome.size());
-  const int levels = LevelsOfHead(HeadLengthOfGene(length));
+  const int levels = LevelCount(head);
   int p = 0;
   int width = 1;
   for (int level = 0; level < levels; ++level) {
@@ -63,11 +64,11 @@ namespace {
 // otherwise. Known, the copy is inlined and the head's loop unrolled, which
 // the classic length is worth: this runs for every individual of every pass.
 template <int kFixedLength>
-void Translate(std::span<const char> chromosome, Expression& expression) {
+void Translate(std::span<const char> chromosome, int head, Expression& expression) {
   const int length = kFixedLength != 0 ? kFixedLength : static_cast<int>(chromosome.size());
-  const int head = HeadLengthOfGene(length);
   std::memcpy(expression.nodes.data(), chromosome.data(), static_cast<std::size_t>(length));
   expression.length = static_cast<std::uint8_t>(length);
+  expression.head = static_cast<std::uint8_t>(head);
   // Without the cap the levels just take the symbols one after the other until
   // every argument has its node: one pass, no level bookkeeping.
   int needed = 1;
@@ -98,9 +99,9 @@ void Translate(std::span<const char> chromosome, Expression& expression) {
     regular = arities == 0;
   }
   // A level of more than 26 nodes needs nine three-argument functions above it.
-  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome).capped;
+  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome, head).capped;
   if (!regular) {
-    p = ReadLevels(chromosome).nodeCount;
+    p = ReadLevels(chromosome, head).nodeCount;
     terminals = 0;
     for (int i = 0; i < p; ++i) terminals |= kTerminalEntryFlags[static_cast<unsigned char>(chromosome[i])];
   }
@@ -112,22 +113,22 @@ void Translate(std::span<const char> chromosome, Expression& expression) {
 
 }  // namespace
 
-void TranslateChromosome(std::span<const char> chromosome, Expression& expression) {
+void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression) {
   if (chromosome.size() == kGeneLength)
-    Translate<kGeneLength>(chromosome, expression);
+    Translate<kGeneLength>(chromosome, head, expression);
   else
-    Translate<0>(chromosome, expression);
+    Translate<0>(chromosome, head, expression);
 }
 
-void TranslateChromosomes(std::span<const char> symbols, std::span<Expression> expressions) {
-  const std::size_t length = symbols.size() / expressions.size();
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
+  const auto length = static_cast<std::size_t>(GeneLength(head));
   for (std::size_t i = 0; i < expressions.size(); ++i)
-    TranslateChromosome(symbols.subspan(i * length, length), expressions[i]);
+    TranslateChromosome(symbols.subspan(i * length, length), head, expressions[i]);
 }
 
 LevelSizes LevelSizesOf(const Expression& expression) {
   if (!HasRoot(expression)) return LevelSizes{};
-  return ReadLevels(std::span(expression.nodes.data(), expression.length)).sizes;
+  return ReadLevels(std::span(expression.nodes.data(), expression.length), expression.head).sizes;
 }
 
 char LevelSlot(const Expression& expression, int level, int slot) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 
 namespace gep {
@@ -16,7 +17,8 @@ namespace gep {
 struct Expression {
   // The whole chromosome; the expressed nodes are nodes[0, nodeCount), breadth-first.
   std::array<char, kMaxGeneLength> nodes{};
-  std::uint8_t length = kGeneLength;  // of the chromosome: 3 * head + 1
+  std::uint8_t length = kGeneLength;  // of the chromosome read
+  std::uint8_t head = kHeadLength;    // its levels are head + 1
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.
@@ -31,14 +33,14 @@ struct Expression {
   std::array<std::uint8_t, kMaxHeadLength> firstArgument{};
 };
 
-constexpr int LevelsOf(const Expression& expression) { return LevelsOfHead(HeadLengthOfGene(expression.length)); }
+constexpr int LevelsOf(const Expression& expression) { return LevelCount(expression.head); }
 
 // The expression of every individual, in population order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
-void TranslateChromosome(std::span<const char> chromosome, Expression& expression);
-// `symbols` holds the chromosomes one after another, one per expression.
-void TranslateChromosomes(std::span<const char> symbols, std::span<Expression> expressions);
+void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression);
+// `symbols` holds the chromosomes of this head one after another, one per expression.
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/rules.hpp"
 #include "base/cpu_features.hpp"
 #include "base/symbols.hpp"
 #include "gep.hpp"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 
 namespace gep {

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "genome/initial_population.hpp"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace gep {
 
 void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
                           const Shape& shape) {
-  const int population = shape.population, head = shape.head, tail = shape.TailLength(), gene = shape.GeneLength();
+  const int population = shape.population, head = shape.head, tail = TailLength(shape.head), gene = GeneLength(shape.head);
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
   std::vector<int> draws(static_cast<std::size_t>(population * tail));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/is_transposition.hpp"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ void InsertTransposon(ConstChromosome old, int source, int site, int length, Chr
 }
 
 void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const int gene = shape.GeneLength();
+  const int gene = GeneLength(shape.head);
   // A transposon of the longest length ends before the gene's last position,
   // and one inserted at the last site leaves the code found there inside the
   // head: 0..42 and 1..11 in the classic.

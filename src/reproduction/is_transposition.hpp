@@ -2,6 +2,7 @@
 // their codes inserted into the head after the root.
 #pragma once
 
+#include "base/rules.hpp"
 #include "genome/chromosome.hpp"
 #include "random/shared_random_source.hpp"
 

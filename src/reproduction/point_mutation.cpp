@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/point_mutation.hpp"
 
 #include <array>
@@ -11,8 +12,8 @@ namespace {
 
 // Every position before any code.
 void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
-  if (!MutationPositionIsSplit(shape)) return random.UniformSequence(1, shape.PopulationPositions(), positions);
-  const int gene = shape.GeneLength();
+  if (!MutationPositionIsSplit(shape)) return random.UniformSequence(1, PopulationPositions(shape), positions);
+  const int gene = GeneLength(shape.head);
   for (int& p : positions) {
     const int individual = random.Uniform(0, shape.population - 1, 0);
     p = individual * gene + random.Uniform(0, gene - 1, 0) + 1;
@@ -29,7 +30,7 @@ constexpr int LowestCode(int position, int head, int functionCount) { return pos
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
                       const Shape& shape) {
-  const int gene = kLength != 0 ? kLength : shape.GeneLength();
+  const int gene = kLength != 0 ? kLength : GeneLength(shape.head);
   const int head = shape.head, functions = shape.functionCount, hi = shape.SymbolCount();
   for (const int p : positions) {
     std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
@@ -49,7 +50,7 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   if (count > kOnStack) heaped.resize(count);
   const std::span<int> positions = count > kOnStack ? std::span<int>(heaped) : std::span(stacked).first(count);
   DrawPositions(random, shape, positions);
-  const int gene = shape.GeneLength();
+  const int gene = GeneLength(shape.head);
   const int hi = shape.SymbolCount();
   if (hi < 10) {  // drawn modulo 10: no stream of residues below 100 applies
     for (const int p : positions) {

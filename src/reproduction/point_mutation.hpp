@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
@@ -21,10 +22,6 @@ struct PopulationPosition {
 constexpr PopulationPosition LocatePosition(int p, int geneLength = kGeneLength) {
   return {(p - 1) / geneLength, (p - 1) % geneLength};
 }
-
-// One draw reaches at most kRandMax: a larger population draws each position
-// as its individual, then its place in the chromosome.
-constexpr bool MutationPositionIsSplit(const Shape& shape) { return shape.PopulationPositions() > kRandMax; }
 
 void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
 

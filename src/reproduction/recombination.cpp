@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/recombination.hpp"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ void CrossOver(Chromosome a, Chromosome b, int c) {
 }
 
 void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const int gene = shape.GeneLength();
+  const int gene = GeneLength(shape.head);
   // No individual is in two pairs, so exchanging in place reads only old codes.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.recombinations));

@@ -2,6 +2,7 @@
 // a crossover point on.
 #pragma once
 
+#include "base/rules.hpp"
 #include "genome/chromosome.hpp"
 #include "random/shared_random_source.hpp"
 

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/root_transposition.hpp"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int h
 }
 
 void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const int gene = shape.GeneLength();
+  const int gene = GeneLength(shape.head);
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one chromosome equals the scratch population.
   ChosenIndividuals sample;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/rules.hpp"
 #include "genome/chromosome.hpp"
 #include "random/shared_random_source.hpp"
 

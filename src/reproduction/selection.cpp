@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/selection.hpp"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ void ComputeGenerationTotals(std::span<const double> fitness, GenerationTotals& 
 RunHistory NewRunHistory(const Shape& shape) {
   RunHistory history;
   history.generationBestFitness.assign(static_cast<std::size_t>(shape.generations), 0.0);
-  history.generationBestText.assign(static_cast<std::size_t>(shape.generations * shape.GeneLength()), '\0');
+  history.generationBestText.assign(static_cast<std::size_t>(shape.generations * GeneLength(shape.head)), '\0');
   return history;
 }
 
@@ -98,7 +99,7 @@ void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::s
 
 void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
                   const Shape& shape) {
-  const int gene = shape.GeneLength();
+  const int gene = GeneLength(shape.head);
   const auto* best = history.generationBestText.data() + (generation - 1) * gene;
   std::copy_n(best, gene, symbols.begin());
   SymbolsToCodes(symbols.first(static_cast<std::size_t>(gene)), codes.first(static_cast<std::size_t>(gene)),

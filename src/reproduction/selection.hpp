@@ -6,16 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
 
-// The wheel has 10 values per individual: the classic 1000 for 100. So an
-// individual owns no value exactly when its share of the total fitness is
-// below a tenth of an even share, whatever the population.
-inline constexpr int kRouletteValuesPerIndividual = 10;
-constexpr double RouletteScale(int population) { return static_cast<double>(kRouletteValuesPerIndividual * population); }
 inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);
 
 struct GenerationTotals {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
@@ -111,7 +112,7 @@ int HitsOfReportedTree(const std::vector<std::string>& levels) {
   EXPECT_LE(nodes.size(), static_cast<std::size_t>(kGeneLength));
   const std::string chromosome = test_support::Chromosome46(nodes);
   PopulationExpressions grid{};
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), grid[0]);
+  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), kHeadLength, grid[0]);
   if (!CheckTerminalCoverage(MallocAllocator, grid).validCount) return 0;
   const auto table = MakeFitnessCaseTable();
   const CaseColumns columns = ColumnsOf(table);

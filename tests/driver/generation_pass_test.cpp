@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
 #include "reproduction/is_transposition.hpp"
@@ -234,7 +235,7 @@ TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
     EXPECT_EQ(std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
               std::string(e.populationSymbols.data() + g.bestIndex * kGeneLength, kGeneLength));
     Expression translated;
-    TranslateChromosome(g.bestSymbols, translated);
+    TranslateChromosome(g.bestSymbols, kHeadLength, translated);
     EXPECT_EQ(g.bestExpression.nodeCount, translated.nodeCount);
     EXPECT_EQ(&g.bestExpression, &e.expressions[static_cast<std::size_t>(g.bestIndex)]);
   };

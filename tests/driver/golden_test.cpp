@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "support/experiment_fixture.hpp"
 

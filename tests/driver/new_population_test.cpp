@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
 #include "support/experiment_fixture.hpp"

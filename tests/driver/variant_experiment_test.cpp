@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
 #include "support/experiment_fixture.hpp"
@@ -140,18 +141,18 @@ TEST(VariantExperiment, TheHeaderStatesTheVariantsNumbersAndFunctions) {
 TEST(VariantExperiment, RepeatedLettersWeightTheirFunction) {
   // Three entries of A against one of N: about three roots in four are A.
   Shape shape = SmallShape(1000, 21, "AAAN");
-  std::vector<std::int32_t> codes(static_cast<std::size_t>(shape.PopulationPositions()));
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
   std::vector<char> symbols(codes.size());
   std::uint32_t state = 99;
   SharedRandomSource random(state);
   DrawRandomPopulation(random, codes, symbols, shape);
   int a = 0;
   for (int i = 0; i < 1000; ++i) {
-    const char root = symbols[static_cast<std::size_t>(i * shape.GeneLength())];
+    const char root = symbols[static_cast<std::size_t>(i * GeneLength(shape.head))];
     ASSERT_TRUE(root == 'A' || root == 'N') << root;
     a += root == 'A';
     // Codes 1..3 are the A entries, 4 the N entry.
-    EXPECT_EQ(codes[static_cast<std::size_t>(i * shape.GeneLength())] == 4, root == 'N');
+    EXPECT_EQ(codes[static_cast<std::size_t>(i * GeneLength(shape.head))] == 4, root == 'N');
   }
   EXPECT_GT(a, 700);
   EXPECT_LT(a, 800);

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ Inputs InputsOf(const FitnessCase& f) {
 
 Expression ExpressionOf(std::string_view prefix, char fill = '3') {
   Expression expression;
-  TranslateChromosome(literal::ChromosomeFrom(prefix, fill), expression);
+  TranslateChromosome(literal::ChromosomeFrom(prefix, fill), kHeadLength, expression);
   return expression;
 }
 
@@ -136,7 +137,7 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
   PopulationSymbols symbols;
   for (int i = 0; i < kPopulationSize; ++i) std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
   ASSERT_EQ(LevelSlot(levels[0], c.emptyLevel, 0), kEmptySlot);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
@@ -183,7 +184,7 @@ TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 1);
 
   std::vector<std::size_t> requested;

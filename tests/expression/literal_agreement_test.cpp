@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
@@ -69,7 +70,7 @@ struct Agreement {
 Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   Agreement agreement;
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   literal::PopulationGrids grids;
   literal::TranslatePopulation(symbols, grids);
 

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "expression/terminal_coverage.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ PopulationExpressions LevelsOf(const std::vector<std::string>& chromosomes) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   return levels;
 }
 
@@ -85,7 +86,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   EXPECT_EQ(chromosome[4], 'u');
 
   Expression expression;
-  TranslateChromosome(chromosome, expression);
+  TranslateChromosome(chromosome, kHeadLength, expression);
   EXPECT_EQ(expression.terminalFlags, 0x7F);
   PopulationExpressions levels;
   levels.fill(expression);
@@ -93,7 +94,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
 
   codes[4] = 25;  // the "u" gone: none of its three entries is matched
   CodesToSymbols(codes, chromosome);
-  TranslateChromosome(chromosome, expression);
+  TranslateChromosome(chromosome, kHeadLength, expression);
   EXPECT_EQ(expression.terminalFlags, 0x7F & ~0b0101010);
   levels.fill(expression);
   EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 0);

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "expression/translation.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST_P(TranslationTable, RendersTheHandWrittenGrid) {
   const LevelsCase& c = GetParam();
   ASSERT_EQ(c.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(c.chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(std::span<const char, kGeneLength>(c.chromosome.data(), kGeneLength), kHeadLength, expression);
   const Grid expected = GridOf(c.levels);
   EXPECT_EQ(Rows(RenderGrid(expression)), Rows(expected));
   for (int level = 0; level < kLevels; ++level)
@@ -95,9 +96,9 @@ TEST(PopulationExpressions, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) 
   PopulationExpressions levels;
   for (auto& e : levels) {
     const auto filler = literal::ChromosomeFrom("IMIMIMIMIMIMIMI", 'u');
-    TranslateChromosome(filler, e);
+    TranslateChromosome(filler, kHeadLength, e);
   }
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   for (int i = 0; i < kPopulationSize; ++i) {
     const Grid expected = i % 2 == 0 ? GridOf({"A", "ca"}) : GridOf({"I", "Ncu", "a"});
     ASSERT_EQ(Rows(RenderGrid(levels[static_cast<std::size_t>(i)])), Rows(expected)) << "individual " << i;

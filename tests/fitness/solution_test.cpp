@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "fitness/scoring.hpp"
@@ -25,7 +26,7 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, levels);
+  TranslateChromosomes(symbols, kHeadLength, levels);
   const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
   ASSERT_FALSE(coverage.failedAllocation);
   ASSERT_EQ(coverage.validCount, 1);

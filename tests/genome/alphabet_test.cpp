@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "genome/alphabet.hpp"
 #include "support/inspection.hpp"
 

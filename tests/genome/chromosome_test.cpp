@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "genome/chromosome.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "genome/initial_population.hpp"
 
 #include <gtest/gtest.h>

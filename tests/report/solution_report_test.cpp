@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "report/solution_report.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::string NumberedCaseLines() {
 Expression Translated(std::string_view prefix) {
   const std::string chromosome = test_support::Chromosome46(prefix);
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), kHeadLength, expression);
   return expression;
 }
 

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/is_transposition.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/point_mutation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/recombination.hpp"
 
 #include <gtest/gtest.h>

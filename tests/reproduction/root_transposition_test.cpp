@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/root_transposition.hpp"
 
 #include <gtest/gtest.h>

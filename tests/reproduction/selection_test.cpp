@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "reproduction/selection.hpp"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "reproduction/is_transposition.hpp"
 #include "reproduction/point_mutation.hpp"
 #include "reproduction/recombination.hpp"

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/rules.hpp"
 #include "driver/experiment.hpp"
 #include "genome/alphabet.hpp"
 #include "gep.hpp"

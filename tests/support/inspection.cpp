@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "support/inspection.hpp"
 
 #include <memory>

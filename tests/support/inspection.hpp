@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/translation.hpp"
 #include "gep.hpp"

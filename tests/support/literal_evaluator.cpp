@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "support/literal_evaluator.hpp"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/rules.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "gep.hpp"
 

@@ -37,17 +37,16 @@ std::string ReadableExpression(const Expression& expression) {
 
 int HeadLengthOfChromosome(std::string_view chromosome) {
   const int length = static_cast<int>(chromosome.size());
-  const int head = HeadLengthOfGene(length);
-  if (head < 3 || head > kMaxHeadLength || length != 3 * head + 1)
-    throw LabError("a chromosome has 3 * head + 1 symbols for a head of 3 to " + std::to_string(kMaxHeadLength) +
+  const Setting& heads = *FindSetting("head");
+  for (int head = heads.lo; head <= heads.hi; ++head)
+    if (GeneLength(head) == length) return head;
+  throw LabError("a chromosome has 3 * head + 1 symbols for a head of 3 to " + std::to_string(kMaxHeadLength) +
                    " (46 in the classic), not " + std::to_string(length));
-  return head;
 }
 
 std::string ReadableChromosome(std::string_view chromosome) {
-  HeadLengthOfChromosome(chromosome);
   Expression expression;
-  TranslateChromosome(chromosome, expression);
+  TranslateChromosome(chromosome, HeadLengthOfChromosome(chromosome), expression);
   return ReadableExpression(expression);
 }
 

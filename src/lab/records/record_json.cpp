@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/records/record_json.hpp"
 
 #include <algorithm>

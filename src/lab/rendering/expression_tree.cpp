@@ -215,7 +215,7 @@ ExpressionTree BuildExpressionTree(std::string_view chromosome) {
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
   Expression expression;
-  TranslateChromosome(chromosome, expression);
+  TranslateChromosome(chromosome, static_cast<int>(head), expression);
   ExpressionTree tree;
   AddNode(expression, WireChildren(expression), 0, 0, tree);
   Layout(tree);

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/rendering/svg_chart.hpp"
 
 #include <algorithm>

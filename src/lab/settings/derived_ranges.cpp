@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/settings/derived_ranges.hpp"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ DerivedRanges DeriveRanges(const Settings& settings) {
 
   // A function stands on a level no deeper than its position, and only the
   // head holds functions: levels 0..h-1 hold them, level h the last terminals.
-  d.levels = LevelsOfHead(h);
+  d.levels = LevelCount(h);
   d.levelWidth = kLevelWidthLimit;
   d.levelSlots = d.levels * d.levelWidth;
 

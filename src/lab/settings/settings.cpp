@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/settings/settings.hpp"
 
 #include <algorithm>

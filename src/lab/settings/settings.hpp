@@ -9,23 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/rules.hpp"
 #include "base/symbols.hpp"
 #include "gep.hpp"
 
 namespace gep::lab {
 
-inline constexpr std::string_view kClassicFunctions = FunctionTerminalSet.substr(0, kFunctionCount);
-
-// The function letters a variant may draw its function entries from: every
-// function of the symbol table once, in the classic alphabet's order.
-inline constexpr std::array<char, kSymbols.size() - kCellCount> kFunctionLetterTable = [] {
-  std::array<char, kSymbols.size() - kCellCount> letters{};
-  std::size_t count = 0;
-  for (const char letter : kClassicFunctions)
-    if (std::string_view(letters.data(), count).find(letter) == std::string_view::npos) letters[count++] = letter;
-  return letters;
-}();
-inline constexpr std::string_view kFunctionLetters(kFunctionLetterTable.data(), kFunctionLetterTable.size());
 inline constexpr int kMaxPopulation = kMaxPopulationSize;
 
 struct Settings {

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/records/readable_expression.hpp"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ class TextEvaluator {
 void ExpectTextMatchesEvaluator(std::string_view chromosome) {
   SCOPED_TRACE(std::string(chromosome));
   Expression expression;
-  TranslateChromosome(chromosome, expression);
+  TranslateChromosome(chromosome, kHeadLength, expression);
   const auto cases = MakeFitnessCaseTable();
   const TruthTable evaluated = EvaluateExpression(expression, ColumnsOf(cases));
   const std::string text = ReadableChromosome(chromosome);
@@ -155,12 +156,12 @@ TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
   for (int head = 3; head <= kMaxHeadLength; ++head) {
     Shape shape;
     shape.head = head;
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(shape.PopulationPositions()));
+    std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
     std::vector<char> symbols(codes.size());
     std::uint32_t state = static_cast<std::uint32_t>(head);
     SharedRandomSource random(state);
     DrawRandomPopulation(random, codes, symbols, shape);
-    const auto gene = static_cast<std::size_t>(shape.GeneLength());
+    const auto gene = static_cast<std::size_t>(GeneLength(shape.head));
     for (std::size_t i = 0; i < 20; ++i) ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene));
   }
   // Head 3 of one three-argument function: every other node is a terminal.

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/rendering/expression_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ std::string Padded(std::string head, char fill) {
 // Cases the engine's evaluator answers as the target rule does.
 int EngineCorrectCases(std::string_view chromosome) {
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), kHeadLength, expression);
   const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
   return CountOnes(~(test_support::EvaluateExpression(expression, columns) ^ columns[kExpected]));
 }

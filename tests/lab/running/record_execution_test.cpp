@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/running/record_execution.hpp"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
 
   ASSERT_EQ(winner.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(winner.chromosome.data(), kGeneLength), expression);
+  TranslateChromosome(std::span<const char, kGeneLength>(winner.chromosome.data(), kGeneLength), kHeadLength, expression);
   const auto cases = MakeFitnessCaseTable();
   const CaseColumns columns = ColumnsOf(cases);
   EXPECT_EQ(EvaluateExpression(expression, columns), columns[kExpected]);
@@ -171,7 +172,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   for (int i = 0; i < kGeneLength; ++i)
     experiment->populationSymbols[static_cast<std::size_t>(7 * kGeneLength + i)] =
         i < static_cast<int>(head.size()) ? head[static_cast<std::size_t>(i)] : 'u';
-  TranslateChromosomes(experiment->populationSymbols, experiment->expressions);
+  TranslateChromosomes(experiment->populationSymbols, kHeadLength, experiment->expressions);
   experiment->scores.bestIndex = 7;
   score(1, 2, kMaxFitness);
   experiment->scores.bestIndex = 0;

@@ -1,3 +1,4 @@
+#include "base/rules.hpp"
 #include "lab/running/replay.hpp"
 
 #include <gtest/gtest.h>

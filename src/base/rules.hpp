@@ -1,0 +1,102 @@
+// The numbers every rule derives from a shape, one function per rule: the
+// chromosome's lengths, the expression's levels, and the range of every random
+// draw the operators make. With the classic shape each gives the classic number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/shape.hpp"
+#include "base/symbols.hpp"
+
+namespace gep {
+
+// A closed interval of a random draw.
+struct DrawRange {
+  int lo = 0;
+  int hi = 0;
+  constexpr bool Empty() const { return lo > hi; }
+  constexpr bool operator==(const DrawRange&) const = default;
+};
+
+// No function takes more than three arguments, so 2h + 1 tail positions
+// complete any head: 31 in the classic.
+constexpr int TailLength(int head) { return 2 * head + 1; }
+constexpr int GeneLength(int head) { return head + TailLength(head); }  // 46
+// A function stands no deeper than its position and only the head holds
+// them, so head + 1 levels hold every expression: 16.
+constexpr int LevelCount(int head) { return head + 1; }
+constexpr int PopulationPositions(const Shape& shape) { return shape.population * GeneLength(shape.head); }
+
+inline constexpr int kTailLength = TailLength(kHeadLength);
+inline constexpr int kGeneLength = GeneLength(kHeadLength);
+inline constexpr int kLevels = LevelCount(kHeadLength);
+inline constexpr int kLevelSlots = kLevels * kLevelWidth;  // 416 per individual
+inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
+inline constexpr int kMaxGeneLength = GeneLength(kMaxHeadLength);  // 64
+inline constexpr int kMaxLevels = LevelCount(kMaxHeadLength);
+
+using PopulationCodes = std::array<std::int32_t, kPopulationPositions>;
+using PopulationSymbols = std::array<char, kPopulationPositions>;
+
+// Codes of a new random population: a function at the root, any symbol in
+// the rest of the head, a terminal in the tail.
+constexpr DrawRange RootCodes(const Shape& shape) { return {1, shape.functionCount}; }
+constexpr DrawRange HeadCodes(const Shape& shape) { return {1, shape.SymbolCount()}; }
+constexpr DrawRange TailCodes(const Shape& shape) { return {shape.functionCount + 1, shape.SymbolCount()}; }
+
+// The gene a transposition works in: always 0, as the chromosome has one, but
+// the index is drawn.
+constexpr DrawRange GeneIndices() { return {0, kGenes - 1}; }
+
+// Both transpositions draw an index 1..3 into their table of lengths; entry 0
+// is never read.
+inline constexpr std::array<int, 4> RootTransposonLengths = {0, 1, 2, 3};
+inline constexpr std::array<int, 4> IsTransposonLengths = {0, 1, 2, 3};
+constexpr DrawRange TransposonLengthIndices() { return {1, 3}; }
+
+// Root transposition searches from a start 1..head-2 to the head's
+// second-to-last position: 1..13.
+constexpr DrawRange RootTransposonStarts(int head) { return {1, head - 2}; }
+
+// Insertion-sequence transposition. A transposon of the longest length ends
+// before the gene's last position, and one inserted at the last site leaves
+// the code found there inside the head: 0..42 and 1..11.
+constexpr DrawRange IsTransposonSources(int head) { return {0, GeneLength(head) - 1 - IsTransposonLengths.back()}; }
+constexpr DrawRange IsTransposonSites(int head) { return {1, head - 1 - IsTransposonLengths.back()}; }
+
+// Point mutation draws a position 1..population*gene (1..4600) with one draw
+// while that fits the raw value 0..32767; beyond it, the individual and then
+// the position in its chromosome.
+inline constexpr int kLargestSingleDraw = 32767;
+constexpr DrawRange MutationPositions(const Shape& shape) { return {1, PopulationPositions(shape)}; }
+constexpr bool MutationPositionIsSplit(const Shape& shape) { return PopulationPositions(shape) > kLargestSingleDraw; }
+// A mutated head position may take any symbol, a tail position a terminal.
+constexpr DrawRange MutationCodes(int positionInGene, const Shape& shape) {
+  return {positionInGene < shape.head ? 1 : shape.functionCount + 1, shape.SymbolCount()};
+}
+
+// One-point recombination: each child keeps at least its own root and takes
+// at least the other's last position: 1..45.
+constexpr DrawRange CrossoverPoints(int head) { return {1, GeneLength(head) - 1}; }
+
+// The wheel has 10 values per individual, 1000 for 100: an individual owns no
+// value exactly when its share of the total fitness is below a tenth of an
+// even share, whatever the population.
+inline constexpr int kRouletteValuesPerIndividual = 10;
+constexpr double RouletteScale(int population) { return static_cast<double>(kRouletteValuesPerIndividual * population); }
+
+// The most terminals an expression of this head and function entries can
+// hold: every function node adds arity - 1 leaves to a lone terminal's one.
+int MostLeaves(int head, std::string_view functions);
+
+// Why the shape cannot run: a setting out of its range (the population first,
+// as the bound counts depend on it), or a combination that leaves a rule
+// without a value to draw or no expression able ever to pass the terminal
+// coverage check. Nothing when it can run.
+std::optional<std::string> ShapeProblem(const Shape& shape);
+
+}  // namespace gep
