@@ -1,4 +1,5 @@
-// Constants of the experiment and the tables every stage shares.
+// Constants of the classic experiment, the rules that give a chromosome its
+// lengths and levels for any head, and the tables every stage shares.
 #pragma once
 
 #include <array>
@@ -24,6 +25,19 @@ inline constexpr int kIsTranspositionCount = 10;
 inline constexpr int kMutationCount = 200;
 inline constexpr int kRecombinationCount = 50;
 
+// No function takes more than three arguments, so 2h + 1 tail positions
+// complete any head: 31 in the classic.
+constexpr int TailLength(int head) { return 2 * head + 1; }
+constexpr int GeneLength(int head) { return head + TailLength(head); }  // 46
+// A function stands no deeper than its position and only the head holds
+// them, so head + 1 levels hold every expression: 16.
+constexpr int LevelCount(int head) { return head + 1; }
+inline constexpr int kTailLength = TailLength(kHeadLength);
+inline constexpr int kGeneLength = GeneLength(kHeadLength);
+inline constexpr int kLevels = LevelCount(kHeadLength);
+inline constexpr int kLevelSlots = kLevels * kLevelWidth;  // 416 per individual
+inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
+
 // The weighted alphabet: a symbol that fills several entries is drawn that much more often.
 inline constexpr std::string_view FunctionTerminalSet = "AAAOOONNNIIIXXXDDDRRRMMMcuau1u3";
 
@@ -33,11 +47,15 @@ inline constexpr std::array<std::int32_t, kSymbolCount> SymbolCodes = [] {
   return codes;
 }();
 
+using PopulationCodes = std::array<std::int32_t, kPopulationPositions>;
+using PopulationSymbols = std::array<char, kPopulationPositions>;
 using FitnessTable = std::array<double, kPopulationSize>;
 using ValidityMarks = std::array<char, kPopulationSize>;
 
 // The largest experiment a variant may describe.
 inline constexpr int kMaxHeadLength = 21;
+inline constexpr int kMaxGeneLength = GeneLength(kMaxHeadLength);  // 64
+inline constexpr int kMaxLevels = LevelCount(kMaxHeadLength);
 inline constexpr int kMaxFunctionEntries = 64;
 inline constexpr int kMaxSymbolCount = kMaxFunctionEntries + kTerminalCount;
 inline constexpr int kMaxPopulationSize = 1000;

@@ -1,6 +1,7 @@
 // The numbers every rule derives from a shape, one function per rule: the
-// chromosome's lengths, the expression's levels, and the range of every random
-// draw the operators make. With the classic shape each gives the classic number.
+// range of every random draw the operators make, and the checks a shape must
+// pass to run. The chromosome's lengths and levels are in gep.hpp. With the
+// classic shape each gives the classic number.
 #pragma once
 
 #include <array>
@@ -22,25 +23,7 @@ struct DrawRange {
   constexpr bool operator==(const DrawRange&) const = default;
 };
 
-// No function takes more than three arguments, so 2h + 1 tail positions
-// complete any head: 31 in the classic.
-constexpr int TailLength(int head) { return 2 * head + 1; }
-constexpr int GeneLength(int head) { return head + TailLength(head); }  // 46
-// A function stands no deeper than its position and only the head holds
-// them, so head + 1 levels hold every expression: 16.
-constexpr int LevelCount(int head) { return head + 1; }
 constexpr int PopulationPositions(const Shape& shape) { return shape.population * GeneLength(shape.head); }
-
-inline constexpr int kTailLength = TailLength(kHeadLength);
-inline constexpr int kGeneLength = GeneLength(kHeadLength);
-inline constexpr int kLevels = LevelCount(kHeadLength);
-inline constexpr int kLevelSlots = kLevels * kLevelWidth;  // 416 per individual
-inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
-inline constexpr int kMaxGeneLength = GeneLength(kMaxHeadLength);  // 64
-inline constexpr int kMaxLevels = LevelCount(kMaxHeadLength);
-
-using PopulationCodes = std::array<std::int32_t, kPopulationPositions>;
-using PopulationSymbols = std::array<char, kPopulationPositions>;
 
 // Codes of a new random population: a function at the root, any symbol in
 // the rest of the head, a terminal in the tail.
