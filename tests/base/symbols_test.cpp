@@ -53,5 +53,31 @@ TEST(Symbols, CellsComeFirstInColumnOrderAndComputeNothing) {
   for (const char other : {'#', 'n', 'E', '0', '\0'}) EXPECT_EQ(SymbolRow(other), kNoSymbol) << other;
 }
 
+// What pictures show of a symbol: a cell is its letter everywhere; a
+// function names its arguments x, y, z once each, in order, in its infix
+// form, and nothing else there is a lower-case letter.
+TEST(Symbols, EveryRowSaysHowPicturesShowIt) {
+  for (const Symbol& s : kSymbols) {
+    SCOPED_TRACE(std::string(1, s.letter));
+    EXPECT_FALSE(s.label.empty());
+    EXPECT_FALSE(s.legend.empty());
+    EXPECT_FALSE(s.title.empty());
+    if (s.arity == 0) {
+      EXPECT_EQ(s.label, std::string(1, s.letter));
+      EXPECT_EQ(s.infix, s.label);
+      EXPECT_EQ(s.legend, s.label);
+      EXPECT_EQ(s.title, "cell " + std::string(1, s.letter));
+      continue;
+    }
+    std::string arguments;
+    for (const char c : s.infix)
+      if (c >= 'a' && c <= 'z') arguments += c;
+    EXPECT_EQ(arguments, std::string("xyz").substr(0, s.arity)) << s.infix;
+    EXPECT_NE(s.infix.find(s.label), std::string::npos) << s.infix;
+    EXPECT_TRUE(s.legend.starts_with(s.label)) << s.legend;
+    EXPECT_TRUE(s.title.starts_with(s.label)) << s.title;
+  }
+}
+
 }  // namespace
 }  // namespace gep

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <span>
 #include <sstream>
-#include <unordered_map>
 
 #include "lab/common/fixed_text.hpp"
 #include "lab/analysis/generation_table.hpp"
@@ -18,17 +17,17 @@
 #include "lab/common/output_target.hpp"
 #include "lab/records/sweep_files.hpp"
 #include "lab/analysis/summary.hpp"
+#include "lab/analysis/summary_variants.hpp"
 #include "lab/rendering/svg_chart.hpp"
 
 namespace gep::lab {
 namespace {
 
-using nlohmann::ordered_json;
-
 // What the report keeps of one set of settings: tallies, not records, so that
 // memory does not grow with the executions.
 struct Variant {
-  ordered_json settings;  // null when the records name none
+  Settings settings;     // the classic ones for records that name none, as summary counts them
+  bool named = false;    // whether any of its records names its settings
   SummaryTally tally;
   GenerationTally generations;
   SeedCoverage seeds;
@@ -45,22 +44,6 @@ struct Study {
   double cpuSeconds = 0.0;
   double elapsedSeconds = 0.0;  // of the executions that record no CPU time
 };
-
-std::string Where(const std::string& path, std::size_t line) { return path + ":" + std::to_string(line); }
-
-// The settings the record names, if any; the runs, most of the line, are
-// parsed only when the line names settings at all.
-ordered_json SettingsOf(std::string_view line) {
-  if (line.find("\"settings\"") == std::string_view::npos) return nullptr;
-  const auto skipRuns = [](int depth, ordered_json::parse_event_t event, ordered_json& parsed) {
-    return !(depth == 1 && event == ordered_json::parse_event_t::key && parsed == "runs");
-  };
-  const ordered_json value = ordered_json::parse(line, skipRuns);
-  const auto it = value.find("settings");
-  if (it == value.end()) return nullptr;
-  if (!it->is_object()) throw LabError("field \"settings\" is not an object");
-  return *it;
-}
 
 void CountCost(const ExecutionRecord& record, Study& study) {
   if (record.version) {
@@ -82,28 +65,23 @@ void CountCost(const ExecutionRecord& record, Study& study) {
 }
 
 // Every record of every file, tallied by its settings in the order they are
-// first seen. A seed may appear once per set of settings.
+// first seen. The settings are those the record reader read, grouped as
+// summary groups them: a record that names none ran the classic ones. A seed
+// may appear once per set of settings.
 Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput) {
   Study study;
-  std::unordered_map<std::string, std::size_t> variantOf;  // settings as text -> variant
+  std::map<Settings, std::size_t> variantOf;
   ReadSweepLines(
       paths,
       [&](const SweepLine& line) {
-        ordered_json settings;
-        try {
-          settings = SettingsOf(line.text);
-        } catch (const std::exception& error) {
-          throw LabError(Where(line.path, line.place.line) + ": " + error.what());
-        }
-        const std::string key = settings.is_null() ? std::string() : settings.dump();
-        const auto [found, added] = variantOf.emplace(key, study.variants.size());
-        if (added) study.variants.push_back(Variant{settings, {}, {}, {}, std::nullopt});
+        const Settings& settings = SettingsOf(line.record);
+        const auto [found, added] = variantOf.emplace(settings, study.variants.size());
+        if (added) study.variants.push_back(Variant{settings, false, {}, {}, {}, std::nullopt});
         Variant& v = study.variants[found->second];
         if (const auto before = v.seeds.Add(line.record.seed, line.place))
-          throw LabError(Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) +
-                         " already appears at " +
-                         Where(paths[before->file] == "-" && standardInput ? "standard input" : paths[before->file],
-                               before->line));
+          throw LabError(RepeatedSeed(line, *before, paths, standardInput) +
+                         (IsClassic(settings) ? "" : " (variant " + DescribeSettings(settings) + ")"));
+        v.named |= line.record.settings.has_value();
         AddExecution(v.tally, line.record);
         AddGenerations(v.generations, line.record);
         if (line.record.firstWinner && (!v.winner || line.record.seed < v.winner->seed)) v.winner = line.record;
@@ -138,32 +116,21 @@ std::string Duration(double seconds) {
 
 std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
 
-std::string SettingValue(const ordered_json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
 // The settings whose values differ between variants name them.
 std::vector<std::string> VariedSettings(const std::vector<Variant>& variants) {
   std::vector<std::string> varied;
-  for (const Variant& v : variants) {
-    if (!v.settings.is_object()) continue;
-    for (const auto& [name, value] : v.settings.items()) {
-      if (std::find(varied.begin(), varied.end(), name) != varied.end()) continue;
-      for (const Variant& other : variants)
-        if (!other.settings.is_object() || !other.settings.contains(name) || other.settings.at(name) != value) {
-          varied.push_back(name);
-          break;
-        }
-    }
+  for (const std::string_view name : kSettingNames) {
+    const std::string first = SettingValue(variants.front().settings, name);
+    if (std::any_of(variants.begin(), variants.end(),
+                    [&](const Variant& v) { return SettingValue(v.settings, name) != first; }))
+      varied.emplace_back(name);
   }
   return varied;
 }
 
 std::string VariantTitle(const Variant& v, const std::vector<std::string>& varied) {
-  if (!v.settings.is_object()) return varied.empty() ? "All executions" : "settings not recorded";
   std::string title;
-  for (const std::string& name : varied)
-    if (v.settings.contains(name)) title += (title.empty() ? "" : ", ") + name + "=" + SettingValue(v.settings.at(name));
+  for (const std::string& name : varied) title += (title.empty() ? "" : ", ") + name + "=" + SettingValue(v.settings, name);
   return title.empty() ? "All executions" : title;
 }
 
@@ -203,13 +170,28 @@ std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t exec
   return text.erase(0, text.find_first_not_of("\r\n"));
 }
 
-std::optional<WinnerView> FirstWinner(const std::optional<ExecutionRecord>& record) {
-  if (!record) return std::nullopt;
-  const Winner& w = *record->firstWinner;
+// The winner drawn by its variant's head and named by its variant's symbols.
+std::optional<WinnerView> FirstWinner(const Variant& v) {
+  if (!v.winner) return std::nullopt;
+  const Winner& w = *v.winner->firstWinner;
+  const Shape shape = ShapeOf(v.settings);
+  const std::string_view alphabet = shape.Alphabet();
+  const auto functions = static_cast<std::size_t>(shape.functionCount);
   try {
-    return WinnerView{record->seed, w.run, w.generation, w.chromosome, BuildExpressionTree(w.chromosome)};
+    for (std::size_t p = 0; p < w.chromosome.size(); ++p)
+      if (alphabet.find(w.chromosome[p]) == std::string_view::npos)
+        throw LabError("the chromosome holds a symbol that is not of the variant's alphabet at position " +
+                       std::to_string(p));
+    return WinnerView{v.winner->seed,
+                      w.run,
+                      w.generation,
+                      w.chromosome,
+                      BuildExpressionTree(w.chromosome),
+                      shape.head,
+                      std::string(alphabet.substr(0, functions)),
+                      std::string(alphabet.substr(functions))};
   } catch (const LabError& error) {
-    throw LabError("the winner of seed " + std::to_string(record->seed) + ": " + error.what());
+    throw LabError("the winner of seed " + std::to_string(v.winner->seed) + ": " + error.what());
   }
 }
 
@@ -267,14 +249,15 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     VariantView variant;
     variant.title = VariantTitle(v, varied);
     variant.settings.push_back({"Seeds", SeedRanges(v.seeds)});
-    if (v.settings.is_object())
-      for (const auto& [name, value] : v.settings.items()) variant.settings.push_back({name, SettingValue(value)});
+    if (v.named)
+      for (const std::string_view name : kSettingNames)
+        variant.settings.push_back({std::string(name), SettingValue(v.settings, name)});
     else
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
     variant.figures = SummaryFacts(summary);
     variant.generations = GenerationFacts(table);
     variant.chartSvg = ChartSvg(table, summary.executions, DescribeSpans(summary.seeds, 4));
-    variant.winner = FirstWinner(v.winner);
+    variant.winner = FirstWinner(v);
     view.overview.rows.push_back({std::to_string(i + 1) + ": " + variant.title, std::to_string(summary.executions),
                                   std::to_string(summary.runs), Fixed(summary.pooledRate, 4),
                                   Fixed(summary.pooledInterval.low, 4) + " to " + Fixed(summary.pooledInterval.high, 4),

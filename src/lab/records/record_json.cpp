@@ -25,6 +25,11 @@ std::string Scalar(const T& value) {
 
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kSeedMax = std::numeric_limits<std::uint32_t>::max();
+// The most objects and arrays a line may hold one inside another. A record
+// itself nests four deep (the record, "runs", a run, its "best_fitness"); a
+// field this reader does not know may nest further, up to this limit, so that
+// what a line costs does not grow with how deeply it nests.
+constexpr std::size_t kMaxNesting = 64;
 
 // One value as the parser hands it over.
 enum class Kind { kNull, kBoolean, kInteger, kFloat, kString, kObject, kArray };
@@ -142,104 +147,130 @@ struct RecordReader {
     return true;
   }
 
+  // The value of one field of the record object.
+  bool TakeRecordField(const Value& v, Level& at) {
+    std::int64_t n = 0;
+    if (at.key == "seed") {
+      if (!Mark(at, kSeed) || !Integer(v, at.key, kSeedMax, n)) return false;
+      record.seed = static_cast<std::uint32_t>(n);
+    } else if (at.key == "settings") {
+      if (!Mark(at, kSettingsField)) return false;
+      if (v.kind != Kind::kObject) return Fail("field \"settings\" is not an object");
+      record.settings.emplace();
+      return Enter(Frame::kSettings);
+    } else if (at.key == "successful_runs") {
+      if (!Mark(at, kSuccessfulRuns) || !Integer(v, at.key, kIntMax, n)) return false;
+      record.successfulRuns = static_cast<int>(n);
+    } else if (at.key == "runs") {
+      if (!Mark(at, kRunsField)) return false;
+      if (v.kind != Kind::kArray) return Fail("field \"runs\" is not an array");
+      return Enter(Frame::kRuns);
+    } else if (at.key == "first_winner") {
+      if (!Mark(at, kFirstWinner)) return false;
+      if (v.kind == Kind::kNull) return true;
+      if (v.kind != Kind::kObject) return Fail("expected an object holding \"run\"");
+      record.firstWinner.emplace();
+      return Enter(Frame::kWinner);
+    } else if (at.key == "version") {
+      std::string version;
+      if (!Mark(at, kVersion) || !Text(v, at.key, version)) return false;
+      record.version = std::move(version);
+    } else if (at.key == "elapsed_seconds" || at.key == "cpu_seconds") {
+      return TakeTime(v, at);
+    } else {
+      return Skip(v);
+    }
+    return true;
+  }
+
+  // "elapsed_seconds" or "cpu_seconds" of the record.
+  bool TakeTime(const Value& v, Level& at) {
+    const bool number = v.kind == Kind::kInteger || v.kind == Kind::kFloat;
+    if (at.key == "elapsed_seconds") {
+      if (!Mark(at, kElapsed)) return false;
+      if (!number) return Fail("field \"elapsed_seconds\" is not a number");
+      record.elapsedSeconds = v.number;
+      return true;
+    }
+    if (!Mark(at, kCpu)) return false;
+    if (!number || v.number < 0.0) return Fail("field \"cpu_seconds\" is not a number of seconds");
+    record.cpuSeconds = v.number;
+    return true;
+  }
+
+  // One element of "runs".
+  bool TakeRun(const Value& v) {
+    if (v.kind != Kind::kObject) return Fail("expected an object holding \"best_fitness\"");
+    record.runs.emplace_back();
+    return Enter(Frame::kRun);
+  }
+
+  // The value of one field of a run.
+  bool TakeRunField(const Value& v, Level& at) {
+    RunRecord& run = record.runs.back();
+    std::int64_t n = 0;
+    if (at.key == "best_fitness") {
+      if (!Mark(at, kBestFitness)) return false;
+      if (v.kind != Kind::kArray) return Fail("field \"best_fitness\" is not an array");
+      return Enter(Frame::kFitness);
+    }
+    if (at.key == "first_success") {
+      if (!Mark(at, kFirstSuccess)) return false;
+      if (v.kind == Kind::kNull) return true;
+      if (!Integer(v, at.key, kIntMax, n)) return false;
+      run.firstSuccess = static_cast<int>(n);
+      return true;
+    }
+    if (at.key == "restarts") {
+      if (!Mark(at, kRestarts) || !Integer(v, at.key, kIntMax, n)) return false;
+      run.restarts = static_cast<int>(n);
+      return true;
+    }
+    return Skip(v);
+  }
+
+  // One element of a run's "best_fitness".
+  bool TakeFitness(const Value& v) {
+    if (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0 || v.integer > kMaxFitness)
+      return Fail("\"best_fitness\" holds a value that is not a fitness" + InRun());
+    record.runs.back().bestFitness.push_back(static_cast<int>(v.integer));
+    return true;
+  }
+
+  // The value of one field of "first_winner".
+  bool TakeWinnerField(const Value& v, Level& at) {
+    Winner& winner = *record.firstWinner;
+    std::int64_t n = 0;
+    if (at.key == "run" || at.key == "generation") {
+      if (!Mark(at, at.key == "run" ? kWinnerRun : kWinnerGeneration) || !Integer(v, at.key, kIntMax, n))
+        return false;
+      (at.key == "run" ? winner.run : winner.generation) = static_cast<int>(n);
+      return true;
+    }
+    if (at.key == "chromosome" || at.key == "expression")
+      return Mark(at, at.key == "chromosome" ? kChromosome : kExpression) &&
+             Text(v, at.key, at.key == "chromosome" ? winner.chromosome : winner.expression);
+    return Skip(v);
+  }
+
+  // Every value the parser hands over, at whatever level it stands.
   bool Take(const Value& v) {
     if (levels.empty()) {
       if (started || v.kind != Kind::kObject) return Fail("not a JSON object");
       started = true;
-      levels.push_back({Frame::kRecord, {}, 0});
-      return true;
+      return Enter(Frame::kRecord);
     }
+    if ((v.kind == Kind::kObject || v.kind == Kind::kArray) && levels.size() >= kMaxNesting)
+      return Fail("a value is nested more than " + std::to_string(kMaxNesting) + " levels deep");
     Level& at = levels.back();
-    std::int64_t n = 0;
     switch (at.frame) {
-      case Frame::kSkipped:
-        return Skip(v);
-      case Frame::kRecord:
-        if (at.key == "seed") {
-          if (!Mark(at, kSeed) || !Integer(v, at.key, kSeedMax, n)) return false;
-          record.seed = static_cast<std::uint32_t>(n);
-        } else if (at.key == "settings") {
-          if (!Mark(at, kSettingsField)) return false;
-          if (v.kind != Kind::kObject) return Fail("field \"settings\" is not an object");
-          record.settings.emplace();
-          return Enter(Frame::kSettings);
-        } else if (at.key == "successful_runs") {
-          if (!Mark(at, kSuccessfulRuns) || !Integer(v, at.key, kIntMax, n)) return false;
-          record.successfulRuns = static_cast<int>(n);
-        } else if (at.key == "runs") {
-          if (!Mark(at, kRunsField)) return false;
-          if (v.kind != Kind::kArray) return Fail("field \"runs\" is not an array");
-          return Enter(Frame::kRuns);
-        } else if (at.key == "first_winner") {
-          if (!Mark(at, kFirstWinner)) return false;
-          if (v.kind == Kind::kNull) return true;
-          if (v.kind != Kind::kObject) return Fail("expected an object holding \"run\"");
-          record.firstWinner.emplace();
-          return Enter(Frame::kWinner);
-        } else if (at.key == "version") {
-          if (!Mark(at, kVersion)) return false;
-          std::string version;
-          if (!Text(v, at.key, version)) return false;
-          record.version = std::move(version);
-        } else if (at.key == "elapsed_seconds") {
-          if (!Mark(at, kElapsed)) return false;
-          if (v.kind != Kind::kInteger && v.kind != Kind::kFloat)
-            return Fail("field \"elapsed_seconds\" is not a number");
-          record.elapsedSeconds = v.number;
-        } else if (at.key == "cpu_seconds") {
-          if (!Mark(at, kCpu)) return false;
-          if ((v.kind != Kind::kInteger && v.kind != Kind::kFloat) || v.number < 0.0)
-            return Fail("field \"cpu_seconds\" is not a number of seconds");
-          record.cpuSeconds = v.number;
-        } else {
-          return Skip(v);
-        }
-        return true;
-      case Frame::kSettings:
-        return Setting(v, at);
-      case Frame::kRuns:
-        if (v.kind != Kind::kObject) return Fail("expected an object holding \"best_fitness\"");
-        record.runs.emplace_back();
-        return Enter(Frame::kRun);
-      case Frame::kRun: {
-        RunRecord& run = record.runs.back();
-        if (at.key == "best_fitness") {
-          if (!Mark(at, kBestFitness)) return false;
-          if (v.kind != Kind::kArray) return Fail("field \"best_fitness\" is not an array");
-          return Enter(Frame::kFitness);
-        }
-        if (at.key == "first_success") {
-          if (!Mark(at, kFirstSuccess)) return false;
-          if (v.kind == Kind::kNull) return true;
-          if (!Integer(v, at.key, kIntMax, n)) return false;
-          run.firstSuccess = static_cast<int>(n);
-          return true;
-        }
-        if (at.key == "restarts") {
-          if (!Mark(at, kRestarts) || !Integer(v, at.key, kIntMax, n)) return false;
-          run.restarts = static_cast<int>(n);
-          return true;
-        }
-        return Skip(v);
-      }
-      case Frame::kFitness:
-        if (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0 || v.integer > kMaxFitness)
-          return Fail("\"best_fitness\" holds a value that is not a fitness" + InRun());
-        record.runs.back().bestFitness.push_back(static_cast<int>(v.integer));
-        return true;
-      case Frame::kWinner: {
-        Winner& winner = *record.firstWinner;
-        if (at.key == "run" || at.key == "generation") {
-          if (!Mark(at, at.key == "run" ? kWinnerRun : kWinnerGeneration) || !Integer(v, at.key, kIntMax, n))
-            return false;
-          (at.key == "run" ? winner.run : winner.generation) = static_cast<int>(n);
-          return true;
-        }
-        if (at.key == "chromosome" || at.key == "expression")
-          return Mark(at, at.key == "chromosome" ? kChromosome : kExpression) &&
-                 Text(v, at.key, at.key == "chromosome" ? winner.chromosome : winner.expression);
-        return Skip(v);
-      }
+      case Frame::kRecord: return TakeRecordField(v, at);
+      case Frame::kSettings: return Setting(v, at);
+      case Frame::kRuns: return TakeRun(v);
+      case Frame::kRun: return TakeRunField(v, at);
+      case Frame::kFitness: return TakeFitness(v);
+      case Frame::kWinner: return TakeWinnerField(v, at);
+      case Frame::kSkipped: return Skip(v);
     }
     return true;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/symbols.hpp"
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "genome/alphabet.hpp"
@@ -97,45 +98,33 @@ const TreeNode& Child(const ExpressionTree& tree, const TreeNode& node, int k) {
   return tree.nodes[static_cast<std::size_t>(node.children[static_cast<std::size_t>(k)])];
 }
 
+// The symbol's row of the table; nullptr for an argument read from an empty slot.
+const Symbol* RowOf(char symbol) {
+  const int row = SymbolRow(symbol);
+  return row == kNoSymbol ? nullptr : &kSymbols[static_cast<std::size_t>(row)];
+}
+
+// The node in the infix form of its symbol's row. Inside the brackets of a
+// call ("MAJ(x, y, z)") an argument stands as it is; elsewhere a compound
+// argument is an operand, and a form of two or more arguments side by side
+// brackets itself as an operand, so that the reader needs no precedence.
 void WriteInfix(const ExpressionTree& tree, const TreeNode& node, bool operand, std::string& out) {
-  if (node.arity == 0) {
-    out += node.symbol;
-    return;
-  }
-  const auto part = [&](int k, bool asOperand) { WriteInfix(tree, Child(tree, node, k), asOperand, out); };
-  if (node.symbol == 'N') {
-    out += "NOT ";
-    part(0, true);
-    return;
-  }
-  if (node.symbol == 'M') {
-    out += "MAJ(";
-    part(0, false);
-    out += ", ";
-    part(1, false);
-    out += ", ";
-    part(2, false);
-    out += ')';
-    return;
-  }
-  // Binary operators and IF always bracket their compound operands: the
-  // reader should not need to know a precedence.
-  if (operand) out += '(';
-  if (node.symbol == 'I') {
-    out += "IF ";
-    part(0, true);
-    out += " THEN ";
-    part(1, true);
-    out += " ELSE ";
-    part(2, true);
-  } else {
-    part(0, true);
-    out += ' ';
+  const Symbol* row = RowOf(node.symbol);
+  if (node.arity == 0 || row == nullptr) {
     out += NodeLabel(node.symbol);
-    out += ' ';
-    part(1, true);
+    return;
   }
-  if (operand) out += ')';
+  const std::string_view form = row->infix;
+  const bool call = form.ends_with(')');
+  const bool bracketed = operand && !call && node.arity > 1;
+  if (bracketed) out += '(';
+  for (const char c : form) {
+    if (c == 'x' || c == 'y' || c == 'z')
+      WriteInfix(tree, Child(tree, node, c - 'x'), !call, out);
+    else
+      out += c;
+  }
+  if (bracketed) out += ')';
 }
 
 bool Value(const ExpressionTree& tree, const TreeNode& node, const FitnessCase& inputs) {
@@ -173,36 +162,16 @@ std::string Num(double value) {
   return text;
 }
 
-std::string NodeTitle(const TreeNode& node) {
-  switch (node.symbol) {
-    case kEmptyArgument: return "argument read from an empty slot: counts as 0";
-    case 'I': return "IF: if the first argument then the second, else the third";
-    case 'M': return "MAJ: majority, 1 when at least two arguments are 1";
-    default: break;
-  }
-  if (node.arity == 0) return std::string("cell ") + node.symbol;
-  return std::string(NodeLabel(node.symbol));
+std::string_view NodeTitle(const TreeNode& node) {
+  const Symbol* row = RowOf(node.symbol);
+  return row ? row->title : "argument read from an empty slot: counts as 0";
 }
 
 }  // namespace
 
 std::string_view NodeLabel(char symbol) {
-  switch (symbol) {
-    case 'A': return "AND";
-    case 'O': return "OR";
-    case 'N': return "NOT";
-    case 'I': return "IF";
-    case 'X': return "XOR";
-    case 'D': return "NAND";
-    case 'R': return "NOR";
-    case 'M': return "MAJ";
-    case 'c': return "c";
-    case 'u': return "u";
-    case 'a': return "a";
-    case '1': return "1";
-    case '3': return "3";
-    default: return "0";
-  }
+  const Symbol* row = RowOf(symbol);
+  return row ? row->label : std::string_view("0");
 }
 
 ExpressionTree BuildExpressionTree(std::string_view chromosome) {

@@ -32,13 +32,15 @@ struct ExpressionTree {
 // the alphabet with terminals only in the tail.
 ExpressionTree BuildExpressionTree(std::string_view chromosome);
 
-// "(u AND c) OR NOT a", with IF x THEN y ELSE z and MAJ(x, y, z).
+// "(u AND c) OR NOT a", each node in the infix form of its symbol's row of
+// the symbol table (IF x THEN y ELSE z, MAJ(x, y, z), ...).
 std::string InfixExpression(const ExpressionTree& tree);
 
 // How many of the 128 fitness cases the tree answers as the target rule does.
 int CorrectCases(const ExpressionTree& tree);
 
-// The readable name a node is labelled with: AND, NOT, MAJ, ..., or the cell.
+// The label of the symbol's row of the symbol table (AND, NOT, MAJ, ..., or the
+// cell), "0" for an argument read from an empty slot.
 std::string_view NodeLabel(char symbol);
 
 // An inline <svg> element (no XML prolog) with class "expression-tree".

@@ -1,6 +1,8 @@
 #include "lab/rendering/html_report.hpp"
 
+#include "base/symbols.hpp"
 #include "gep.hpp"
+#include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
 namespace {
@@ -70,6 +72,14 @@ void LegendEntry(std::ostream& out, std::string_view fill, std::string_view stro
          "font-weight=\"bold\" fill=\"#1a1a1a\">" << label << "</text></svg>" << text << "</li>\n";
 }
 
+// The legend's sample node: the first of the shortest labels, which fits its circle best.
+std::string_view ShortestLabel(std::string_view letters) {
+  std::string_view shortest = NodeLabel(letters.front());
+  for (const char letter : letters)
+    if (NodeLabel(letter).size() < shortest.size()) shortest = NodeLabel(letter);
+  return shortest;
+}
+
 bool HasEmptyArgument(const ExpressionTree& tree) {
   for (const TreeNode& n : tree.nodes)
     if (n.symbol == kEmptyArgument) return true;
@@ -77,11 +87,15 @@ bool HasEmptyArgument(const ExpressionTree& tree) {
 }
 
 void Winner(std::ostream& out, const WinnerView& w) {
+  if (w.head < 1 || w.chromosome.size() != 3 * static_cast<std::size_t>(w.head) + 1)
+    throw LabError("the winner of seed " + std::to_string(w.seed) + " is not a chromosome of head " +
+                   std::to_string(w.head) + ": it holds " + std::to_string(w.chromosome.size()) + " symbols");
+  const auto head = static_cast<std::size_t>(w.head);
   out << "<p>The first execution in seed order that reached fitness " << kMaxFitness << ": seed " << w.seed
       << ", run " << w.run << ", generation " << w.generation << ". Chromosome (head, then <span "
       << "style=\"color:#777\">tail</span>): <code class=\"chromosome\">"
-      << EscapeHtml(std::string_view(w.chromosome).substr(0, kHeadLength)) << "<span class=\"tail\">"
-      << EscapeHtml(std::string_view(w.chromosome).substr(kHeadLength)) << "</span></code></p>\n";
+      << EscapeHtml(std::string_view(w.chromosome).substr(0, head)) << "<span class=\"tail\">"
+      << EscapeHtml(std::string_view(w.chromosome).substr(head)) << "</span></code></p>\n";
   out << "<div class=\"winner\">\n<div class=\"tree-scroll\">\n";
   WriteTreeSvg(w.tree, out);
   out << "</div>\n<div class=\"tree-text\">\n<p>In infix form:</p>\n<code class=\"infix\">"
@@ -90,9 +104,12 @@ void Winner(std::ostream& out, const WinnerView& w) {
   out << "<p class=\"check " << (correct == kCaseCount ? "ok" : "bad") << "\">" << correct << " of " << kCaseCount
       << " cases correct</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
          "engine's own evaluator.</p>\n<ul class=\"legend\">\n";
-  LegendEntry(out, "#dbe9f6", "#08519c", "", "OR", "function: AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; "
-                                                  "MAJ, 1 when two or three arguments are 1");
-  LegendEntry(out, "#fff2cc", "#a66f00", "", "c", "cell: c, u, a, 1, 3");
+  if (!w.functions.empty())
+    LegendEntry(out, "#dbe9f6", "#08519c", "", EscapeHtml(ShortestLabel(w.functions)),
+                "function: " + EscapeHtml(LegendOfSymbols(w.functions)));
+  if (!w.terminals.empty())
+    LegendEntry(out, "#fff2cc", "#a66f00", "", EscapeHtml(ShortestLabel(w.terminals)),
+                "cell: " + EscapeHtml(LegendOfSymbols(w.terminals)));
   if (HasEmptyArgument(w.tree))
     LegendEntry(out, "#ffffff", "#777777", " stroke-dasharray=\"4 3\"", "0",
                 "argument read from an empty slot: the evaluator counts it as 0");
@@ -119,6 +136,20 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
 }
 
 }  // namespace
+
+std::string LegendOfSymbols(std::string_view letters) {
+  std::string named, described;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const int row = SymbolRow(letters[i]);
+    if (row == kNoSymbol || letters.substr(0, i).find(letters[i]) != std::string_view::npos) continue;
+    const Symbol& s = kSymbols[static_cast<std::size_t>(row)];
+    if (s.legend == s.label)
+      named += (named.empty() ? "" : ", ") + std::string(s.label);
+    else
+      described += "; " + std::string(s.legend);
+  }
+  return named.empty() && !described.empty() ? described.substr(2) : named + described;
+}
 
 std::string EscapeHtml(std::string_view text) {
   std::string out;

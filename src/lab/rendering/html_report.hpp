@@ -31,6 +31,12 @@ struct WinnerView {
   int generation = 0;
   std::string chromosome;
   ExpressionTree tree;
+  // Of the variant the winner comes from: its head, which splits the
+  // chromosome, and the letters of its function and terminal entries, which
+  // the legend lists.
+  int head = 0;
+  std::string functions;
+  std::string terminals;
 };
 
 struct VariantView {
@@ -48,8 +54,16 @@ struct StudyView {
   std::vector<VariantView> variants;
 };
 
-// Every text of the view is escaped; only chartSvg goes in as it is.
+// Every text of the view is escaped; only chartSvg goes in as it is. Throws
+// LabError for a winner whose chromosome is not 3 * head + 1 symbols.
 void WriteHtmlReport(const StudyView& study, std::ostream& out);
+
+// What the legend says of the symbols a variant draws from, each named as the
+// symbol table names it, once, in the order of the entries:
+// "AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; MAJ, 1 when two or three
+// arguments are 1" (the functions whose label says it all first) and
+// "c, u, a, 1, 3".
+std::string LegendOfSymbols(std::string_view letters);
 
 std::string EscapeHtml(std::string_view text);
 

@@ -190,5 +190,53 @@ TEST(RecordJson, RejectsSettingsThatAreNotAVariant) {
   }
 }
 
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Fields the reader does not know are passed over whatever they hold, up to a
+// fixed depth: the whole line nests at most 64 objects and arrays deep.
+TEST(RecordJson, PassesOverUnknownFieldsNestedUpToTheLimit) {
+  const std::string good = ToJsonLine(SmallRecord());
+  // The record is one level: an unknown field of it may hold 63 more.
+  const std::string line = "{\"later\":" + Nested(63) + "," + good.substr(1);
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(line)), good);
+  // In a run (record, runs, run): 61 more; in the winner: 62 more.
+  const std::string inRun = Replaced(good, "{\"first_success\":1", "{\"later\":" + Nested(61) + ",\"first_success\":1");
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(inRun)), good);
+  const std::string inWinner = Replaced(good, "{\"run\":1", "{\"later\":[{\"x\":" + Nested(60) + "}],\"run\":1");
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(inWinner)), good);
+}
+
+TEST(RecordJson, RefusesANestingDeeperThanTheLimitWithoutRecursion) {
+  const std::string good = ToJsonLine(SmallRecord());
+  const std::string deep = Nested(122'500);  // 245 KB
+  const struct {
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"{\"later\":" + Nested(64) + "," + good.substr(1), "nested more than 64 levels deep"},
+      {"{\"later\":" + deep + "," + good.substr(1), "nested more than 64 levels deep"},
+      {good.substr(0, good.size() - 1) + ",\"later\":" + deep + "}", "nested more than 64 levels deep"},
+      {Replaced(good, "{\"first_success\":1", "{\"later\":" + deep + ",\"first_success\":1"),
+       "nested more than 64 levels deep"},
+      {Replaced(good, "{\"run\":1", "{\"later\":" + deep + ",\"run\":1"), "nested more than 64 levels deep"},
+      // Known fields refuse the first level that is not theirs.
+      {Replaced(good, "\"seed\":4294967295", "\"seed\":" + deep), "\"seed\" is not an integer"},
+      {"{\"settings\":" + deep + "," + good.substr(1),
+       "field \"settings\" is not an object"},
+      {Replaced(good, "[120,128,128]", deep), "not a fitness in run 1"},
+      {Replaced(good, "\"runs\":[", "\"runs\":[" + deep + ","), "expected an object holding \"best_fitness\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 80));
+    try {
+      ParseJsonLine(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const LabError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gep::lab

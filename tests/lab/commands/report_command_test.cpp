@@ -1,0 +1,265 @@
+// gep-lab report against summary and compare: all three read records through
+// the one reader, so they accept, refuse and group the same lines; and the
+// winner of a variant is drawn by that variant's head and symbols.
+#include "lab/commands/report_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/symbols.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/rendering/expression_tree.hpp"
+#include "lab/rendering/html_report.hpp"
+#include "lab/run_lab.hpp"
+#include "support/files.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+std::size_t Count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The target rule itself, as an evolved chromosome would hold it.
+const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
+
+ExecutionRecord Record(std::uint32_t seed) {
+  ExecutionRecord record;
+  record.seed = seed;
+  record.runs = {{std::nullopt, {1, 104, 120}, 0}, {2, {100, 124, 128}, 0}};
+  record.successfulRuns = 1;
+  record.firstWinner = Winner{1, 2, kSolution, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))"};
+  record.elapsedSeconds = 0.4;
+  return record;
+}
+
+// `line` with the first `from` replaced by `to`; `from` must be there.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+  const auto at = line.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? line : line.replace(at, from.size(), to);
+}
+
+// The head of the drawn chromosome: what stands before its tail.
+std::string DrawnHead(const std::string& html) {
+  const std::string open = "<code class=\"chromosome\">";
+  const auto from = html.find(open);
+  if (from == std::string::npos) return "no chromosome drawn";
+  const auto start = from + open.size();
+  return html.substr(start, html.find("<span class=\"tail\">", start) - start);
+}
+
+std::string DrawnTail(const std::string& html) {
+  const std::string open = "<span class=\"tail\">";
+  const auto from = html.find(open);
+  if (from == std::string::npos) return "no tail drawn";
+  const auto start = from + open.size();
+  return html.substr(start, html.find("</span></code>", start) - start);
+}
+
+class ReportCommandTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteFile(dir_.File(name), text);
+    return dir_.File(name);
+  }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+  // The report of `inputs`, which must succeed.
+  std::string Report(const std::vector<std::string>& inputs) {
+    std::vector<std::string> args = {"report"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), {"--html", Path("r.html")});
+    const LabResult r = RunLabWith(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 ? ReadFile(Path("r.html")) : std::string();
+  }
+  // One execution of a variant, swept for real; it must have solved.
+  std::string Sweep(const std::string& name, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"sweep", "--jobs", "1", "--output", Path(name)};
+    args.insert(args.end(), options.begin(), options.end());
+    const LabResult r = RunLabWith(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(Path(name));
+    EXPECT_EQ(text.find("\"first_winner\":null"), std::string::npos) << "no run solved: " << name;
+    return Path(name);
+  }
+
+  TempDir dir_;
+};
+
+// A 245 KB line of nested arrays, in a field the reader does not know and in
+// fields it knows: summary, report and compare all refuse it the same way,
+// with status 2 and one line, without a recursion that grows with the input.
+TEST_F(ReportCommandTest, EveryReaderRefusesADeeplyNestedLine) {
+  const std::string good = ToJsonLine(Record(1));
+  const std::string deep = std::string(122'500, '[') + std::string(122'500, ']');
+  ASSERT_GE(deep.size(), 245'000u);
+  const struct {
+    const char* name;
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"unknown field", "{\"later\":" + deep + "," + good.substr(1), "nested more than 64 levels deep"},
+      {"unknown field of a run", Replaced(good, "{\"first_success\":2", "{\"later\":" + deep + ",\"first_success\":2"),
+       "nested more than 64 levels deep"},
+      {"settings", "{\"settings\":" + deep + "," + good.substr(1), "field \"settings\" is not an object"},
+      {"runs", Replaced(good, "\"runs\":[", "\"runs\":" + deep + ",\"x\":["), "expected an object"},
+  };
+  const std::string other = Write("other.jsonl", good + "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first line is the record of the other file; the deep one is the second.
+    const std::string input = Write("deep.jsonl", good + "\n" + c.line + "\n");
+    const std::vector<std::vector<std::string>> commands = {
+        {"summary", input},
+        {"report", input, "--html", Path("r.html")},
+        {"compare", input, other},
+        {"compare", other, "--to", input},
+    };
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args.front());
+      const LabResult r = RunLabWith(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.err.starts_with("gep-lab: error: " + input + ":2: ")) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+      EXPECT_FALSE(std::filesystem::exists(Path("r.html")));
+    }
+  }
+}
+
+// Classic records that name their settings, that name none, and that name
+// them in another key order are one variant, as summary counts them.
+TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
+  ExecutionRecord named = Record(1);
+  named.settings.emplace();
+  const std::string namedLine = ToJsonLine(named);
+  const std::string settings = namedLine.substr(namedLine.find("\"settings\":"),
+                                                namedLine.find('}') + 1 - namedLine.find("\"settings\":"));
+  ExecutionRecord reordered = Record(2);
+  reordered.settings.emplace();
+  const std::string reorderedLine =
+      Replaced(ToJsonLine(reordered), settings,
+               "\"settings\":{\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\",\"recombinations\":50,"
+               "\"root_transpositions\":10,\"is_transpositions\":10,\"mutations\":200,\"head\":15,"
+               "\"population\":100,\"generations\":100,\"runs\":100}");
+  const std::string input =
+      Write("mixed.jsonl", namedLine + "\n" + reorderedLine + "\n" + ToJsonLine(Record(3)) + "\n");
+
+  const std::string html = Report({input});
+  EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
+  EXPECT_EQ(Count(html, "id=\"overview\""), 0u);
+  EXPECT_NE(html.find("<h2>All executions</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<td>1-3 (3 seeds)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">head</th><td>15</td>"), std::string::npos);
+  EXPECT_NE(html.find("The gene expression programming experiment, 1 variant."), std::string::npos);
+
+  const LabResult summary = RunLabWith({"summary", input});
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.out.find("Executions: 3\n"), std::string::npos) << summary.out;
+  EXPECT_EQ(summary.out.find("Variants:"), std::string::npos) << summary.out;
+
+  // So a seed may not appear in both forms.
+  const std::string twice = Write("twice.jsonl", namedLine + "\n" + ToJsonLine(Record(1)) + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"summary", twice}, {"report", twice, "--html", Path("t.html")}}) {
+    const LabResult r = RunLabWith(args);
+    EXPECT_EQ(r.status, 2) << args.front();
+    EXPECT_NE(r.err.find(":2: seed 1 already appears at "), std::string::npos) << r.err;
+  }
+}
+
+// A variant's winner is split into head and tail at the variant's head, from
+// real sweeps of head 5 and head 21.
+TEST_F(ReportCommandTest, MarksExactlyTheVariantsHeadAsHead) {
+  const struct {
+    int head;
+    std::vector<std::string> sweep;
+  } cases[] = {
+      // Seed 1 of head 5 solves in its run 1, seed 2 of head 21 in its run 4.
+      {5, {"--seeds", "1-1", "--set", "head=5", "--set", "runs=2"}},
+      {21, {"--seeds", "2-2", "--set", "head=21", "--set", "runs=5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string html = Report({Sweep("h" + std::to_string(c.head) + ".jsonl", c.sweep)});
+    EXPECT_EQ(DrawnHead(html).size(), static_cast<std::size_t>(c.head)) << DrawnHead(html);
+    EXPECT_EQ(DrawnTail(html).size(), static_cast<std::size_t>(2 * c.head + 1)) << DrawnTail(html);
+    EXPECT_EQ(Count(html, "class=\"expression-tree\""), 1u);
+    EXPECT_NE(html.find("128 of 128 cases correct"), std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">head</th><td>" + std::to_string(c.head) + "</td>"), std::string::npos);
+  }
+  // The classic, as before: 15 and 31.
+  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(Record(1)) + "\n")});
+  EXPECT_EQ(DrawnHead(classic), kSolution.substr(0, 15));
+  EXPECT_EQ(DrawnTail(classic), kSolution.substr(15));
+}
+
+// Head 3, the shortest: a chromosome of 10 symbols. No run of it solves the
+// rule, so the winner is made up; it is drawn all the same.
+TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {
+  ExecutionRecord record = Record(4);
+  record.settings.emplace();
+  record.settings->head = 3;
+  record.settings->isTranspositions = 0;  // head 3 has no insertion site
+  record.firstWinner->chromosome = "IuMca13uc3";
+  record.firstWinner->expression = "I(u, M(a, 1, 3), c)";
+  const std::string html = Report({Write("h3.jsonl", ToJsonLine(record) + "\n")});
+  EXPECT_EQ(DrawnHead(html), "IuM");
+  EXPECT_EQ(DrawnTail(html), "ca13uc3");
+  EXPECT_EQ(Count(html, "class=\"expression-tree\""), 1u);
+  EXPECT_NE(html.find("<code class=\"infix\">IF u THEN MAJ(a, 1, 3) ELSE c</code>"), std::string::npos);
+}
+
+// The legend names the functions and cells of the variant shown, as the
+// symbol table names them; the classic one reads as it always has.
+TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
+  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(Record(1)) + "\n")});
+  EXPECT_NE(classic.find(">OR</text></svg>function: AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; MAJ, 1 "
+                         "when two or three arguments are 1</li>"),
+            std::string::npos);
+  EXPECT_NE(classic.find(">c</text></svg>cell: c, u, a, 1, 3</li>"), std::string::npos);
+
+  ExecutionRecord record = Record(5);
+  record.settings.emplace();
+  record.settings->head = 5;
+  record.settings->functions = "MXXA";
+  record.firstWinner->chromosome = "MXAcu" + std::string(11, 'a');
+  const std::string html = Report({Write("mxa.jsonl", ToJsonLine(record) + "\n")});
+  EXPECT_NE(html.find(">MAJ</text></svg>function: XOR, AND; MAJ, 1 when two or three arguments are 1</li>"),
+            std::string::npos);
+  EXPECT_NE(html.find(">c</text></svg>cell: c, u, a, 1, 3</li>"), std::string::npos);
+
+  // A winner that holds a function its variant does not draw from is no chromosome of it.
+  record.firstWinner->chromosome = "MOAcu" + std::string(11, 'a');
+  const std::string bad = Write("bad.jsonl", ToJsonLine(record) + "\n");
+  const LabResult r = RunLabWith({"report", bad, "--html", Path("b.html")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the winner of seed 5: the chromosome holds a symbol that is not of the variant's alphabet "
+                       "at position 1"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("b.html")));
+}
+
+TEST(LegendOfSymbols, NamesEachSymbolOnceAsTheTableDoes) {
+  EXPECT_EQ(LegendOfSymbols("AAAOOONNNIIIXXXDDDRRRMMM"),
+            "AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; MAJ, 1 when two or three arguments are 1");
+  EXPECT_EQ(LegendOfSymbols("cuau1u3"), "c, u, a, 1, 3");
+  EXPECT_EQ(LegendOfSymbols("I"), "IF x THEN y ELSE z");
+  EXPECT_EQ(LegendOfSymbols("NNO"), "NOT, OR");
+  for (const Symbol& s : kSymbols) EXPECT_EQ(NodeLabel(s.letter), s.label);
+}
+
+}  // namespace
+}  // namespace gep::lab
