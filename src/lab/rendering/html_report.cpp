@@ -87,7 +87,7 @@ bool HasEmptyArgument(const ExpressionTree& tree) {
 }
 
 void Winner(std::ostream& out, const WinnerView& w) {
-  if (w.head < 1 || w.chromosome.size() != 3 * static_cast<std::size_t>(w.head) + 1)
+  if (w.head < 1 || w.chromosome.size() != static_cast<std::size_t>(GeneLength(w.head)))
     throw LabError("the winner of seed " + std::to_string(w.seed) + " is not a chromosome of head " +
                    std::to_string(w.head) + ": it holds " + std::to_string(w.chromosome.size()) + " symbols");
   const auto head = static_cast<std::size_t>(w.head);
