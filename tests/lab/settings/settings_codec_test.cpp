@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,39 @@ TEST(SettingsCodec, JsonRefusesASettingGivenTwice) {
   ReadSettingsField(shape, seen, "head", 5);
   EXPECT_EQ(ErrorOf([&] { ReadSettingsField(shape, seen, "head", 7); }), "field \"head\" appears twice");
   EXPECT_EQ(shape.head, 5);
+}
+
+// The guide's table of settings is the table the codec reads and writes: one
+// row per setting, in its order, with its classic value and range.
+TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
+  std::ifstream guide(std::filesystem::path(GEP_SOURCE_DIR).parent_path() / "docs" / "variants.md");
+  ASSERT_TRUE(guide) << "docs/variants.md";
+  std::vector<std::vector<std::string>> rows;
+  bool inTable = false;
+  for (std::string line; std::getline(guide, line);) {
+    if (line == "## Settings") inTable = true;
+    if (!inTable || !line.starts_with("| `")) continue;
+    std::vector<std::string> cells;
+    std::istringstream in(line.substr(2));
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell.substr(cell.find_first_not_of(' ')));
+    rows.push_back(cells);
+    if (rows.size() == kSettings.size()) break;
+  }
+  ASSERT_EQ(rows.size(), kSettings.size());
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const Setting& setting = kSettings[i];
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(rows[i].size(), 3u);
+    EXPECT_EQ(rows[i][0], "`" + std::string(setting.name) + "` ");
+    const std::string classic = SettingText(Shape{}, setting);
+    EXPECT_TRUE(rows[i][1].starts_with(setting.count ? classic + " " : "`" + classic + "`")) << rows[i][1];
+    if (setting.count != nullptr) {
+      EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
+    } else {
+      EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
+      for (const char letter : kFunctionLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+    }
+  }
 }
 
 TEST(Baseline, IsTheClassicVariantOrTheFirst) {
