@@ -13,7 +13,10 @@ std::string Refusal(const Setting& setting, std::string_view value, std::string_
   return message;
 }
 
-std::optional<std::string> FunctionsProblem(const Setting& setting, std::string_view value) {
+}  // namespace
+
+std::optional<std::string> FunctionsProblem(std::string_view value) {
+  const Setting& setting = *FindSetting("functions");
   for (const char letter : value)
     if (kFunctionLetters.find(letter) == std::string_view::npos)
       return Refusal(setting, value, "holds '" + std::string(1, letter) + "', which is not a function");
@@ -22,8 +25,6 @@ std::optional<std::string> FunctionsProblem(const Setting& setting, std::string_
     return Refusal(setting, value, "has " + std::to_string(value.size()) + " letters");
   return std::nullopt;
 }
-
-}  // namespace
 
 const Setting* FindSetting(std::string_view name) {
   const auto it = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) { return s.name == name; });
@@ -44,7 +45,7 @@ std::string SettingText(const Shape& shape, const Setting& setting) {
 }
 
 std::optional<std::string> SettingProblem(const Shape& shape, const Setting& setting, std::optional<int> population) {
-  if (setting.count == nullptr) return FunctionsProblem(setting, shape.Functions());
+  if (setting.count == nullptr) return FunctionsProblem(shape.Functions());
   const int value = shape.*setting.count;
   const std::string text = std::to_string(value);
   const bool bound = setting.boundByPopulation && population.has_value();

@@ -116,4 +116,8 @@ std::string SettingText(const Shape& shape, const Setting& setting);
 std::optional<std::string> SettingProblem(const Shape& shape, const Setting& setting,
                                           std::optional<int> population);
 
+// Why these letters cannot be the function entries, or nothing: to be asked
+// before they are set, as a shape holds no more than kMaxFunctionEntries.
+std::optional<std::string> FunctionsProblem(std::string_view functions);
+
 }  // namespace gep

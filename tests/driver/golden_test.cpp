@@ -44,6 +44,7 @@ struct SeedCase {
   std::string input;
   int exitStatus;
 };
+void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
 
 // "y": 100 runs and the success rate; "n": the end at the first solution;
 // input that ends at the prompt: the experiment goes on as after "y".
@@ -75,6 +76,7 @@ struct PassCase {
   bool reopenFails;  // the reopen of a fresh population reports it on the console
   PassOutcome outcome;
 };
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 // A root that is a terminal makes a one-symbol expression, which lacks four
 // terminals; the negated target rule is valid and answers every case wrongly.

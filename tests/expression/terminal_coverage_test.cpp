@@ -130,6 +130,14 @@ TEST(TerminalCoverage, AllocatesBothFlagTablesThroughTheHook) {
   EXPECT_EQ(calls[1].bytes, 1400u);
 }
 
+}  // namespace
+
+// Beside HeapArray, so that the pair of the parameter finds it: the name, not
+// bytes and an address that changes from run to run.
+static void PrintTo(const std::pair<HeapArray, const char*>& param, std::ostream* os) { *os << param.second; }
+
+namespace {
+
 class CoverageAllocationFailure : public testing::TestWithParam<std::pair<HeapArray, const char*>> {};
 
 TEST_P(CoverageAllocationFailure, NamesTheArrayAndChecksNothing) {
@@ -147,7 +155,8 @@ TEST_P(CoverageAllocationFailure, NamesTheArrayAndChecksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Arrays, CoverageAllocationFailure,
                          testing::Values(std::pair{HeapArray::NumMinTerminaisCrom, "pNumMinTerminaisCrom"},
-                                         std::pair{HeapArray::NumMinTerminaisGene, "pNumMinTerminaisGene"}));
+                                         std::pair{HeapArray::NumMinTerminaisGene, "pNumMinTerminaisGene"}),
+                         [](const auto& info) { return std::string(info.param.second); });
 
 }  // namespace
 }  // namespace gep

@@ -6,6 +6,8 @@
 
 #include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
@@ -47,13 +49,14 @@ void WriteTable(const std::vector<std::vector<std::string>>& rows, bool textLast
 
 std::optional<std::string> TheOneVariedSetting(const std::vector<VariantSummary>& variants) {
   std::optional<std::string> varied;
-  for (const std::string_view name : kSettingNames) {
-    const std::string first = SettingValue(variants.front().settings, name);
-    const bool differs = std::any_of(variants.begin(), variants.end(),
-                                     [&](const VariantSummary& v) { return SettingValue(v.settings, name) != first; });
+  for (const Setting& setting : kSettings) {
+    const std::string first = SettingText(variants.front().settings, setting);
+    const bool differs = std::any_of(variants.begin(), variants.end(), [&](const VariantSummary& v) {
+      return SettingText(v.settings, setting) != first;
+    });
     if (!differs) continue;
     if (varied) return std::nullopt;
-    varied = std::string(name);
+    varied = std::string(setting.name);
   }
   return varied;
 }
@@ -66,29 +69,29 @@ std::string EffortText(const ComputationalEffort& effort) {
 
 }  // namespace
 
-const Settings& SettingsOf(const ExecutionRecord& record) {
-  static const Settings classic;
+const Shape& SettingsOf(const ExecutionRecord& record) {
+  static const Shape classic;
   return record.settings ? *record.settings : classic;
 }
 
 VariantsSummary SummariseVariants(const VariantTallies& tallies) {
   if (tallies.empty()) throw LabError("the sweep files hold no run");
   VariantsSummary result;
-  std::vector<Settings> settings;
-  for (const auto& [variantSettings, tally] : tallies) {
+  std::vector<Shape> settings;
+  for (const auto& [shape, tally] : tallies) {
     VariantSummary v;
-    v.settings = variantSettings;
-    v.name = DescribeSettings(variantSettings);
+    v.settings = shape;
+    v.name = DescribeSettings(shape);
     try {
       v.summary = Summarise(tally.tally, tally.seeds);
-      v.curve = CumulativeSuccessCurve(tally.tally.firstSuccessAt, tally.tally.runs, variantSettings.generations);
+      v.curve = CumulativeSuccessCurve(tally.tally.firstSuccessAt, tally.tally.runs, shape.generations);
     } catch (const LabError& error) {
       throw LabError("variant " + v.name + ": " + error.what());
     }
-    v.effort = MinimumEffort(v.curve, variantSettings.population);
+    v.effort = MinimumEffort(v.curve, shape.population);
     if (!tally.generations.fitness.empty()) v.generations = GenerationTable(tally.generations);
     result.variants.push_back(std::move(v));
-    settings.push_back(variantSettings);
+    settings.push_back(shape);
   }
   result.baseline = BaselineIndex(settings);
   const Summary& base = result.variants[result.baseline].summary;

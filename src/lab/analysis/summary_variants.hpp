@@ -14,7 +14,7 @@
 #include "lab/records/execution_record.hpp"
 #include "lab/analysis/generation_table.hpp"
 #include "lab/records/seed_coverage.hpp"
-#include "lab/settings/settings.hpp"
+#include "base/shape.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/variant_statistics.hpp"
 
@@ -28,13 +28,13 @@ struct VariantTally {
 
 // Ordered by the settings, so that the order of the variants does not depend
 // on the order in which files or shards are listed.
-using VariantTallies = std::map<Settings, VariantTally>;
+using VariantTallies = std::map<Shape, VariantTally>;
 
 // The settings a record ran with; a record that names none ran the classic ones.
-const Settings& SettingsOf(const ExecutionRecord& record);
+const Shape& SettingsOf(const ExecutionRecord& record);
 
 struct VariantSummary {
-  Settings settings;
+  Shape settings;
   std::string name;  // DescribeSettings
   Summary summary;
   std::vector<CumulativeSuccess> curve;  // P(g) for g = 0..generations-1

@@ -12,6 +12,8 @@
 #include "lab/analysis/summary_variants.hpp"
 #include "lab/rendering/svg_chart.hpp"
 #include "lab/records/sweep_files.hpp"
+#include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 
@@ -47,7 +49,7 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   ReadSweepLines(
       options.inputs,
       [&](const SweepLine& line) {
-        const Settings& settings = SettingsOf(line.record);
+        const Shape& settings = SettingsOf(line.record);
         VariantTally& variant = variants[settings];
         // A seed may appear once per variant.
         if (const auto before = variant.seeds.Add(line.record.seed, line.place))

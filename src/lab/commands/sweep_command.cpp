@@ -18,6 +18,7 @@
 #include "lab/records/shard_header.hpp"
 #include "lab/running/sweep_scheduler.hpp"
 #include "lab/records/sweep_work.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/settings/variant_options.hpp"
 
 namespace gep::lab {
@@ -49,11 +50,9 @@ std::string SignalName(int signal) {
 }
 
 // A variant as the --set options that give it: "" for the classic one.
-std::string SetOptionsOf(const Settings& variant) {
+std::string SetOptionsOf(const Shape& variant) {
   std::string options;
-  for (const std::string_view name : kSettingNames)
-    if (SettingValue(variant, name) != SettingValue(Settings{}, name))
-      options += " --set " + ShellWord(std::string(name) + "=" + SettingValue(variant, name));
+  for (const std::string& assignment : ChangedAssignments(variant)) options += " --set " + ShellWord(assignment);
   return options;
 }
 
@@ -103,7 +102,7 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
 
 }  // namespace
 
-std::string ExecuteAndRecord(const Settings& variant, std::uint32_t seed) {
+std::string ExecuteAndRecord(const Shape& variant, std::uint32_t seed) {
   return ToJsonLine(RecordExecution(seed, variant));
 }
 

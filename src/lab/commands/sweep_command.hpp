@@ -12,7 +12,7 @@
 
 #include "lab/common/lab_console.hpp"
 #include "lab/settings/seed_range.hpp"
-#include "lab/settings/settings.hpp"
+#include "base/shape.hpp"
 #include "lab/settings/shard.hpp"
 
 namespace gep::lab {
@@ -29,8 +29,8 @@ struct SweepOptions {
 };
 
 // The JSON line of one execution.
-using ExecuteVariantSeed = std::function<std::string(const Settings& variant, std::uint32_t seed)>;
-std::string ExecuteAndRecord(const Settings& variant, std::uint32_t seed);
+using ExecuteVariantSeed = std::function<std::string(const Shape& variant, std::uint32_t seed)>;
+std::string ExecuteAndRecord(const Shape& variant, std::uint32_t seed);
 
 // Expands the variants and checks them, then writes each record, with its
 // line end, as soon as it and every record before it are complete. Once

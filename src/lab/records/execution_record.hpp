@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/settings/settings.hpp"
+#include "base/shape.hpp"
 
 namespace gep::lab {
 
@@ -27,7 +27,7 @@ struct ExecutionRecord {
   std::uint32_t seed = 0;
   // The variant that ran; records of classic sweeps made before variants
   // existed name none.
-  std::optional<Settings> settings;
+  std::optional<Shape> settings;
   int successfulRuns = 0;
   std::vector<RunRecord> runs;
   std::optional<Winner> firstWinner;  // the individual the solution report shows

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gep.hpp"
-#include "lab/settings/derived_ranges.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
@@ -104,30 +104,22 @@ struct RecordReader {
   // One setting of "settings", held to the same ranges as on the command line;
   // the limits that depend on other settings wait for the end of the object.
   bool Setting(const Value& v, Level& at) {
-    const auto name = std::find(kSettingNames.begin(), kSettingNames.end(), at.key);
-    if (name == kSettingNames.end()) return Fail("\"settings\" holds an unknown setting " + Quoted(at.key));
-    if (!Mark(at, 1u << (name - kSettingNames.begin()))) return false;
-    const bool text = *name == "functions";
-    if (text ? v.kind != Kind::kString : (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0))
-      return Fail("\"settings\" field " + Quoted(at.key) + " is not " +
-                  (text ? "a string" : "a non-negative whole number") + "; " + at.key + " must be " +
-                  AllowedRange(at.key));
     try {
-      AssignSetting(*record.settings, *name, text ? *v.text : std::to_string(v.integer));
+      ReadSettingsField(*record.settings, at.seen, at.key,
+                        v.kind == Kind::kString                     ? json(*v.text)
+                        : v.kind == Kind::kInteger && !v.tooLarge ? json(v.integer)
+                                                                  : json());
     } catch (const LabError& e) {
-      return Fail("field \"settings\": " + std::string(e.what()));
+      return Fail(e.what());
     }
     return true;
   }
 
   bool SettingsComplete(unsigned seen) {
-    for (std::size_t i = 0; i < kSettingNames.size(); ++i)
-      if (!(seen & (1u << i))) return Fail("\"settings\" lacks \"" + std::string(kSettingNames[i]) + "\"");
     try {
-      ValidateSettings(*record.settings);
-      ValidateDerivedRanges(*record.settings);
+      FinishSettings(*record.settings, seen);
     } catch (const LabError& e) {
-      return Fail("field \"settings\": " + std::string(e.what()));
+      return Fail(e.what());
     }
     return true;
   }
@@ -136,7 +128,7 @@ struct RecordReader {
   // as "settings" may come after the runs.
   bool FitsTheSettings() {
     const int generations = record.settings ? record.settings->generations : kGenerations;
-    const int geneLength = record.settings ? record.settings->GeneLength() : kGeneLength;
+    const int geneLength = record.settings ? GeneLength(record.settings->head) : kGeneLength;
     if (record.settings)
       for (std::size_t i = 0; i < record.runs.size(); ++i)
         if (record.runs[i].bestFitness.size() > static_cast<std::size_t>(generations))
@@ -350,13 +342,7 @@ struct RecordReader {
 std::string ToJsonLine(const ExecutionRecord& record) {
   std::string line = "{\"seed\":" + std::to_string(record.seed);
   if (record.settings) {
-    line += ",\"settings\":{";
-    for (const std::string_view name : kSettingNames) {
-      if (name != kSettingNames.front()) line += ',';
-      const std::string value = SettingValue(*record.settings, name);
-      line += Scalar(std::string(name)) + ":" + (name == "functions" ? Scalar(value) : value);
-    }
-    line += '}';
+    line += ",\"settings\":" + SettingsJson(*record.settings);
   }
   line += ",\"successful_runs\":" + std::to_string(record.successfulRuns);
   line += ",\"success_rate\":" + Scalar(record.SuccessRate());

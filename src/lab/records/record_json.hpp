@@ -6,7 +6,7 @@
 // times, comes last. Lines written before "version" and "cpu_seconds" were
 // recorded are read as they are and written back without them; so are lines
 // without "settings", which a classic sweep wrote before variants existed.
-// "settings" names every setting in the order of kSettingNames, the classic
+// "settings" names every setting in the order of kSettings, the classic
 // ones included.
 #pragma once
 

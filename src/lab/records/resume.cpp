@@ -44,7 +44,7 @@ bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, Work
     std::optional<std::uint64_t> item;
     try {
       const ExecutionRecord record = ParseJsonLine(line);
-      item = work.ItemOf(record.settings.value_or(Settings{}), record.seed);
+      item = work.ItemOf(record.settings.value_or(Shape{}), record.seed);
     } catch (const LabError&) {
       ++done.skippedLines;
       continue;

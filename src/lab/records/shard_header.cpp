@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "lab/settings/derived_ranges.hpp"
+#include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
@@ -15,7 +16,7 @@ std::string RangeText(SeedRange range) { return std::to_string(range.first) + "-
 
 std::string ShardText(Shard shard) { return std::to_string(shard.index) + "/" + std::to_string(shard.count); }
 
-bool ClassicOnly(const std::vector<Settings>& variants) { return variants.size() == 1 && IsClassic(variants[0]); }
+bool ClassicOnly(const std::vector<Shape>& variants) { return variants.size() == 1 && IsClassic(variants[0]); }
 
 std::string SweepText(const ShardHeader& h) {
   std::string text = "seeds " + RangeText(h.seeds);
@@ -26,39 +27,13 @@ std::string SweepText(const ShardHeader& h) {
   return text + " in " + std::to_string(h.shard.count) + " shards";
 }
 
-// The inverse of DescribeSettings: "classic", or NAME=VALUE words apart from
-// the classic values.
-Settings ParseVariantName(const std::string& name) {
-  Settings settings;
-  if (name == "classic") return settings;
-  std::size_t from = 0;
-  std::vector<std::string> seen;
-  while (from <= name.size()) {
-    const std::size_t blank = std::min(name.find(' ', from), name.size());
-    const std::string word = name.substr(from, blank - from);
-    const std::size_t equals = word.find('=');
-    if (equals == std::string::npos || equals == 0)
-      throw LabError("variant '" + name + "' is not \"classic\" or NAME=VALUE words");
-    const std::string setting = word.substr(0, equals);
-    if (std::find(seen.begin(), seen.end(), setting) != seen.end())
-      throw LabError("variant '" + name + "' names " + setting + " twice");
-    seen.push_back(setting);
-    AssignSetting(settings, setting, word.substr(equals + 1));
-    from = blank + 1;
-  }
-  ValidateSettings(settings);
-  ValidateDerivedRanges(settings);
-  if (DescribeSettings(settings) != name) throw LabError("variant '" + name + "' is not named as a sweep names it");
-  return settings;
-}
-
 }  // namespace
 
 std::string ShardHeaderLine(const ShardHeader& header) {
   std::string line = std::string(kOpening) + "{\"seeds\":\"" + RangeText(header.seeds) + "\"";
   if (!ClassicOnly(header.variants)) {
     nlohmann::json names = nlohmann::json::array();
-    for (const Settings& variant : header.variants) names.push_back(DescribeSettings(variant));
+    for (const Shape& variant : header.variants) names.push_back(DescribeSettings(variant));
     line += ",\"variants\":" + names.dump();
   }
   return line + ",\"shard\":\"" + ShardText(header.shard) + "\"}}";
@@ -89,7 +64,7 @@ ShardHeader ParseShardHeader(std::string_view line) {
     if (variants != sweep->end()) {
       header.variants.clear();
       for (const nlohmann::json& name : *variants) {
-        const Settings variant = ParseVariantName(name.get<std::string>());
+        const Shape variant = SettingsFromDescription(name.get<std::string>());
         if (std::find(header.variants.begin(), header.variants.end(), variant) != header.variants.end())
           throw LabError("variant '" + name.get<std::string>() + "' is listed twice");
         header.variants.push_back(variant);

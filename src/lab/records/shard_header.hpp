@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shape.hpp"
 #include "lab/settings/seed_range.hpp"
-#include "lab/settings/settings.hpp"
 #include "lab/settings/shard.hpp"
 
 namespace gep::lab {
 
 struct ShardHeader {
   SeedRange seeds;
-  std::vector<Settings> variants{Settings{}};  // in the order the sweep runs them
+  std::vector<Shape> variants{Shape{}};  // in the order the sweep runs them
   Shard shard;
 };
 

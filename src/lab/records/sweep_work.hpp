@@ -9,30 +9,30 @@
 #include <vector>
 
 #include "lab/settings/seed_range.hpp"
-#include "lab/settings/settings.hpp"
+#include "base/shape.hpp"
 
 namespace gep::lab {
 
 class SweepWork {
  public:
   // `variants` must not be empty and must be distinct, as ExpandVariants gives them.
-  SweepWork(SeedRange seeds, std::vector<Settings> variants);
+  SweepWork(SeedRange seeds, std::vector<Shape> variants);
 
   SeedRange Seeds() const { return seeds_; }
-  const std::vector<Settings>& Variants() const { return variants_; }
+  const std::vector<Shape>& Variants() const { return variants_; }
   std::uint64_t Count() const { return seeds_.Count() * variants_.size(); }
 
   std::size_t VariantIndexAt(std::uint64_t item) const { return static_cast<std::size_t>(item / seeds_.Count()); }
-  const Settings& VariantAt(std::uint64_t item) const { return variants_[VariantIndexAt(item)]; }
+  const Shape& VariantAt(std::uint64_t item) const { return variants_[VariantIndexAt(item)]; }
   std::uint32_t SeedAt(std::uint64_t item) const { return seeds_.At(item % seeds_.Count()); }
 
   // The place of (variant, seed) in the list, if the sweep runs it.
-  std::optional<std::uint64_t> ItemOf(const Settings& variant, std::uint32_t seed) const;
+  std::optional<std::uint64_t> ItemOf(const Shape& variant, std::uint32_t seed) const;
 
  private:
   SeedRange seeds_;
-  std::vector<Settings> variants_;
-  std::map<Settings, std::size_t> index_;
+  std::vector<Shape> variants_;
+  std::map<Shape, std::size_t> index_;
 };
 
 }  // namespace gep::lab

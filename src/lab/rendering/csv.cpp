@@ -45,14 +45,14 @@ void WriteVariantGenerationCsv(const VariantsSummary& summary, std::ostream& out
 
 void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
   out << "variant";
-  for (const std::string_view name : kSettingNames) out << ',' << name;
+  for (const Setting& setting : kSettings) out << ',' << setting.name;
   out << ",baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,"
          "first_success_mean,first_success_median,effort,effort_generation,effort_runs\n";
   for (std::size_t i = 0; i < summary.variants.size(); ++i) {
     const VariantSummary& v = summary.variants[i];
     const Summary& s = v.summary;
     out << Field(v.name);
-    for (const std::string_view name : kSettingNames) out << ',' << Field(SettingValue(v.settings, name));
+    for (const Setting& setting : kSettings) out << ',' << Field(SettingText(v.settings, setting));
     out << ',' << (i == summary.baseline ? "true" : "false") << ',' << s.executions << ',' << s.runs << ','
         << s.successfulRuns << ',' << Number("%.6f", s.pooledRate) << ',' << Number("%.6f", s.pooledInterval.low)
         << ',' << Number("%.6f", s.pooledInterval.high) << ','

@@ -149,7 +149,7 @@ std::vector<double> SettingPositions(const VariantsSummary& summary, const std::
     return positions;
   }
   std::vector<double> values;
-  for (const VariantSummary& v : summary.variants) values.push_back(std::stod(SettingValue(v.settings, setting)));
+  for (const VariantSummary& v : summary.variants) values.push_back(std::stod(SettingText(v.settings, *FindSetting(setting))));
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
   const double margin = (*hi - *lo) * 0.06;
   for (const double value : values)
@@ -175,7 +175,7 @@ void RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::st
   double lastLabel = -1e9;
   for (std::size_t i = 0; i < x.size(); ++i) {
     Line(out, x[i], kRatesBottom, x[i], kRatesBottom + 5, "stroke=\"black\"");
-    const std::string label = Escaped(Shortened(SettingValue(summary.variants[i].settings, setting), 14));
+    const std::string label = Escaped(Shortened(SettingText(summary.variants[i].settings, *FindSetting(setting)), 14));
     const double half = 3.6 * static_cast<double>(label.size()) + 4;
     if (x[i] - half < lastLabel) continue;
     Text(out, x[i], kRatesBottom + 20, "middle", label, setting == "functions" ? " font-size=\"11\"" : "");

@@ -45,13 +45,13 @@ void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
   };
 }
 
-ExecutionRecord RecordExecution(std::uint32_t seed, const Settings& settings) {
+ExecutionRecord RecordExecution(std::uint32_t seed, const Shape& settings) {
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
   ExecutionRecord record;
   record.seed = seed;
   record.settings = settings;
-  auto experiment = std::make_unique<Experiment>(ShapeOf(settings));
+  auto experiment = std::make_unique<Experiment>(settings);
   std::istringstream answers("sweep\ny\n");
   const auto console = OpenDiscardingSink({});
   experiment->console = {&answers, console.get(), console.get()};

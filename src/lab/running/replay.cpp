@@ -8,7 +8,7 @@
 namespace gep::lab {
 
 int Replay(const ReplayOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  auto experiment = std::make_unique<Experiment>(ShapeOf(options.settings));
+  auto experiment = std::make_unique<Experiment>(options.settings);
   // Given answers are read through the same stream operations as typed ones,
   // so they are taken exactly as gep would take them; what is not given is
   // read from `in`, which nothing else touches.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/settings/settings.hpp"
+#include "base/shape.hpp"
 
 namespace gep::lab {
 
@@ -21,8 +21,7 @@ namespace gep::lab {
 // option, an unknown name, a value out of range, an odd recombinations, a
 // letter that is not a function, a name given twice (across --set and --vary
 // too), a value listed twice in one --vary, and the combinations the settings
-// and their derived ranges refuse.
-std::vector<Settings> ExpandVariants(std::span<const std::string> setOptions,
-                                     std::span<const std::string> varyOptions);
+// and their rules refuse.
+std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions);
 
 }  // namespace gep::lab

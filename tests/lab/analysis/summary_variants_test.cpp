@@ -22,7 +22,7 @@ using test_support::TempDir;
 using test_support::WriteFile;
 
 // Five generations; best fitness 100 until the first success, 128 from then on.
-ExecutionRecord Execution(std::uint32_t seed, std::optional<Settings> settings,
+ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
                           const std::vector<std::optional<int>>& firsts) {
   ExecutionRecord record;
   record.seed = seed;
@@ -39,8 +39,8 @@ ExecutionRecord Execution(std::uint32_t seed, std::optional<Settings> settings,
 
 // The worked example of the guide: 10 runs of a population of 10 over 5
 // generations, first successes at 1, 2, 2 and 4: effort 390 at generation 2.
-Settings Small() {
-  Settings s;
+Shape Small() {
+  Shape s;
   s.runs = 5;
   s.generations = 5;
   s.population = 10;
@@ -48,8 +48,8 @@ Settings Small() {
   return s;
 }
 
-Settings Head(int head) {
-  Settings s;
+Shape Head(int head) {
+  Shape s;
   s.head = head;
   return s;
 }

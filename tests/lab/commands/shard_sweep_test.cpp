@@ -95,7 +95,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   empty.seeds = {1, 2};
   empty.shard = Shard{3, 3};
   empty.output = Path("empty.jsonl");
-  ASSERT_EQ(Sweep(empty, console, never, [](const Settings&, std::uint32_t) -> std::string { ADD_FAILURE() << "ran"; return ""; }), 0);
+  ASSERT_EQ(Sweep(empty, console, never, [](const Shape&, std::uint32_t) -> std::string { ADD_FAILURE() << "ran"; return ""; }), 0);
   EXPECT_EQ(ReadFile(Path("empty.jsonl")), R"({"sweep":{"seeds":"1-2","shard":"3/3"}})" "\n");
 
   SweepOptions options;
@@ -104,7 +104,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   options.jobs = 1;
   options.output = Path("s2.jsonl");
   std::atomic<int> stop{0};
-  const auto stopAt1010 = [&](const Settings&, std::uint32_t seed) {
+  const auto stopAt1010 = [&](const Shape&, std::uint32_t seed) {
     if (seed == 1010) stop = SIGTERM;
     return Line(seed);
   };
@@ -114,7 +114,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
 
   options.resume = true;
   std::vector<std::uint32_t> ran;
-  ASSERT_EQ(Sweep(options, console, never, [&](const Settings&, std::uint32_t seed) { ran.push_back(seed); return Line(seed); }), 0);
+  ASSERT_EQ(Sweep(options, console, never, [&](const Shape&, std::uint32_t seed) { ran.push_back(seed); return Line(seed); }), 0);
   // Only the rest of the shard's own seeds run again.
   ASSERT_FALSE(ran.empty());
   EXPECT_GT(ran.front(), 1001u);

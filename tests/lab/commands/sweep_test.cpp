@@ -174,7 +174,7 @@ class FlushLog : public std::stringbuf {
   }
 };
 
-std::string FakeLine(const Settings& variant, std::uint32_t seed) {
+std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
@@ -183,7 +183,7 @@ std::string FakeLine(const Settings& variant, std::uint32_t seed) {
   return ToJsonLine(record);
 }
 
-std::string FakeLine(std::uint32_t seed) { return FakeLine(Settings{}, seed); }
+std::string FakeLine(std::uint32_t seed) { return FakeLine(Shape{}, seed); }
 
 TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   FlushLog log;
@@ -193,7 +193,7 @@ TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   options.seeds = {40, 49};
   options.jobs = 3;
   const std::atomic<int> noStop = 0;
-  ASSERT_EQ(Sweep(options, Console(out, err), noStop, [](const Settings& v, std::uint32_t s) { return FakeLine(v, s); }), 0);
+  ASSERT_EQ(Sweep(options, Console(out, err), noStop, [](const Shape& v, std::uint32_t s) { return FakeLine(v, s); }), 0);
   std::string expected;
   std::vector<std::string> afterEach;
   for (std::uint32_t seed = 40; seed <= 49; ++seed) afterEach.push_back(expected += FakeLine(seed) + "\n");
@@ -209,7 +209,7 @@ TEST(Sweep, ABadOutputCostsNoExecution) {
   ASSERT_TRUE(dir.Valid());
   fs::create_directory(dir.Path() / "folder");
   std::atomic<int> executed = 0;
-  const auto counting = [&](const Settings&, std::uint32_t seed) {
+  const auto counting = [&](const Shape&, std::uint32_t seed) {
     ++executed;
     return FakeLine(seed);
   };
@@ -254,7 +254,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
   options.output = output;
 
   std::atomic<int> stop = 0;
-  const auto stopAt110 = [&](const Settings&, std::uint32_t seed) {
+  const auto stopAt110 = [&](const Shape&, std::uint32_t seed) {
     if (seed == 110) stop = SIGTERM;
     return FakeLine(seed);
   };
@@ -277,7 +277,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
 
   std::vector<std::uint32_t> ranAgain;
   std::mutex mutex;
-  const auto noting = [&](const Settings&, std::uint32_t s) {
+  const auto noting = [&](const Shape&, std::uint32_t s) {
     std::lock_guard guard(mutex);
     ranAgain.push_back(s);
     return FakeLine(s);
@@ -298,7 +298,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
 
 TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {
   std::atomic<int> stop = 0;
-  const auto stopAt3 = [&](const Settings&, std::uint32_t seed) {
+  const auto stopAt3 = [&](const Shape&, std::uint32_t seed) {
     if (seed == 3) stop = SIGHUP;
     return FakeLine(seed);
   };

@@ -18,6 +18,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
 #include "lab/commands/sweep_command.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
 #include "lab/without_times.hpp"
@@ -38,7 +39,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }
 
 // A record as a sweep of `variant` writes it, with made-up numbers.
-std::string FakeLine(const Settings& variant, std::uint32_t seed) {
+std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
@@ -47,7 +48,7 @@ std::string FakeLine(const Settings& variant, std::uint32_t seed) {
 }
 
 // Later items often finish first with two jobs.
-std::string SlowName(const Settings& variant, std::uint32_t seed) {
+std::string SlowName(const Shape& variant, std::uint32_t seed) {
   std::atomic<std::uint64_t> spin = 0;
   for (std::uint32_t i = 0; i < (seed * 7919u + static_cast<unsigned>(variant.head)) % 7u * 30000u; ++i)
     spin.fetch_add(i, std::memory_order_relaxed);
@@ -67,7 +68,7 @@ class VariantSweepTest : public testing::Test {
 };
 
 TEST_F(VariantSweepTest, BadSettingsExitTwoBeforeAnyWorkNamingTheSettingAndItsRange) {
-  WriteFile(Path("kept.jsonl"), FakeLine(Settings{}, 1) + "\n");
+  WriteFile(Path("kept.jsonl"), FakeLine(Shape{}, 1) + "\n");
   const std::string out = Path("s.jsonl");
   const struct {
     std::vector<std::string> args;
@@ -271,19 +272,19 @@ TEST(ShardHeaderVariants, ReadBackAsWrittenAndMalformedListsRefused) {
   ShardHeader header;
   header.seeds = {1, 9};
   header.shard = {2, 3};
-  Settings five;
+  Shape five;
   five.head = 5;
-  Settings small;
+  Shape small;
   small.population = 50;
-  small.functions = "AOM";
-  header.variants = {five, Settings{}, small};
+  SetFunctionEntries(small, "AOM");
+  header.variants = {five, Shape{}, small};
   const std::string line = ShardHeaderLine(header);
   EXPECT_EQ(line, R"({"sweep":{"seeds":"1-9","variants":["head=5","classic","population=50 functions=AOM"],"shard":"2/3"}})");
   const ShardHeader back = ParseShardHeader(line);
   EXPECT_EQ(back.variants, header.variants);
   EXPECT_EQ(back.seeds.first, 1u);
   EXPECT_EQ(back.shard.index, 2u);
-  EXPECT_EQ(ParseShardHeader(R"({"sweep":{"seeds":"1-9","shard":"2/3"}})").variants, std::vector<Settings>{Settings{}});
+  EXPECT_EQ(ParseShardHeader(R"({"sweep":{"seeds":"1-9","shard":"2/3"}})").variants, std::vector<Shape>{Shape{}});
 
   for (const char* variants : {R"([])", R"("head=5")", R"([5])", R"(["head=2"])", R"(["head=5 head=7"])",
                                R"(["head=5",  "head=5"])", R"(["head=5 population=50"])", R"(["head=15"])",
@@ -304,10 +305,10 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   options.jobs = 1;
   options.output = output;
   std::atomic<int> stop = 0;
-  Settings stopAt;
+  Shape stopAt;
   stopAt.runs = 3;
   stopAt.head = 7;
-  const auto stopping = [&](const Settings& variant, std::uint32_t seed) {
+  const auto stopping = [&](const Shape& variant, std::uint32_t seed) {
     if (variant == stopAt && seed == 4) stop = SIGTERM;  // the 24th execution
     return FakeLine(variant, seed);
   };
@@ -329,7 +330,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
       << err.str();
 
   // The file also holds a record of a variant this sweep does not run.
-  Settings stranger = stopAt;
+  Shape stranger = stopAt;
   stranger.head = 9;
   WriteFile(partial, ReadFile(partial) + FakeLine(stranger, 30) + "\n");
 
@@ -338,7 +339,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   options.resume = true;
   std::ostringstream err2;
   ASSERT_EQ(Sweep(options, {nullptr, &out, &err2, false}, noStop,
-                  [&](const Settings& variant, std::uint32_t seed) {
+                  [&](const Shape& variant, std::uint32_t seed) {
                     ran.emplace_back(variant.head, seed);
                     return FakeLine(variant, seed);
                   }),
@@ -350,7 +351,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   EXPECT_EQ(ran, rest) << "only the executions not done run, and each record counts for its own variant";
   std::string whole;
   for (const int head : {5, 7}) {
-    Settings variant = stopAt;
+    Shape variant = stopAt;
     variant.head = head;
     for (std::uint32_t seed = 1; seed <= 20; ++seed) whole += FakeLine(variant, seed) + "\n";
   }
@@ -378,7 +379,7 @@ TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
     std::ostringstream out, err;
     const std::atomic<int> noStop = 0;
     ASSERT_EQ(Sweep(options, {nullptr, &out, &err, false}, noStop,
-                    [&](const Settings& variant, std::uint32_t seed) {
+                    [&](const Shape& variant, std::uint32_t seed) {
                       ran.push_back(seed);
                       return FakeLine(variant, seed);
                     }),
@@ -402,7 +403,7 @@ TEST(VariantSweepStop, OnStandardOutputSaysHowToRunTheRestOfEachVariant) {
   // comes well before the end of the shard.
   options.jobs = 1;
   std::atomic<int> stop = 0;
-  const auto stopAt3 = [&](const Settings& variant, std::uint32_t seed) {
+  const auto stopAt3 = [&](const Shape& variant, std::uint32_t seed) {
     if (seed == 3) stop = SIGINT;
     return SlowName(variant, seed);
   };

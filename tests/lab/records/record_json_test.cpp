@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lab/common/lab_error.hpp"
-#include "lab/settings/settings.hpp"
+#include "lab/settings/baseline.hpp"
 
 namespace gep::lab {
 namespace {
@@ -115,7 +115,7 @@ ExecutionRecord VariantRecord() {
   record.settings.emplace();
   record.settings->head = 5;
   record.settings->generations = 3;
-  record.settings->functions = "AOX";
+  SetFunctionEntries(*record.settings, "AOX");
   record.firstWinner->chromosome = std::string(16, 'u');
   return record;
 }

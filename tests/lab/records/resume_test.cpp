@@ -51,7 +51,7 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-  const SweepWork work({1, 10}, {Settings{}});
+  const SweepWork work({1, 10}, {Shape{}});
   const DoneRecords done = FindDoneRecords(target, work, {0, 10});
   EXPECT_EQ(done.sources,
             (std::vector<fs::path>{target, dir.File("s.jsonl.partial-17"), dir.File("s.jsonl.partial-4-2")}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lab/records/record_json.hpp"
+#include "lab/settings/baseline.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
 

@@ -17,6 +17,7 @@
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "lab/records/readable_expression.hpp"
+#include "lab/settings/baseline.hpp"
 #include "support/inspection.hpp"
 
 namespace gep::lab {
@@ -188,7 +189,7 @@ TEST(RecordExecutionOfAVariant, NamesTheVariantEvenWhenClassic) {
   const ExecutionRecord classic = RecordExecution(kSeed);
   ASSERT_TRUE(classic.settings);
   EXPECT_TRUE(IsClassic(*classic.settings));
-  Settings variant;
+  Shape variant;
   variant.runs = 3;
   variant.generations = 6;
   variant.head = 6;

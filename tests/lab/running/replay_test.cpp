@@ -228,7 +228,7 @@ TEST_F(ReplayTest, AVariantShowsItsOwnRunsAndGenerationsAndAgreesWithItsSweepRec
       lastGeneration = std::max(lastGeneration, std::stoi(line.substr(at + 14)));
   EXPECT_EQ(lastGeneration, 6);
 
-  Settings variant;
+  Shape variant;
   variant.runs = 4;
   variant.generations = 7;
   const ExecutionRecord record = RecordExecution(6, variant);

@@ -1,13 +1,13 @@
-#include "lab/settings/settings.hpp"
+#include "lab/settings/variant_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
-#include "lab/settings/settings_json.hpp"
-#include "lab/settings/variant_options.hpp"
+#include "lab/settings/baseline.hpp"
 
 namespace gep::lab {
 namespace {
@@ -21,26 +21,9 @@ std::string ErrorOf(const std::vector<std::string>& sets, const std::vector<std:
   return "";
 }
 
-TEST(Settings, DefaultsAreTheClassicExperiment) {
-  const Settings s;
-  EXPECT_EQ(s.runs, 100);
-  EXPECT_EQ(s.generations, 100);
-  EXPECT_EQ(s.population, 100);
-  EXPECT_EQ(s.head, 15);
-  EXPECT_EQ(s.TailLength(), 31);
-  EXPECT_EQ(s.GeneLength(), 46);
-  EXPECT_EQ(s.mutations, 200);
-  EXPECT_EQ(s.isTranspositions, 10);
-  EXPECT_EQ(s.rootTranspositions, 10);
-  EXPECT_EQ(s.recombinations, 50);
-  EXPECT_EQ(s.functions, "AAAOOONNNIIIXXXDDDRRRMMM");
-  EXPECT_TRUE(IsClassic(s));
-  EXPECT_EQ(DescribeSettings(s), "classic");
-}
-
 // One row per way of getting a setting wrong. Every message must name the
 // setting and state its allowed range, as the user reads it.
-TEST(Settings, EveryRangeErrorNamesTheSettingAndItsRange) {
+TEST(VariantOptions, EveryRangeErrorNamesTheSettingAndItsRange) {
   const std::string letters65(65, 'A');
   const struct {
     std::vector<std::string> sets, varies;
@@ -101,7 +84,7 @@ TEST(Settings, EveryRangeErrorNamesTheSettingAndItsRange) {
   }
 }
 
-TEST(Settings, BoundaryValuesAreAccepted) {
+TEST(VariantOptions, BoundaryValuesAreAccepted) {
   const std::vector<std::vector<std::string>> cases = {
       {"runs=1"},
       {"runs=1000"},
@@ -123,28 +106,28 @@ TEST(Settings, BoundaryValuesAreAccepted) {
   }
 }
 
-TEST(Settings, SetValuesReachEveryField) {
+TEST(VariantOptions, SetValuesReachEveryField) {
   const auto variants = ExpandVariants(
       std::vector<std::string>{"runs=7", "generations=9", "population=30", "head=5", "mutations=11",
                                "is_transpositions=3", "root_transpositions=4", "recombinations=6", "functions=AAM"},
       std::vector<std::string>{});
   ASSERT_EQ(variants.size(), 1u);
-  const Settings& s = variants[0];
+  const Shape& s = variants[0];
   EXPECT_EQ(s.runs, 7);
   EXPECT_EQ(s.generations, 9);
   EXPECT_EQ(s.population, 30);
   EXPECT_EQ(s.head, 5);
-  EXPECT_EQ(s.GeneLength(), 16);
+  EXPECT_EQ(GeneLength(s.head), 16);
   EXPECT_EQ(s.mutations, 11);
   EXPECT_EQ(s.isTranspositions, 3);
   EXPECT_EQ(s.rootTranspositions, 4);
   EXPECT_EQ(s.recombinations, 6);
-  EXPECT_EQ(s.functions, "AAM");
-  EXPECT_EQ(s.FunctionCount(), 3);
+  EXPECT_EQ(s.Functions(), "AAM");
+  EXPECT_EQ(s.functionCount, 3);
   EXPECT_FALSE(IsClassic(s));
 }
 
-TEST(Settings, CrossProductVariesTheFirstListSlowest) {
+TEST(VariantOptions, CrossProductVariesTheFirstListSlowest) {
   const auto variants = ExpandVariants(std::vector<std::string>{"runs=10"},
                                        std::vector<std::string>{"head=5,7", "population=50,100,60"});
   const std::vector<std::pair<int, int>> expected = {{5, 50}, {5, 100}, {5, 60}, {7, 50}, {7, 100}, {7, 60}};
@@ -160,7 +143,7 @@ TEST(Settings, CrossProductVariesTheFirstListSlowest) {
 
 // The classic counts exceed a small population; the message says the value
 // was never given.
-TEST(Settings, ClassicCountsBeyondASmallPopulationAreNamed) {
+TEST(VariantOptions, ClassicCountsBeyondASmallPopulationAreNamed) {
   const std::string message = ErrorOf({}, {"population=100,20"});
   EXPECT_NE(message.find("recombinations=50, its classic value"), std::string::npos) << message;
   EXPECT_NE(message.find("even, 0..population (population=20)"), std::string::npos) << message;
@@ -169,84 +152,13 @@ TEST(Settings, ClassicCountsBeyondASmallPopulationAreNamed) {
   EXPECT_EQ(ErrorOf({"population=7", "recombinations=6", "is_transpositions=7", "root_transpositions=0"}, {}), "");
 }
 
-TEST(Settings, NoOptionsGiveTheClassicVariantAlone) {
+TEST(VariantOptions, NoOptionsGiveTheClassicVariantAlone) {
   const auto variants = ExpandVariants(std::vector<std::string>{}, std::vector<std::string>{});
   ASSERT_EQ(variants.size(), 1u);
   EXPECT_TRUE(IsClassic(variants[0]));
   // Setting a classic value explicitly is still the classic experiment.
   EXPECT_TRUE(IsClassic(ExpandVariants(std::vector<std::string>{"head=15", "functions=AAAOOONNNIIIXXXDDDRRRMMM"},
                                        std::vector<std::string>{})[0]));
-}
-
-TEST(Settings, DescriptionListsTheChangedSettingsInTableOrder) {
-  Settings s;
-  s.functions = "AO";
-  s.population = 50;
-  s.head = 5;
-  EXPECT_EQ(DescribeSettings(s), "population=50 head=5 functions=AO");
-}
-
-TEST(Settings, BaselineIsTheClassicVariantOrTheFirst) {
-  Settings a, b, classic;
-  a.head = 5;
-  b.head = 7;
-  EXPECT_EQ(BaselineIndex(std::vector<Settings>{a, b, classic}), 2u);
-  EXPECT_EQ(BaselineIndex(std::vector<Settings>{b, a}), 0u);
-}
-
-TEST(SettingsJson, ClassicSettingsListEveryNameInOrder) {
-  EXPECT_EQ(SettingsToJson(Settings{}).dump(),
-            R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,)"
-            R"("is_transpositions":10,"root_transpositions":10,"recombinations":50,)"
-            R"("functions":"AAAOOONNNIIIXXXDDDRRRMMM"})");
-}
-
-TEST(SettingsJson, RoundTripsAVariant) {
-  Settings s;
-  s.runs = 3;
-  s.generations = 40;
-  s.population = 12;
-  s.head = 9;
-  s.mutations = 0;
-  s.isTranspositions = 12;
-  s.rootTranspositions = 0;
-  s.recombinations = 12;
-  s.functions = "MMIN";
-  EXPECT_EQ(SettingsFromJson(nlohmann::json::parse(SettingsToJson(s).dump())), s);
-}
-
-TEST(SettingsJson, RefusesMalformedSettings) {
-  const std::string classic = SettingsToJson(Settings{}).dump();
-  const auto replace = [&](const std::string& from, const std::string& to) {
-    std::string text = classic;
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
-  const struct {
-    std::string text;
-    std::string expected;
-  } cases[] = {
-      {"[]", "not an object"},
-      {replace("\"head\":15,", ""), "lacks \"head\""},
-      {replace("\"head\":15", "\"head\":15,\"heads\":3"), "unknown setting \"heads\""},
-      {replace("\"head\":15", "\"head\":\"15\""), "head must be 3..21"},
-      {replace("\"head\":15", "\"head\":15.5"), "head must be 3..21"},
-      {replace("\"head\":15", "\"head\":-15"), "head must be 3..21"},
-      {replace("\"head\":15", "\"head\":2"), "head must be 3..21"},
-      {replace("\"population\":100", "\"population\":30"), "recombinations must be even, 0..population"},
-      {replace("\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"", "\"functions\":\"AB\""), "'B'"},
-      {replace("\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"", "\"functions\":7"), "functions must be 1..64"},
-      {replace("\"head\":15", "\"head\":3"), "insertion-sequence transposition"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      SettingsFromJson(nlohmann::json::parse(c.text));
-      ADD_FAILURE() << "accepted";
-    } catch (const LabError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-    }
-  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include <memory>
+#include <vector>
+
+#include "lab/commands/sub_command.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/records/compare.hpp"
+
+namespace gep::lab {
+namespace {
+
+struct CompareArguments {
+  std::vector<std::string> files, to;
+};
+
+}  // namespace
+
+SubCommand AddCompareCommand(CLI::App& app, const LabConsole& console) {
+  const auto given = std::make_shared<CompareArguments>();
+  CLI::App* compare = app.add_subcommand(
+      "compare", "Whether two sweep files hold the same records, times and versions aside: status 0 if so, 1 if not.");
+  compare->add_option("files", given->files, "Two sweep files, or with --to the files of one side; - is standard input")
+      ->required()
+      ->type_name("FILE");
+  compare->add_option("--to", given->to, "The files of the other side; each side's files are read joined, as shards")
+      ->type_name("FILE");
+  return {compare, [given, &console] {
+            if (given->to.empty() && given->files.size() != 2)
+              throw LabError("compare takes two files, or the files of one side and --to the files of the other");
+            const Comparison comparison = given->to.empty()
+                                              ? CompareSweepFiles(given->files[0], given->files[1], *console.in)
+                                              : CompareSweepSets(given->files, given->to, *console.in);
+            *console.out << comparison.verdict << '\n';
+            return comparison.same ? 0 : 1;
+          }};
+}
+
+}  // namespace gep::lab

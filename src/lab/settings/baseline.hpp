@@ -1,0 +1,18 @@
+// The classic experiment among the variants, and the variant the others are
+// compared with.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "base/shape.hpp"
+
+namespace gep::lab {
+
+bool IsClassic(const Shape& shape);
+
+// The classic variant if present, otherwise the first. variants must not be
+// empty.
+std::size_t BaselineIndex(std::span<const Shape> variants);
+
+}  // namespace gep::lab

@@ -1,0 +1,232 @@
+#include "lab/settings/settings_codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/rules.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/settings/baseline.hpp"
+
+namespace gep::lab {
+namespace {
+
+std::string ErrorOf(const auto& read) {
+  try {
+    read();
+  } catch (const LabError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A variant that differs from the classic one in every setting.
+Shape EveryOneChanged() {
+  Shape s;
+  s.runs = 3;
+  s.generations = 40;
+  s.population = 12;
+  s.head = 9;
+  s.mutations = 0;
+  s.isTranspositions = 12;
+  s.rootTranspositions = 0;
+  s.recombinations = 12;
+  SetFunctionEntries(s, "MMIN");
+  return s;
+}
+
+// The "settings" object read as the record reader reads it, field by field.
+Shape FromJson(const std::string& text) {
+  Shape shape;
+  unsigned seen = 0;
+  const nlohmann::json object = nlohmann::json::parse(text);
+  for (const auto& [key, value] : object.items()) ReadSettingsField(shape, seen, key, value);
+  FinishSettings(shape, seen);
+  return shape;
+}
+
+TEST(SettingsCodec, DefaultsAreTheClassicExperiment) {
+  const Shape s;
+  EXPECT_EQ(s.runs, 100);
+  EXPECT_EQ(s.generations, 100);
+  EXPECT_EQ(s.population, 100);
+  EXPECT_EQ(s.head, 15);
+  EXPECT_EQ(TailLength(s.head), 31);
+  EXPECT_EQ(GeneLength(s.head), 46);
+  EXPECT_EQ(s.mutations, 200);
+  EXPECT_EQ(s.isTranspositions, 10);
+  EXPECT_EQ(s.rootTranspositions, 10);
+  EXPECT_EQ(s.recombinations, 50);
+  EXPECT_EQ(s.Functions(), "AAAOOONNNIIIXXXDDDRRRMMM");
+  EXPECT_TRUE(IsClassic(s));
+  EXPECT_EQ(DescribeSettings(s), "classic");
+  EXPECT_TRUE(ChangedAssignments(s).empty());
+}
+
+TEST(SettingsCodec, DescriptionListsTheChangedSettingsInTableOrder) {
+  Shape s;
+  SetFunctionEntries(s, "AO");
+  s.population = 50;
+  s.head = 5;
+  EXPECT_EQ(DescribeSettings(s), "population=50 head=5 functions=AO");
+  EXPECT_EQ(ChangedAssignments(s), (std::vector<std::string>{"population=50", "head=5", "functions=AO"}));
+  EXPECT_EQ(DescribeSettings(EveryOneChanged()),
+            "runs=3 generations=40 population=12 head=9 mutations=0 is_transpositions=12 root_transpositions=0 "
+            "recombinations=12 functions=MMIN");
+}
+
+TEST(SettingsCodec, DescriptionsReadBack) {
+  for (const Shape& shape : {Shape{}, EveryOneChanged()}) {
+    SCOPED_TRACE(DescribeSettings(shape));
+    EXPECT_EQ(SettingsFromDescription(DescribeSettings(shape)), shape);
+  }
+}
+
+// A shard header names its variants as a sweep described them; anything else is
+// refused with what is wrong.
+TEST(SettingsCodec, DescriptionsRefusedSayWhy) {
+  const struct {
+    std::string name;
+    std::string says;
+  } cases[] = {
+      {"", "is not \"classic\" or NAME=VALUE words"},
+      {"head", "is not \"classic\" or NAME=VALUE words"},
+      {"head=5 ", "is not \"classic\" or NAME=VALUE words"},
+      {"=5", "is not \"classic\" or NAME=VALUE words"},
+      {"size=5", "unknown setting 'size'"},
+      {"head=5 head=7", "names head twice"},
+      {"head=2", "head=2 is out of range; head must be 3..21"},
+      {"head=x", "head=x is not a whole number"},
+      {"population=20", "recombinations=50 is out of range"},
+      {"head=4", "insertion-sequence transposition"},
+      {"head=15", "is not named as a sweep names it"},
+      {"head=05", "is not named as a sweep names it"},
+      {"head=5 population=50", "is not named as a sweep names it"},
+      {"Classic", "is not \"classic\" or NAME=VALUE words"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = ErrorOf([&] { SettingsFromDescription(c.name); });
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+  }
+}
+
+TEST(SettingsCodec, SettingNamedListsTheSettingsForAnUnknownName) {
+  EXPECT_EQ(SettingNamed("head").name, "head");
+  EXPECT_EQ(ErrorOf([] { SettingNamed("heads"); }),
+            "unknown setting 'heads'; the settings are runs, generations, population, head, mutations, "
+            "is_transpositions, root_transpositions, recombinations, functions");
+}
+
+// A refused value leaves the shape as it was.
+TEST(SettingsCodec, ReadingARefusedValueChangesNothing) {
+  Shape shape;
+  for (const char* text : {"2", "x", "99999999999", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(ReadSetting(shape, SettingNamed("head"), text), LabError);
+    EXPECT_THROW(ReadSetting(shape, SettingNamed("functions"), text), LabError);
+    EXPECT_TRUE(IsClassic(shape));
+  }
+  ReadSetting(shape, SettingNamed("head"), "007");
+  EXPECT_EQ(shape.head, 7);
+}
+
+TEST(SettingsCodec, JsonListsEveryNameInOrder) {
+  EXPECT_EQ(SettingsJson(Shape{}),
+            R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,)"
+            R"("is_transpositions":10,"root_transpositions":10,"recombinations":50,)"
+            R"("functions":"AAAOOONNNIIIXXXDDDRRRMMM"})");
+}
+
+TEST(SettingsCodec, JsonRoundTripsAVariant) {
+  EXPECT_EQ(FromJson(SettingsJson(EveryOneChanged())), EveryOneChanged());
+  EXPECT_EQ(FromJson(SettingsJson(Shape{})), Shape{});
+}
+
+TEST(SettingsCodec, JsonRefusesMalformedSettings) {
+  const std::string classic = SettingsJson(Shape{});
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    std::string text = classic;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {replace("\"head\":15,", ""), "\"settings\" lacks \"head\""},
+      {replace("\"head\":15", "\"head\":15,\"heads\":3"), "\"settings\" holds an unknown setting \"heads\""},
+      {replace("\"head\":15", "\"head\":\"15\""), "\"head\" is not a non-negative whole number; head must be 3..21"},
+      {replace("\"head\":15", "\"head\":15.5"), "head must be 3..21"},
+      {replace("\"head\":15", "\"head\":-15"), "head must be 3..21"},
+      {replace("\"head\":15", "\"head\":null"), "head must be 3..21"},
+      {replace("\"head\":15", "\"head\":2"), "field \"settings\": head=2 is out of range; head must be 3..21"},
+      {replace("\"head\":15", "\"head\":18446744073709551615"), "head=18446744073709551615 is out of range"},
+      {replace("\"population\":100", "\"population\":30"), "recombinations must be even, 0..population"},
+      {replace("\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"", "\"functions\":\"AB\""), "'B'"},
+      {replace("\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"", "\"functions\":7"),
+       "\"functions\" is not a string; functions must be 1..64"},
+      {replace("\"head\":15", "\"head\":3"), "field \"settings\": insertion-sequence transposition"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string message = ErrorOf([&] { FromJson(c.text); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+}
+
+TEST(SettingsCodec, JsonRefusesASettingGivenTwice) {
+  Shape shape;
+  unsigned seen = 0;
+  ReadSettingsField(shape, seen, "head", 5);
+  EXPECT_EQ(ErrorOf([&] { ReadSettingsField(shape, seen, "head", 7); }), "field \"head\" appears twice");
+  EXPECT_EQ(shape.head, 5);
+}
+
+// The guide's table of settings is the table the codec reads and writes: one
+// row per setting, in its order, with its classic value and range.
+TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
+  std::ifstream guide(std::filesystem::path(GEP_SOURCE_DIR).parent_path() / "docs" / "variants.md");
+  ASSERT_TRUE(guide) << "docs/variants.md";
+  std::vector<std::vector<std::string>> rows;
+  bool inTable = false;
+  for (std::string line; std::getline(guide, line);) {
+    if (line == "## Settings") inTable = true;
+    if (!inTable || !line.starts_with("| `")) continue;
+    std::vector<std::string> cells;
+    std::istringstream in(line.substr(2));
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(cell.substr(cell.find_first_not_of(' ')));
+    rows.push_back(cells);
+    if (rows.size() == kSettings.size()) break;
+  }
+  ASSERT_EQ(rows.size(), kSettings.size());
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const Setting& setting = kSettings[i];
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(rows[i].size(), 3u);
+    EXPECT_EQ(rows[i][0], "`" + std::string(setting.name) + "` ");
+    const std::string classic = SettingText(Shape{}, setting);
+    EXPECT_TRUE(rows[i][1].starts_with(setting.count ? classic + " " : "`" + classic + "`")) << rows[i][1];
+    if (setting.count != nullptr) {
+      EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
+    } else {
+      EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
+      for (const char letter : kFunctionLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+    }
+  }
+}
+
+TEST(Baseline, IsTheClassicVariantOrTheFirst) {
+  Shape a, b, classic;
+  a.head = 5;
+  b.head = 7;
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{a, b, classic}), 2u);
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{b, a}), 0u);
+}
+
+}  // namespace
+}  // namespace gep::lab
