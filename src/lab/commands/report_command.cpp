@@ -19,6 +19,8 @@
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/summary_variants.hpp"
 #include "lab/rendering/svg_chart.hpp"
+#include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
@@ -26,7 +28,7 @@ namespace {
 // What the report keeps of one set of settings: tallies, not records, so that
 // memory does not grow with the executions.
 struct Variant {
-  Settings settings;     // the classic ones for records that name none, as summary counts them
+  Shape settings;        // the classic ones for records that name none, as summary counts them
   bool named = false;    // whether any of its records names its settings
   SummaryTally tally;
   GenerationTally generations;
@@ -70,11 +72,11 @@ void CountCost(const ExecutionRecord& record, Study& study) {
 // may appear once per set of settings.
 Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput) {
   Study study;
-  std::map<Settings, std::size_t> variantOf;
+  std::map<Shape, std::size_t> variantOf;
   ReadSweepLines(
       paths,
       [&](const SweepLine& line) {
-        const Settings& settings = SettingsOf(line.record);
+        const Shape& settings = SettingsOf(line.record);
         const auto [found, added] = variantOf.emplace(settings, study.variants.size());
         if (added) study.variants.push_back(Variant{settings, false, {}, {}, {}, std::nullopt});
         Variant& v = study.variants[found->second];
@@ -119,18 +121,18 @@ std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? "
 // The settings whose values differ between variants name them.
 std::vector<std::string> VariedSettings(const std::vector<Variant>& variants) {
   std::vector<std::string> varied;
-  for (const std::string_view name : kSettingNames) {
-    const std::string first = SettingValue(variants.front().settings, name);
+  for (const Setting& setting : kSettings) {
+    const std::string first = SettingText(variants.front().settings, setting);
     if (std::any_of(variants.begin(), variants.end(),
-                    [&](const Variant& v) { return SettingValue(v.settings, name) != first; }))
-      varied.emplace_back(name);
+                    [&](const Variant& v) { return SettingText(v.settings, setting) != first; }))
+      varied.emplace_back(setting.name);
   }
   return varied;
 }
 
 std::string VariantTitle(const Variant& v, const std::vector<std::string>& varied) {
   std::string title;
-  for (const std::string& name : varied) title += (title.empty() ? "" : ", ") + name + "=" + SettingValue(v.settings, name);
+  for (const std::string& name : varied) title += (title.empty() ? "" : ", ") + Assignment(v.settings, *FindSetting(name));
   return title.empty() ? "All executions" : title;
 }
 
@@ -174,7 +176,7 @@ std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t exec
 std::optional<WinnerView> FirstWinner(const Variant& v) {
   if (!v.winner) return std::nullopt;
   const Winner& w = *v.winner->firstWinner;
-  const Shape shape = ShapeOf(v.settings);
+  const Shape& shape = v.settings;
   const std::string_view alphabet = shape.Alphabet();
   const auto functions = static_cast<std::size_t>(shape.functionCount);
   try {
@@ -250,8 +252,8 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     variant.title = VariantTitle(v, varied);
     variant.settings.push_back({"Seeds", SeedRanges(v.seeds)});
     if (v.named)
-      for (const std::string_view name : kSettingNames)
-        variant.settings.push_back({std::string(name), SettingValue(v.settings, name)});
+      for (const Setting& setting : kSettings)
+        variant.settings.push_back({std::string(setting.name), SettingText(v.settings, setting)});
     else
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
     variant.figures = SummaryFacts(summary);

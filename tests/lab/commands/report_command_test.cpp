@@ -222,7 +222,7 @@ TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {
 }
 
 // The legend names the functions and cells of the variant shown, as the
-// symbol table names them; the classic one reads as it always has.
+// symbol table names them.
 TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
   const std::string classic = Report({Write("classic.jsonl", ToJsonLine(Record(1)) + "\n")});
   EXPECT_NE(classic.find(">OR</text></svg>function: AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; MAJ, 1 "
@@ -233,7 +233,7 @@ TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
   ExecutionRecord record = Record(5);
   record.settings.emplace();
   record.settings->head = 5;
-  record.settings->functions = "MXXA";
+  SetFunctionEntries(*record.settings, "MXXA");
   record.firstWinner->chromosome = "MXAcu" + std::string(11, 'a');
   const std::string html = Report({Write("mxa.jsonl", ToJsonLine(record) + "\n")});
   EXPECT_NE(html.find(">MAJ</text></svg>function: XOR, AND; MAJ, 1 when two or three arguments are 1</li>"),
