@@ -188,7 +188,7 @@ std::optional<WinnerView> FirstWinner(const Variant& v) {
                       w.run,
                       w.generation,
                       w.chromosome,
-                      BuildExpressionTree(w.chromosome),
+                      BuildExpressionTree(w.chromosome, shape.head),
                       shape.head,
                       std::string(alphabet.substr(0, functions)),
                       std::string(alphabet.substr(functions))};

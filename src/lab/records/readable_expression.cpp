@@ -35,18 +35,19 @@ std::string ReadableExpression(const Expression& expression) {
   return out;
 }
 
-int HeadLengthOfChromosome(std::string_view chromosome) {
-  const int length = static_cast<int>(chromosome.size());
+void CheckChromosome(std::string_view chromosome, int head) {
   const Setting& heads = *FindSetting("head");
-  for (int head = heads.lo; head <= heads.hi; ++head)
-    if (GeneLength(head) == length) return head;
-  throw LabError("a chromosome has 3 * head + 1 symbols for a head of 3 to " + std::to_string(kMaxHeadLength) +
-                   " (46 in the classic), not " + std::to_string(length));
+  if (head < heads.lo || head > heads.hi)
+    throw LabError("a head of " + std::to_string(head) + " is outside " + AllowedRange(heads));
+  if (chromosome.size() != static_cast<std::size_t>(GeneLength(head)))
+    throw LabError("a chromosome of head " + std::to_string(head) + " has " + std::to_string(GeneLength(head)) +
+                   " symbols, not " + std::to_string(chromosome.size()));
 }
 
-std::string ReadableChromosome(std::string_view chromosome) {
+std::string ReadableChromosome(std::string_view chromosome, int head) {
+  CheckChromosome(chromosome, head);
   Expression expression;
-  TranslateChromosome(chromosome, HeadLengthOfChromosome(chromosome), expression);
+  TranslateChromosome(chromosome, head, expression);
   return ReadableExpression(expression);
 }
 

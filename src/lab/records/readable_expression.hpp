@@ -12,11 +12,11 @@ namespace gep::lab {
 // An argument read from an empty slot is written "0", the value it counts as.
 std::string ReadableExpression(const Expression& expression);
 
-// The head length of a chromosome of 3 * head + 1 symbols, head 3..21 (46
-// symbols and head 15 in the classic); throws LabError for any other length.
-int HeadLengthOfChromosome(std::string_view chromosome);
+// Throws LabError unless `head` is a head a variant may have and the
+// chromosome is one gene of it.
+void CheckChromosome(std::string_view chromosome, int head);
 
-// `chromosome` holds the symbols of one gene.
-std::string ReadableChromosome(std::string_view chromosome);
+// `chromosome` holds the symbols of one gene of this head.
+std::string ReadableChromosome(std::string_view chromosome, int head);
 
 }  // namespace gep::lab

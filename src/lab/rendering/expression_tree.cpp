@@ -174,17 +174,17 @@ std::string_view NodeLabel(char symbol) {
   return row ? row->label : std::string_view("0");
 }
 
-ExpressionTree BuildExpressionTree(std::string_view chromosome) {
-  const auto head = static_cast<std::size_t>(HeadLengthOfChromosome(chromosome));
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head) {
+  CheckChromosome(chromosome, head);
   for (std::size_t p = 0; p < chromosome.size(); ++p) {
     const char symbol = chromosome[p];
     if (FunctionTerminalSet.find(symbol) == std::string_view::npos)
       throw LabError("the chromosome holds a symbol that is not of the alphabet at position " + std::to_string(p));
-    if (p >= head && Arity(symbol) != 0)
+    if (p >= static_cast<std::size_t>(head) && Arity(symbol) != 0)
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
   Expression expression;
-  TranslateChromosome(chromosome, static_cast<int>(head), expression);
+  TranslateChromosome(chromosome, head, expression);
   ExpressionTree tree;
   AddNode(expression, WireChildren(expression), 0, 0, tree);
   Layout(tree);

@@ -28,9 +28,9 @@ struct ExpressionTree {
   double width = 0.0;           // x of the rightmost node
 };
 
-// Throws LabError unless `chromosome` is 3 * head + 1 symbols (head 3..21) of
-// the alphabet with terminals only in the tail.
-ExpressionTree BuildExpressionTree(std::string_view chromosome);
+// Throws LabError unless `chromosome` is one gene of this head (a head a
+// variant may have) over the alphabet, with terminals only in the tail.
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head);
 
 // "(u AND c) OR NOT a", each node in the infix form of its symbol's row of
 // the symbol table (IF x THEN y ELSE z, MAJ(x, y, z), ...).

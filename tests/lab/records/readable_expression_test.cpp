@@ -87,13 +87,13 @@ class TextEvaluator {
 };
 
 // The chromosome as text must compute the same truth table as the evaluator.
-void ExpectTextMatchesEvaluator(std::string_view chromosome) {
+void ExpectTextMatchesEvaluator(std::string_view chromosome, int head) {
   SCOPED_TRACE(std::string(chromosome));
   Expression expression;
-  TranslateChromosome(chromosome, kHeadLength, expression);
+  TranslateChromosome(chromosome, head, expression);
   const auto cases = MakeFitnessCaseTable();
   const TruthTable evaluated = EvaluateExpression(expression, ColumnsOf(cases));
-  const std::string text = ReadableChromosome(chromosome);
+  const std::string text = ReadableChromosome(chromosome, head);
   for (int k = 0; k < kCaseCount; ++k) {
     TextEvaluator reader(text, cases[static_cast<std::size_t>(k)]);
     ASSERT_EQ(reader.Evaluate(), evaluated.Bit(k)) << "case " << k << " of " << text;
@@ -107,7 +107,7 @@ std::string Padded(std::string head, char fill) {
 
 TEST(ReadableExpression, KnownChromosome) {
   const std::string chromosome = Padded("IuOAcA3OaAcO13a1", 'u');
-  EXPECT_EQ(ReadableChromosome(chromosome), "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
+  EXPECT_EQ(ReadableChromosome(chromosome, kHeadLength), "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
 }
 
 TEST(ReadableExpression, SmallCases) {
@@ -120,23 +120,23 @@ TEST(ReadableExpression, SmallCases) {
       {Padded("MNXa", '1'), "M(N(1), X(1, 1), a)"},
       {Padded("RDu", 'c'), "R(D(c, c), u)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadableChromosome(c.chromosome), c.text);
+  for (const auto& c : cases) EXPECT_EQ(ReadableChromosome(c.chromosome, kHeadLength), c.text);
 }
 
 TEST(ReadableExpression, ArgumentsPastTheEndOfTheGeneReadAsZero) {
-  const std::string text = ReadableChromosome(std::string(kGeneLength, 'A'));
+  const std::string text = ReadableChromosome(std::string(kGeneLength, 'A'), kHeadLength);
   EXPECT_TRUE(text.starts_with("A(A(A(A(A(")) << text;
   EXPECT_NE(text.find("A(0, 0)"), std::string::npos) << text;
 }
 
 TEST(ReadableExpression, FollowsTheEvaluatorOnCappedLevels) {
   // Levels wider than 26 slots: the wiring then runs on into the next level.
-  ExpectTextMatchesEvaluator(Padded(std::string(kHeadLength, 'I'), '3'));
-  ExpectTextMatchesEvaluator(Padded("IIIIMMMMIIIIMMM", 'a'));
-  ExpectTextMatchesEvaluator(Padded("MIMIMIMIMIMIMIM", 'c'));
-  ExpectTextMatchesEvaluator(std::string(kGeneLength, 'A'));
-  ExpectTextMatchesEvaluator(std::string(kGeneLength, 'I'));
-  ExpectTextMatchesEvaluator(Padded("IuOAcA3OaAcO13a1", 'u'));
+  ExpectTextMatchesEvaluator(Padded(std::string(kHeadLength, 'I'), '3'), kHeadLength);
+  ExpectTextMatchesEvaluator(Padded("IIIIMMMMIIIIMMM", 'a'), kHeadLength);
+  ExpectTextMatchesEvaluator(Padded("MIMIMIMIMIMIMIM", 'c'), kHeadLength);
+  ExpectTextMatchesEvaluator(std::string(kGeneLength, 'A'), kHeadLength);
+  ExpectTextMatchesEvaluator(std::string(kGeneLength, 'I'), kHeadLength);
+  ExpectTextMatchesEvaluator(Padded("IuOAcA3OaAcO13a1", 'u'), kHeadLength);
 }
 
 TEST(ReadableExpression, FollowsTheEvaluatorOnRandomPopulations) {
@@ -148,7 +148,7 @@ TEST(ReadableExpression, FollowsTheEvaluatorOnRandomPopulations) {
   for (int population = 0; population < 3; ++population) {
     DrawRandomPopulation(random, codes, symbols);
     for (int i = 0; i < kPopulationSize; ++i)
-      ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * kGeneLength, kGeneLength));
+      ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * kGeneLength, kGeneLength), kHeadLength);
   }
 }
 
@@ -162,18 +162,23 @@ TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
     SharedRandomSource random(state);
     DrawRandomPopulation(random, codes, symbols, shape);
     const auto gene = static_cast<std::size_t>(GeneLength(shape.head));
-    for (std::size_t i = 0; i < 20; ++i) ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene));
+    for (std::size_t i = 0; i < 20; ++i) ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene), head);
   }
   // Head 3 of one three-argument function: every other node is a terminal.
-  EXPECT_EQ(ReadableChromosome("Mcua1u3uuu"), ReadableChromosome(Padded("Mcua", 'u')));
+  EXPECT_EQ(ReadableChromosome("Mcua1u3uuu", 3), ReadableChromosome(Padded("Mcua", 'u'), kHeadLength));
 }
 
-TEST(ReadableExpression, RejectsAChromosomeOfNoHeadLength) {
-  for (const std::size_t length : {0, 7, 9, 11, 45, 47, 67}) {
-    SCOPED_TRACE(length);
-    EXPECT_THROW(ReadableChromosome(std::string(length, 'u')), LabError);
+TEST(ReadableExpression, RejectsAChromosomeThatIsNoGeneOfItsHead) {
+  const struct {
+    std::size_t length;
+    int head;
+  } refused[] = {{0, 3}, {9, 3}, {11, 3}, {45, 15}, {47, 15}, {46, 5}, {64, 15}, {7, 2}, {67, 22}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.length) + " symbols, head " + std::to_string(c.head));
+    EXPECT_THROW(ReadableChromosome(std::string(c.length, 'u'), c.head), LabError);
   }
-  for (const std::size_t length : {10, 13, 46, 64}) EXPECT_NO_THROW(ReadableChromosome(std::string(length, 'u')));
+  for (const int head : {3, 4, kHeadLength, kMaxHeadLength})
+    EXPECT_NO_THROW(ReadableChromosome(std::string(static_cast<std::size_t>(GeneLength(head)), 'u'), head));
 }
 
 }  // namespace

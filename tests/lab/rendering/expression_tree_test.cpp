@@ -72,8 +72,8 @@ void ExpectTidyLayout(const ExpressionTree& tree) {
 
 void ExpectFollowsTheEngine(std::string_view chromosome) {
   SCOPED_TRACE(std::string(chromosome));
-  const ExpressionTree tree = BuildExpressionTree(chromosome);
-  EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome)));
+  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength);
+  EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome, kHeadLength)));
   EXPECT_EQ(CorrectCases(tree), EngineCorrectCases(chromosome));
   ExpectTidyLayout(tree);
 }
@@ -102,21 +102,21 @@ TEST(ExpressionTree, ArgumentsReadFromEmptySlotsAreNodesOfTheirOwn) {
   // Level 3 would need 27 nodes but holds 26 terminals: the last IF of level 2
   // reads its third argument from the empty level below.
   const std::string chromosome = Padded(std::string(13, 'I') + "ac", '3');
-  const ExpressionTree tree = BuildExpressionTree(chromosome);
+  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength);
   const auto empty = std::count_if(tree.nodes.begin(), tree.nodes.end(),
                                    [](const TreeNode& n) { return n.symbol == kEmptyArgument; });
-  const std::string text = ReadableChromosome(chromosome);
+  const std::string text = ReadableChromosome(chromosome, kHeadLength);
   EXPECT_EQ(empty, std::count(text.begin(), text.end(), '0'));
   EXPECT_EQ(empty, 1);
   EXPECT_NE(InfixExpression(tree).find(" ELSE 0"), std::string::npos) << InfixExpression(tree);
 }
 
 TEST(ExpressionTree, TheTargetRuleScoresAllCases) {
-  const ExpressionTree tree = BuildExpressionTree(Padded("IuOAcA3OaAcO13a1", 'u'));
+  const ExpressionTree tree = BuildExpressionTree(Padded("IuOAcA3OaAcO13a1", 'u'), kHeadLength);
   EXPECT_EQ(InfixExpression(tree), "IF u THEN (c OR (a AND (1 AND 3))) ELSE (3 AND (c OR (a OR 1)))");
   EXPECT_EQ(CorrectCases(tree), kCaseCount);
   // One symbol changed (the last OR to AND) costs cases.
-  EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'))), kCaseCount);
+  EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'), kHeadLength)), kCaseCount);
 }
 
 TEST(ExpressionTree, InfixForms) {
@@ -134,15 +134,15 @@ TEST(ExpressionTree, InfixForms) {
       {"OIc", 'u', "(IF u THEN u ELSE u) OR c"},
       {"IXMa", '3', "IF (3 XOR 3) THEN MAJ(3, 3, 3) ELSE a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill))), c.infix);
+  for (const auto& c : cases) EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill), kHeadLength)), c.infix);
 }
 
 TEST(ExpressionTree, LaysOutASmallTreeCompactly) {
   // A(c, u) over two leaves; M(3, N(a), c): the NOT stands over its one child.
-  const ExpressionTree pair = BuildExpressionTree(Padded("Acu", 'a'));
+  const ExpressionTree pair = BuildExpressionTree(Padded("Acu", 'a'), kHeadLength);
   EXPECT_DOUBLE_EQ(pair.nodes[0].x, 0.5);
   EXPECT_DOUBLE_EQ(pair.width, 1.0);
-  const ExpressionTree three = BuildExpressionTree(Padded("M3Nca", 'u'));
+  const ExpressionTree three = BuildExpressionTree(Padded("M3Nca", 'u'), kHeadLength);
   EXPECT_EQ(PreOrder(three), "M3Nac");
   EXPECT_DOUBLE_EQ(three.nodes[2].x, three.nodes[3].x);
   EXPECT_DOUBLE_EQ(three.width, 2.0);
@@ -153,19 +153,22 @@ TEST(ExpressionTree, RejectsWhatIsNotAChromosome) {
                                  Padded(std::string(kHeadLength, 'A') + "A", 'c'),
                                  // A head of 3: position 3 starts the tail.
                                  std::string("MAuMcua1u3"), std::string("Mcua1u3uu")})
-    EXPECT_THROW(BuildExpressionTree(bad), LabError) << bad;
+    EXPECT_THROW(BuildExpressionTree(bad, bad.size() == kGeneLength ? kHeadLength : 3), LabError) << bad;
+  // A gene of another head.
+  EXPECT_THROW(BuildExpressionTree(Padded("Acu", 'a'), 5), LabError);
+  EXPECT_THROW(BuildExpressionTree("Mcua1u3uuu", 2), LabError);
 }
 
 TEST(ExpressionTree, TakesTheChromosomeOfAnyHeadLength) {
   for (const std::string& chromosome : {std::string("Mcua1u3uuu"), std::string("OIN") + std::string(61, 'a')}) {
     SCOPED_TRACE(chromosome);
-    const ExpressionTree tree = BuildExpressionTree(chromosome);
+    const ExpressionTree tree = BuildExpressionTree(chromosome, chromosome[0] == 'M' ? 3 : kMaxHeadLength);
     EXPECT_EQ(tree.nodes.size(), chromosome[0] == 'M' ? 4u : 7u);
   }
 }
 
 TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
-  const ExpressionTree tree = BuildExpressionTree(Padded(std::string(13, 'I') + "ac", '3'));
+  const ExpressionTree tree = BuildExpressionTree(Padded(std::string(13, 'I') + "ac", '3'), kHeadLength);
   std::ostringstream out;
   WriteTreeSvg(tree, out);
   const std::string svg = out.str();

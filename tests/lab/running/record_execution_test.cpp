@@ -121,7 +121,7 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
                                         [](const RunRecord& r) { return r.firstSuccess.has_value(); });
   EXPECT_EQ(winner.run, firstSolved - record_->runs.begin());
   EXPECT_EQ(winner.generation, firstSolved->firstSuccess);
-  EXPECT_EQ(winner.expression, ReadableChromosome(winner.chromosome));
+  EXPECT_EQ(winner.expression, ReadableChromosome(winner.chromosome, kHeadLength));
 
   ASSERT_EQ(winner.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
