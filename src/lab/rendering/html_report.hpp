@@ -55,7 +55,7 @@ struct StudyView {
 };
 
 // Every text of the view is escaped; only chartSvg goes in as it is. Throws
-// LabError for a winner whose chromosome is not 3 * head + 1 symbols.
+// LabError for a winner whose chromosome is not one gene of its head.
 void WriteHtmlReport(const StudyView& study, std::ostream& out);
 
 // What the legend says of the symbols a variant draws from, each named as the
