@@ -2,6 +2,7 @@
 #include "expression/translation.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "genome/alphabet.hpp"
@@ -114,17 +115,19 @@ void Translate(std::span<const char> chromosome, int head, Expression& expressio
 }  // namespace
 
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression) {
-  if (chromosome.size() == kGeneLength)
-    Translate<kGeneLength>(chromosome, head, expression);
-  else
-    Translate<0>(chromosome, head, expression);
+  Translate<0>(chromosome, head, expression);
 }
 
+template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
+  assert(kFixed.head == 0 || kFixed.head == head);
   const auto length = static_cast<std::size_t>(GeneLength(head));
   for (std::size_t i = 0; i < expressions.size(); ++i)
-    TranslateChromosome(symbols.subspan(i * length, length), head, expressions[i]);
+    Translate<kFixedGeneLength<kFixed>>(symbols.subspan(i * length, length), head, expressions[i]);
 }
+
+template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kAnyLengths>(std::span<const char>, int, std::span<Expression>);
 
 LevelSizes LevelSizesOf(const Expression& expression) {
   if (!HasRoot(expression)) return LevelSizes{};

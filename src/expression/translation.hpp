@@ -10,6 +10,7 @@
 #include <span>
 
 #include "base/rules.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 
 namespace gep {
@@ -38,8 +39,11 @@ constexpr int LevelsOf(const Expression& expression) { return LevelCount(express
 // The expression of every individual, in population order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
+// The chromosome is read to its end, whatever the head.
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression);
-// `symbols` holds the chromosomes of this head one after another, one per expression.
+// `symbols` holds the chromosomes of this head one after another, one per
+// expression; kFixed.head, when set, is `head`.
+template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;

@@ -51,7 +51,7 @@ struct PreparedPass : StreamExperiment {
   void DrawPopulationApart() {
     std::uint32_t other = 99;
     SharedRandomSource drawer(other);
-    DrawRandomPopulation(drawer, experiment->populationCodes, experiment->populationSymbols);
+    DrawRandomPopulation(drawer, experiment->populationCodes, experiment->populationSymbols, Shape{});
   }
 
   // Entry g of the history holds the given chromosome as the best.
@@ -203,15 +203,17 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   std::vector<std::int32_t> codes = seen->codes;
   std::uint32_t state = seen->generator;
   SharedRandomSource random(state);
-  RouletteSelect(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes);
-  RootTransposition(random, codes);
-  IsTransposition(random, codes);
-  PointMutation(random, codes);
-  OnePointRecombination(random, codes);
+  const Shape classic;
+  RouletteSelect<kAnyLengths>(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes,
+                              classic);
+  RootTransposition<kAnyLengths>(random, codes, classic);
+  IsTransposition<kAnyLengths>(random, codes, classic);
+  PointMutation<kAnyLengths>(random, codes, classic);
+  OnePointRecombination<kAnyLengths>(random, codes, classic);
   EXPECT_EQ(e.populationCodes, codes);
   EXPECT_EQ(e.generator, state);
   std::vector<char> symbols(codes.size());
-  CodesToSymbols(codes, symbols);
+  CodesToSymbols(codes, symbols, FunctionTerminalSet);
   EXPECT_EQ(e.populationSymbols, symbols);
   // The best as it stood when scored.
   EXPECT_EQ(e.history.generationBestFitness[0], seen->scores.bestFitness);

@@ -15,7 +15,7 @@ TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
   PopulationCodes codes{};
   std::iota(codes.begin(), codes.end(), 0);
   for (int individual : {0, 1, 57, 99}) {
-    const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual);
+    const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual, kGeneLength);
     for (int p = 0; p < kGeneLength; ++p) {
       ASSERT_EQ(chromosome[static_cast<std::size_t>(p)], individual * kGeneLength + p)
           << "individual " << individual << ", position " << p;
@@ -25,7 +25,7 @@ TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
 
 TEST(Chromosome, WritesReachOnlyThatIndividual) {
   PopulationCodes codes{};
-  const Chromosome chromosome = ChromosomeOf(codes, 42);
+  const Chromosome chromosome = ChromosomeOf(codes, 42, kGeneLength);
   std::fill(chromosome.begin(), chromosome.end(), 7);
   for (int i = 0; i < kPopulationPositions; ++i) {
     const bool inside = i >= 42 * kGeneLength && i < 43 * kGeneLength;

@@ -49,7 +49,7 @@ int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
     SCOPED_TRACE(testing::Message() << "K " << K << ", seed " << seed << ", sampling " << i);
     const Sampling expected = ReferenceSample(state, K);
     std::vector<std::int32_t> chosen(K);
-    SampleDistinctIndividuals(random, chosen);
+    SampleDistinctIndividuals<kPopulationSize>(random, chosen, kPopulationSize);
     EXPECT_EQ(std::vector<std::int32_t>(chosen.begin(), chosen.end()), expected.chosen);
     EXPECT_EQ(state, expected.state);
     discarded += expected.discarded;
@@ -76,7 +76,7 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
     std::uint32_t state = seed;
     SharedRandomSource random(state);
     std::vector<std::int32_t> chosen(100);
-    SampleDistinctIndividuals(random, chosen);
+    SampleDistinctIndividuals<kPopulationSize>(random, chosen, kPopulationSize);
 
     std::vector<std::int32_t> sorted = chosen;
     std::sort(sorted.begin(), sorted.end());

@@ -12,6 +12,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
+using test_support::BothLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -32,7 +33,7 @@ TEST_P(InsertTransposonRewrite, InsertsAtTheSiteAndShiftsTheRestOfTheHead) {
   std::array<std::int32_t, kGeneLength> old{};
   for (int k = 0; k < kGeneLength; ++k) old[k] = 100 + k;
   std::array<std::int32_t, kGeneLength> out{};
-  InsertTransposon(old, c.source, c.site, c.length, out);
+  InsertTransposon(old, c.source, c.site, c.length, out, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
@@ -78,10 +79,12 @@ void ReferenceIsTransposition(ReferenceDraws& draws, PopulationCodes& codes) {
 }
 
 TEST(IsTransposition, MatchesTheModelInResultAndDraws) {
+  for (const auto& [lengths, transpose] : BothLengths(IsTransposition<kClassicLengths>, IsTransposition<kAnyLengths>))
   for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(lengths);
     const PopulationCodes before = RandomLayoutPopulation(seed * 104729u);
     PopulationCodes actual;
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, IsTransposition, ReferenceIsTransposition, actual));
+    ASSERT_TRUE(OperatorMatchesModel(seed, before, transpose, ReferenceIsTransposition, actual));
     int changed = 0;
     for (int i = 0; i < kPopulationSize; ++i) {
       ASSERT_EQ(actual[i * kGeneLength], before[i * kGeneLength]) << "root of " << i;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ inline void FillPopulation(std::span<std::int32_t> codes, std::span<char> symbol
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p) {
       symbols[i * kGeneLength + p] = chromosome[p];
-      SymbolToCode(chromosome[p], codes[i * kGeneLength + p]);
+      SymbolToCode(chromosome[p], codes[i * kGeneLength + p], FunctionTerminalSet);
     }
 }
 
@@ -162,6 +163,13 @@ template <class Operator, class Model>
   if (actual != expected) return ::testing::AssertionFailure() << "seed " << seed << ": populations differ";
   if (state != draws.state) return ::testing::AssertionFailure() << "seed " << seed << ": a different number of draws";
   return ::testing::AssertionSuccess();
+}
+
+// An operator compiled for the classic lengths and for any, named for a
+// trace: a test of the classic numbers holds for both.
+template <class Operator>
+std::array<std::pair<std::string_view, Operator*>, 2> BothLengths(Operator* classic, Operator* any) {
+  return {{{"classic lengths", classic}, {"any lengths", any}}};
 }
 
 // A population with the program's layout (a function at the root, any code in
