@@ -97,7 +97,11 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
 }  // namespace
 
 GenerationPass GenerationPassFor(const Shape& shape) {
-  return Fits(kClassicLengths, shape) ? GenerationPassOf<kClassicLengths> : GenerationPassOf<kAnyLengths>;
+  const FixedLengths known = CompiledLengthsFor(shape);
+  if (known == kClassicLengths) return GenerationPassOf<kClassicLengths>;
+  if (known == kClassicPopulation) return GenerationPassOf<kClassicPopulation>;
+  if (known == kClassicHead) return GenerationPassOf<kClassicHead>;
+  return GenerationPassOf<kAnyLengths>;
 }
 
 PassOutcome RunGenerationPass(Experiment& e, int generation) { return e.generationPass(e, generation); }

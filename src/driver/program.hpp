@@ -29,8 +29,7 @@ enum class PassOutcome {
   OutOfMemory, // a table could not be allocated: the program ends with status 1
 };
 
-// The pass compiled for the classic lengths when the shape has them, the
-// general one otherwise.
+// The pass compiled for the classic numbers the shape has.
 GenerationPass GenerationPassFor(const Shape& shape);
 // One pass of the generation loop, as the experiment's own pass runs it.
 PassOutcome RunGenerationPass(Experiment& experiment, int generation);

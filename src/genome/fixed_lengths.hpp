@@ -4,6 +4,8 @@
 // starts, and its generation pass hands it to every kernel.
 #pragma once
 
+#include <array>
+
 #include "base/rules.hpp"
 #include "gep.hpp"
 
@@ -12,10 +14,22 @@ namespace gep {
 struct FixedLengths {
   int population = 0;
   int head = 0;
+  constexpr bool operator==(const FixedLengths&) const = default;
 };
 
-inline constexpr FixedLengths kAnyLengths{};
+// Each classic number known or not: a variant keeps the fast paths of the
+// classic numbers it has.
 inline constexpr FixedLengths kClassicLengths{kPopulationSize, kHeadLength};
+inline constexpr FixedLengths kClassicPopulation{kPopulationSize, 0};
+inline constexpr FixedLengths kClassicHead{0, kHeadLength};
+inline constexpr FixedLengths kAnyLengths{};
+inline constexpr std::array<FixedLengths, 4> kCompiledLengths = {kClassicLengths, kClassicPopulation, kClassicHead,
+                                                                  kAnyLengths};
+
+// The compiled set for this shape: the classic numbers it has.
+constexpr FixedLengths CompiledLengthsFor(const Shape& shape) {
+  return {shape.population == kPopulationSize ? kPopulationSize : 0, shape.head == kHeadLength ? kHeadLength : 0};
+}
 
 // Whether kernels compiled for `fixed` may run this shape.
 constexpr bool Fits(FixedLengths fixed, const Shape& shape) {

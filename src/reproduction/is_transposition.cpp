@@ -38,6 +38,8 @@ void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, 
 }
 
 template void IsTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 template void IsTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

@@ -69,6 +69,8 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
 }
 
 template void PointMutation<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 template void PointMutation<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

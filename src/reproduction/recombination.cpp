@@ -31,6 +31,8 @@ void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> c
 }
 
 template void OnePointRecombination<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void OnePointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void OnePointRecombination<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 template void OnePointRecombination<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

@@ -49,6 +49,8 @@ void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes
 }
 
 template void RootTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 template void RootTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

@@ -124,6 +124,10 @@ void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness,
 
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
                                               std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                              std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                              std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
                                           std::span<std::int32_t>, const Shape&);
 

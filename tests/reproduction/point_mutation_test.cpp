@@ -13,7 +13,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
-using test_support::BothLengths;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -61,31 +61,30 @@ void ReferencePointMutation(ReferenceDraws& draws, PopulationCodes& codes, Model
 }
 
 TEST(PointMutation, MatchesTheModelInResultAndDraws) {
-  for (const auto& [lengths, mutate] : BothLengths(PointMutation<kClassicLengths>, PointMutation<kAnyLengths>)) {
-  SCOPED_TRACE(lengths);
-  ModelCounts counts;
-  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-    const PopulationCodes before = RandomLayoutPopulation(seed * 31337u);
-    PopulationCodes actual;
-    long calls = 0;
-    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      ReferencePointMutation(draws, codes, counts);
-      calls = draws.calls;
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, mutate, model, actual));
-    ASSERT_GE(calls, 2 * kMutationCount);
-    for (int i = 0; i < kPopulationSize; ++i)
-      for (int k = 0; k < kGeneLength; ++k) {
-        const std::int32_t code = actual[i * kGeneLength + k];
-        ASSERT_TRUE(code >= (k < kHeadLength ? 1 : 25) && code <= 31)
-            << "seed " << seed << " individual " << i << " position " << k << " code " << code;
-      }
-  }
-  // The seeds did exercise a position mutated twice whose second candidate
-  // equalled the first mutation's result.
-  EXPECT_GT(counts.repeatedPositions, 0);
-  EXPECT_GT(counts.refusedAgainstEarlierMutation, 0);
-  }
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    ModelCounts counts;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+      const PopulationCodes before = RandomLayoutPopulation(seed * 31337u);
+      PopulationCodes actual;
+      long calls = 0;
+      const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        ReferencePointMutation(draws, codes, counts);
+        calls = draws.calls;
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, PointMutation<kFixed>, model, actual));
+      ASSERT_GE(calls, 2 * kMutationCount);
+      for (int i = 0; i < kPopulationSize; ++i)
+        for (int k = 0; k < kGeneLength; ++k) {
+          const std::int32_t code = actual[i * kGeneLength + k];
+          ASSERT_TRUE(code >= (k < kHeadLength ? 1 : 25) && code <= 31)
+              << "seed " << seed << " individual " << i << " position " << k << " code " << code;
+        }
+    }
+    // The seeds did exercise a position mutated twice whose second candidate
+    // equalled the first mutation's result.
+    EXPECT_GT(counts.repeatedPositions, 0);
+    EXPECT_GT(counts.refusedAgainstEarlierMutation, 0);
+  });
 }
 
 TEST(PointMutation, EveryDrawnPositionChangesItsCode) {

@@ -12,7 +12,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
-using test_support::BothLengths;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -72,37 +72,35 @@ Model ReferenceRecombination(ReferenceDraws& draws, PopulationCodes& codes) {
 }
 
 TEST(OnePointRecombination, MatchesTheModelInResultAndDraws) {
-  for (const auto& [lengths, recombine] :
-       BothLengths(OnePointRecombination<kClassicLengths>, OnePointRecombination<kAnyLengths>)) {
-  SCOPED_TRACE(lengths);
-  bool sawHeadPoint = false;
-  bool sawTailPoint = false;
-  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
-    // Each individual distinct from every other, so each exchange shows.
-    PopulationCodes before = RandomLayoutPopulation(seed * 65537u);
-    PopulationCodes actual;
-    Model model;
-    const auto reference = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      model = ReferenceRecombination(draws, codes);
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, recombine, reference, actual));
-    ASSERT_EQ(model.points.size(), 25u);
-    for (const int c : model.points) {
-      sawHeadPoint = sawHeadPoint || c < kHeadLength;
-      sawTailPoint = sawTailPoint || c > kHeadLength;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    bool sawHeadPoint = false;
+    bool sawTailPoint = false;
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+      // Each individual distinct from every other, so each exchange shows.
+      PopulationCodes before = RandomLayoutPopulation(seed * 65537u);
+      PopulationCodes actual;
+      Model model;
+      const auto reference = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        model = ReferenceRecombination(draws, codes);
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, OnePointRecombination<kFixed>, reference, actual));
+      ASSERT_EQ(model.points.size(), 25u);
+      for (const int c : model.points) {
+        sawHeadPoint = sawHeadPoint || c < kHeadLength;
+        sawTailPoint = sawTailPoint || c > kHeadLength;
+      }
+      // The 50 individuals outside the pairs are untouched.
+      std::array<bool, kPopulationSize> isChosen{};
+      for (const int i : model.chosen) isChosen[i] = true;
+      for (int i = 0; i < kPopulationSize; ++i) {
+        if (isChosen[i]) continue;
+        for (int k = 0; k < kGeneLength; ++k)
+          ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
+      }
     }
-    // The 50 individuals outside the pairs are untouched.
-    std::array<bool, kPopulationSize> isChosen{};
-    for (const int i : model.chosen) isChosen[i] = true;
-    for (int i = 0; i < kPopulationSize; ++i) {
-      if (isChosen[i]) continue;
-      for (int k = 0; k < kGeneLength; ++k)
-        ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
-    }
-  }
-  EXPECT_TRUE(sawHeadPoint);
-  EXPECT_TRUE(sawTailPoint);
-  }
+    EXPECT_TRUE(sawHeadPoint);
+    EXPECT_TRUE(sawTailPoint);
+  });
 }
 
 TEST(OnePointRecombination, IdenticalParentsLeaveThePopulationAsItWas) {

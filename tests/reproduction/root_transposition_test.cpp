@@ -13,7 +13,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
-using test_support::BothLengths;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -148,26 +148,24 @@ PopulationCodes MixedPopulation(std::uint32_t seed) {
 }
 
 TEST(RootTransposition, MatchesTheModelInResultAndDraws) {
-  for (const auto& [lengths, transpose] :
-       BothLengths(RootTransposition<kClassicLengths>, RootTransposition<kAnyLengths>)) {
-  SCOPED_TRACE(lengths);
-  ModelCounts counts;
-  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
-    const PopulationCodes before = MixedPopulation(seed * 7919u);
-    PopulationCodes actual;
-    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      ReferenceRootTransposition(draws, codes, counts);
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, transpose, model, actual));
-    for (int i = 0; i < kPopulationSize; ++i) {
-      const std::int32_t root = actual[i * kGeneLength];
-      ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    ModelCounts counts;
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+      const PopulationCodes before = MixedPopulation(seed * 7919u);
+      PopulationCodes actual;
+      const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        ReferenceRootTransposition(draws, codes, counts);
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, RootTransposition<kFixed>, model, actual));
+      for (int i = 0; i < kPopulationSize; ++i) {
+        const std::int32_t root = actual[i * kGeneLength];
+        ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;
+      }
     }
-  }
-  // Both kinds of individual were met, so the draw counts were really compared.
-  EXPECT_GT(counts.unchanged, 0);
-  EXPECT_GT(counts.transposed, 0);
-  }
+    // Both kinds of individual were met, so the draw counts were really compared.
+    EXPECT_GT(counts.unchanged, 0);
+    EXPECT_GT(counts.transposed, 0);
+  });
 }
 
 TEST(RootTransposition, AllTerminalHeadsCostTwoDrawsEachAndStayUnchanged) {

@@ -13,7 +13,7 @@
 namespace gep {
 namespace {
 
-using test_support::BothLengths;
+using test_support::ForEachCompiledLengths;
 using test_support::ParentOfDraw;
 
 using test_support::RandomLayoutPopulation;
@@ -116,20 +116,20 @@ FitnessTable Mixed() {
 
 TEST(RouletteSelect, MatchesTheModelInParentsAndDraws) {
   // L = 1000 draws at modulus 10000, anything below at modulus 1000.
-  for (const auto& [lengths, select] : BothLengths(RouletteSelect<kClassicLengths>, RouletteSelect<kAnyLengths>))
-  for (const SelectCase& c : {SelectCase{"all fitness 1", Uniformly(1)}, SelectCase{"mixed", Mixed()}}) {
-    SCOPED_TRACE(lengths);
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-      const PopulationCodes before = RandomLayoutPopulation(seed + 1000);
-      PopulationCodes actual = before;
-      std::uint32_t state = seed;
-      SharedRandomSource random(state);
-      ReferenceDraws model{seed};
-      select(random, c.fitness, ComputeGenerationTotals(c.fitness), actual, Shape{});
-      ASSERT_EQ(actual, ReferenceSelect(model, c.fitness, before)) << c.name << " seed " << seed;
-      ASSERT_EQ(state, model.state) << c.name << " seed " << seed;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    for (const SelectCase& c : {SelectCase{"all fitness 1", Uniformly(1)}, SelectCase{"mixed", Mixed()}}) {
+      for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        const PopulationCodes before = RandomLayoutPopulation(seed + 1000);
+        PopulationCodes actual = before;
+        std::uint32_t state = seed;
+        SharedRandomSource random(state);
+        ReferenceDraws model{seed};
+        RouletteSelect<kFixed>(random, c.fitness, ComputeGenerationTotals(c.fitness), actual, Shape{});
+        ASSERT_EQ(actual, ReferenceSelect(model, c.fitness, before)) << c.name << " seed " << seed;
+        ASSERT_EQ(state, model.state) << c.name << " seed " << seed;
+      }
     }
-  }
+  });
 }
 
 TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {

@@ -22,6 +22,7 @@
 #include "base/rules.hpp"
 #include "driver/experiment.hpp"
 #include "genome/alphabet.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 #include "support/files.hpp"
 
@@ -165,11 +166,20 @@ template <class Operator, class Model>
   return ::testing::AssertionSuccess();
 }
 
-// An operator compiled for the classic lengths and for any, named for a
-// trace: a test of the classic numbers holds for both.
-template <class Operator>
-std::array<std::pair<std::string_view, Operator*>, 2> BothLengths(Operator* classic, Operator* any) {
-  return {{{"classic lengths", classic}, {"any lengths", any}}};
+// Runs check.template operator()<kFixed>() for every set of lengths the
+// kernels are compiled for, the set named in the trace. Each fits the classic
+// shape, so a test of the classic numbers holds for them all.
+template <FixedLengths kFixed, class Check>
+void CheckCompiledFor(Check& check) {
+  SCOPED_TRACE(::testing::Message() << "compiled for population " << kFixed.population << ", head " << kFixed.head);
+  check.template operator()<kFixed>();
+}
+
+template <class Check>
+void ForEachCompiledLengths(Check check) {
+  [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    (CheckCompiledFor<kCompiledLengths[kIndex]>(check), ...);
+  }(std::make_index_sequence<kCompiledLengths.size()>());
 }
 
 // A population with the program's layout (a function at the root, any code in
