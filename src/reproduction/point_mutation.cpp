@@ -15,9 +15,10 @@ namespace {
 void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
   if (!MutationPositionIsSplit(shape)) return random.UniformSequence(MutationPositions(shape), positions);
   const int gene = GeneLength(shape.head);
+  const DrawRange individuals = MutationIndividuals(shape), inGene = MutationPositionsInGene(shape.head);
   for (int& p : positions) {
-    const int individual = random.Uniform(0, shape.population - 1, 0);
-    p = individual * gene + random.Uniform(0, gene - 1, 0) + 1;
+    const int individual = random.Uniform(individuals, 0);
+    p = individual * gene + random.Uniform(inGene, 0) + 1;
   }
 }
 

@@ -23,6 +23,16 @@ TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
   }
 }
 
+TEST(Chromosome, OfAFixedExtentItIsTheSameView) {
+  PopulationCodes codes{};
+  for (int individual : {0, 1, 57, 99}) {
+    const auto fixed = ChromosomeOf<kGeneLength>(codes, individual);
+    static_assert(decltype(fixed)::extent == kGeneLength);
+    const Chromosome any = ChromosomeOf(codes, individual, kGeneLength);
+    EXPECT_EQ(fixed.data(), any.data()) << individual;
+  }
+}
+
 TEST(Chromosome, WritesReachOnlyThatIndividual) {
   PopulationCodes codes{};
   const Chromosome chromosome = ChromosomeOf(codes, 42, kGeneLength);
