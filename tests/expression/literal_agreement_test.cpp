@@ -183,7 +183,8 @@ TEST(LiteralAgreement, CappedLevelWithEveryPairAtPositions13And14) {
       const int p = pair % (kSymbolCount * kSymbolCount);
       codes[13] = 1 + p / kSymbolCount;
       codes[14] = 1 + p % kSymbolCount;
-      bothTerminals[static_cast<std::size_t>(i)] = IsTerminalCode(codes[13], gep::Shape{}) && IsTerminalCode(codes[14], gep::Shape{});
+      const gep::Shape classic;
+      bothTerminals[static_cast<std::size_t>(i)] = IsTerminalCode(codes[13], classic) && IsTerminalCode(codes[14], classic);
       Place(codes, i, symbols);
     }
     const Agreement a = CompareWithOracle(symbols);

@@ -47,7 +47,8 @@ int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
   SharedRandomSource random(state);
   int discarded = 0;
   for (int i = 0; i < samplings; ++i) {
-    SCOPED_TRACE(testing::Message() << "fixed " << kFixedPopulation << ", K " << K << ", seed " << seed << ", sampling " << i);
+    SCOPED_TRACE(testing::Message() << "fixed " << kFixedPopulation << ", K " << K << ", seed " << seed
+                                    << ", sampling " << i);
     const Sampling expected = ReferenceSample(state, K);
     std::vector<std::int32_t> chosen(K);
     SampleDistinctIndividuals<kFixedPopulation>(random, chosen, kPopulationSize);

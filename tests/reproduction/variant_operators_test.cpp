@@ -159,7 +159,8 @@ TEST(VariantOperators, RootTranspositionSearchesUpToTheLastButOneHeadPosition) {
       {"head 21", 150, 21, "AOXM", 30},
       {"none", 10, 6, "A", 0},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, RootTransposition<kAnyLengths>, RootTranspositionModel);
+  for (const Variant& v : variants)
+    ExpectOperatorMatchesModel(v, RootTransposition<kAnyLengths>, RootTranspositionModel);
 }
 
 // Entries 2j and 2j+1 of the chosen list exchange positions c.. with c in 1..gene-1.
@@ -178,7 +179,8 @@ TEST(VariantOperators, RecombinationPairsItsCountOfIndividuals) {
       {"1000 individuals of head 21", 1000, 21, "AAAOOONNNIIIXXXDDDRRRMMM", 1000},
       {"none", 30, 15, "I", 0},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, OnePointRecombination<kAnyLengths>, RecombinationModel);
+  for (const Variant& v : variants)
+    ExpectOperatorMatchesModel(v, OnePointRecombination<kAnyLengths>, RecombinationModel);
 }
 
 // The mean is the total over the population; the wheel has 10 values per
