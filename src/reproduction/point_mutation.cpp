@@ -28,7 +28,9 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
 // multiplication rather than a division, 200 times a generation.
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
-                      const Shape& shape) {
+                      const Shape& anyShape) {
+  // A copy no draw can reach keeps its numbers in registers across the draws.
+  const Shape shape = anyShape;
   const int gene = kLength != 0 ? kLength : GeneLength(shape.head);
   for (const int p : positions) {
     std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
