@@ -38,7 +38,7 @@ const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 void BM_EvaluatePopulation(benchmark::State& state) {
   const PopulationSymbols symbols = ValidRandomPopulation();
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   if (CheckTerminalCoverage(MallocAllocator, levels).validCount != kPopulationSize) {
     state.SkipWithError("population not fully valid");
     return;

@@ -27,7 +27,7 @@ void BM_CodesToSymbolsPath(benchmark::State& state) {
   for (std::int32_t& c : codes) c = std::uniform_int_distribution<std::int32_t>(1, kSymbolCount)(random);
   PopulationSymbols symbols{};
   for (auto _ : state) {
-    CodesToSymbols(codes, symbols, use);
+    CodesToSymbols(codes, symbols, use, FunctionTerminalSet);
     benchmark::DoNotOptimize(symbols.data());
     benchmark::ClobberMemory();
   }

@@ -36,7 +36,7 @@ BENCHMARK(BM_UniformTail);
 
 // The reopen of a discarding sink and the draws.
 void BM_MakeInitialPopulation(benchmark::State& state) {
-  auto e = std::make_unique<Experiment>();
+  auto e = std::make_unique<Experiment>(Shape{});
   std::istringstream in;
   std::ostringstream console;
   e->console = {&in, &console, &console};

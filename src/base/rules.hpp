@@ -57,6 +57,8 @@ constexpr DrawRange IsTransposonSites(int head) { return {1, head - 1 - IsTransp
 inline constexpr int kLargestSingleDraw = 32767;
 constexpr DrawRange MutationPositions(const Shape& shape) { return {1, PopulationPositions(shape)}; }
 constexpr bool MutationPositionIsSplit(const Shape& shape) { return PopulationPositions(shape) > kLargestSingleDraw; }
+constexpr DrawRange MutationIndividuals(const Shape& shape) { return {0, shape.population - 1}; }
+constexpr DrawRange MutationPositionsInGene(int head) { return {0, GeneLength(head) - 1}; }
 // A mutated head position may take any symbol, a tail position a terminal.
 constexpr DrawRange MutationCodes(int positionInGene, const Shape& shape) {
   return {positionInGene < shape.head ? 1 : shape.functionCount + 1, shape.SymbolCount()};

@@ -44,12 +44,18 @@ struct ExperimentHooks {
   std::function<void(int run, int generation, bool scored)> populationReplaced;
 };
 
+enum class PassOutcome;
+struct Experiment;
+using GenerationPass = PassOutcome (*)(Experiment&, int generation);
+
 struct Experiment {
   // Every table gets one entry per individual of the shape.
-  explicit Experiment(const Shape& experimentShape = Shape{});
+  explicit Experiment(const Shape& experimentShape);
 
   // The numbers of this experiment: the classic ones unless a variant is studied.
   const Shape shape;
+  // The generation pass compiled for the shape's lengths, chosen here once.
+  const GenerationPass generationPass;
 
   // The program wiring: console, how the results file opens, the allocator.
   Console console{};
@@ -58,8 +64,8 @@ struct Experiment {
   ExperimentHooks hooks{};
 
   std::uint32_t generator = 0;  // the state behind every SharedRandomSource of this experiment
-  std::string fileName;         // FileName
-  std::unique_ptr<std::ostream> resultsFile;  // ResultsFile; may be in a failed state
+  std::string fileName;
+  std::unique_ptr<std::ostream> resultsFile;  // may be in a failed state
   bool resultsFileOpened = false;
 
   std::vector<std::int32_t> populationCodes;  // one chromosome after another
@@ -74,8 +80,8 @@ struct Experiment {
   RunHistory history{};
 
   int run = 0;
-  bool solutionReported = false;  // SolutionReported
-  int successfulRuns = 0;         // SuccessfulRuns
+  bool solutionReported = false;
+  int successfulRuns = 0;
 
   SharedRandomSource Random() { return SharedRandomSource(generator); }
 };

@@ -3,6 +3,7 @@
 #include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/terminal_coverage.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "genome/alphabet.hpp"
 #include "report/solution_report.hpp"
 #include "reproduction/is_transposition.hpp"
@@ -36,27 +37,27 @@ ScoredGeneration ViewOf(const Experiment& e, int generation) {
           e.expressions[static_cast<std::size_t>(best)]};
 }
 
+template <FixedLengths kFixed>
 void Reproduce(Experiment& e, int generation) {
   const Shape& shape = e.shape;
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols, e.history,
                        GeneLength(shape.head));
   SharedRandomSource random = e.Random();
-  RouletteSelect(random, e.scores.fitness, e.totals, e.populationCodes, GeneLength(shape.head));
-  RootTransposition(random, e.populationCodes, shape);
-  IsTransposition(random, e.populationCodes, shape);
-  PointMutation(random, e.populationCodes, shape);
-  OnePointRecombination(random, e.populationCodes, shape);
+  RouletteSelect<kFixed>(random, e.scores.fitness, e.totals, e.populationCodes, shape);
+  RootTransposition<kFixed>(random, e.populationCodes, shape);
+  IsTransposition<kFixed>(random, e.populationCodes, shape);
+  PointMutation<kFixed>(random, e.populationCodes, shape);
+  OnePointRecombination<kFixed>(random, e.populationCodes, shape);
   CodesToSymbols(e.populationCodes, e.populationSymbols, shape.Alphabet());
 }
 
-}  // namespace
-
-PassOutcome RunGenerationPass(Experiment& e, int generation) {
+template <FixedLengths kFixed>
+PassOutcome GenerationPassOf(Experiment& e, int generation) {
   *e.console.out << "Generation N: " << generation;
   EndLine(*e.console.out);
   if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
 
-  TranslateChromosomes(e.populationSymbols, e.shape.head, e.expressions);
+  TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
   const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressions);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
@@ -89,8 +90,20 @@ PassOutcome RunGenerationPass(Experiment& e, int generation) {
     EndLine(*e.resultsFile);
     return PassOutcome::Extinct;
   }
-  Reproduce(e, generation);
+  Reproduce<kFixed>(e, generation);
   return PassOutcome::Reproduced;
 }
+
+}  // namespace
+
+GenerationPass GenerationPassFor(const Shape& shape) {
+  const FixedLengths known = CompiledLengthsFor(shape);
+  if (known == kClassicLengths) return GenerationPassOf<kClassicLengths>;
+  if (known == kClassicPopulation) return GenerationPassOf<kClassicPopulation>;
+  if (known == kClassicHead) return GenerationPassOf<kClassicHead>;
+  return GenerationPassOf<kAnyLengths>;
+}
+
+PassOutcome RunGenerationPass(Experiment& e, int generation) { return e.generationPass(e, generation); }
 
 }  // namespace gep

@@ -5,6 +5,7 @@ namespace gep {
 
 Experiment::Experiment(const Shape& experimentShape)
     : shape(experimentShape),
+      generationPass(GenerationPassFor(shape)),
       populationCodes(static_cast<std::size_t>(PopulationPositions(shape))),
       populationSymbols(static_cast<std::size_t>(PopulationPositions(shape))),
       expressions(static_cast<std::size_t>(shape.population)),
@@ -28,9 +29,9 @@ int RunProgram(Experiment& e, std::uint32_t seed) {
   return RunExperiment(e);
 }
 
-int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+int RunProgram(const Shape& shape, std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
                OpenResultsFile openResultsFile) {
-  auto experiment = std::make_unique<Experiment>();
+  auto experiment = std::make_unique<Experiment>(shape);
   experiment->console = {&in, &out, &err};
   experiment->openResultsFile = std::move(openResultsFile);
   return RunProgram(*experiment, seed);

@@ -15,7 +15,7 @@ namespace gep {
 // experiment goes on with the console alone.
 void StartUp(Experiment& experiment, std::uint32_t seed);
 // The numbers and the alphabet of the experiment's shape.
-void WriteHeader(std::ostream& results, const Shape& shape = Shape{});
+void WriteHeader(std::ostream& results, const Shape& shape);
 
 // A fresh random population. The results file is reopened first (and closed
 // at once, having written nothing); a failed open is reported on the console.
@@ -29,6 +29,9 @@ enum class PassOutcome {
   OutOfMemory, // a table could not be allocated: the program ends with status 1
 };
 
+// The pass compiled for the classic numbers the shape has.
+GenerationPass GenerationPassFor(const Shape& shape);
+// One pass of the generation loop, as the experiment's own pass runs it.
 PassOutcome RunGenerationPass(Experiment& experiment, int generation);
 
 // One run: console line, fresh population, generations, success test.
@@ -40,7 +43,7 @@ int RunExperiment(Experiment& experiment);
 
 // Start-up and the experiment; returns the exit status.
 int RunProgram(Experiment& experiment, std::uint32_t seed);
-int RunProgram(std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
+int RunProgram(const Shape& shape, std::istream& in, std::ostream& out, std::ostream& err, std::uint32_t seed,
                OpenResultsFile openResultsFile = OpenForAppending);
 
 // Flushes and closes the results file. When a file that did open has lost

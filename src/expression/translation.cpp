@@ -2,6 +2,7 @@
 #include "expression/translation.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "genome/alphabet.hpp"
@@ -60,12 +61,13 @@ LevelReading ReadLevels(std::span<const char> chromosome, int head) {
 
 namespace {
 
-// kFixedLength is the chromosome's length when it is known in advance, 0
-// otherwise. Known, the copy is inlined and the head's loop unrolled, which
-// the classic length is worth: this runs for every individual of every pass.
-template <int kFixedLength>
-void Translate(std::span<const char> chromosome, int head, Expression& expression) {
-  const int length = kFixedLength != 0 ? kFixedLength : static_cast<int>(chromosome.size());
+// kFixedHead is the head when it is known in advance, 0 otherwise. Known, the
+// copy is inlined and the head's loop unrolled, which the classic is worth:
+// this runs for every individual of every pass.
+template <int kFixedHead>
+void Translate(std::span<const char> chromosome, int anyHead, Expression& expression) {
+  const int head = kFixedHead != 0 ? kFixedHead : anyHead;
+  const int length = kFixedHead != 0 ? GeneLength(kFixedHead) : static_cast<int>(chromosome.size());
   std::memcpy(expression.nodes.data(), chromosome.data(), static_cast<std::size_t>(length));
   expression.length = static_cast<std::uint8_t>(length);
   expression.head = static_cast<std::uint8_t>(head);
@@ -114,17 +116,21 @@ void Translate(std::span<const char> chromosome, int head, Expression& expressio
 }  // namespace
 
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression) {
-  if (chromosome.size() == kGeneLength)
-    Translate<kGeneLength>(chromosome, head, expression);
-  else
-    Translate<0>(chromosome, head, expression);
+  Translate<0>(chromosome, head, expression);
 }
 
+template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
+  assert(kFixed.head == 0 || kFixed.head == head);
   const auto length = static_cast<std::size_t>(GeneLength(head));
   for (std::size_t i = 0; i < expressions.size(); ++i)
-    TranslateChromosome(symbols.subspan(i * length, length), head, expressions[i]);
+    Translate<kFixed.head>(symbols.subspan(i * length, length), head, expressions[i]);
 }
+
+template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kClassicPopulation>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kClassicHead>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kAnyLengths>(std::span<const char>, int, std::span<Expression>);
 
 LevelSizes LevelSizesOf(const Expression& expression) {
   if (!HasRoot(expression)) return LevelSizes{};

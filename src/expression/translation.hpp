@@ -10,6 +10,7 @@
 #include <span>
 
 #include "base/rules.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 
 namespace gep {
@@ -17,8 +18,8 @@ namespace gep {
 struct Expression {
   // The whole chromosome; the expressed nodes are nodes[0, nodeCount), breadth-first.
   std::array<char, kMaxGeneLength> nodes{};
-  std::uint8_t length = kGeneLength;  // of the chromosome read
-  std::uint8_t head = kHeadLength;    // its levels are head + 1
+  std::uint8_t length = 0;  // of the chromosome read
+  std::uint8_t head = 0;    // its levels are head + 1
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.
@@ -38,8 +39,11 @@ constexpr int LevelsOf(const Expression& expression) { return LevelCount(express
 // The expression of every individual, in population order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
+// The chromosome is read to its end, whatever the head.
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression);
-// `symbols` holds the chromosomes of this head one after another, one per expression.
+// `symbols` holds the chromosomes of this head one after another, one per
+// expression; kFixed.head, when set, is `head`.
+template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;

@@ -15,16 +15,16 @@ void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> ou
   // tails; within these ranges it never changes a draw.
   std::vector<int> draws(static_cast<std::size_t>(population * tail));
   const std::span roots(draws.data(), static_cast<std::size_t>(population));
-  random.UniformSequence(1, shape.functionCount, roots);
+  random.UniformSequence(RootCodes(shape), roots);
   for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = roots[static_cast<std::size_t>(k)];
 
   const int otherHead = head - 1;
   const std::span heads(draws.data(), static_cast<std::size_t>(population * otherHead));
-  random.UniformSequence(1, shape.SymbolCount(), heads);
+  random.UniformSequence(HeadCodes(shape), heads);
   for (int k = 0; k < population; ++k)
     std::copy_n(heads.begin() + k * otherHead, otherHead, outCodes.begin() + k * gene + 1);
 
-  random.UniformSequence(shape.functionCount + 1, shape.SymbolCount(), draws);
+  random.UniformSequence(TailCodes(shape), draws);
   for (int k = 0; k < population; ++k)
     std::copy_n(draws.begin() + k * tail, tail, outCodes.begin() + k * gene + head);
   CodesToSymbols(outCodes, outSymbols, shape.Alphabet());

@@ -14,6 +14,6 @@ namespace gep {
 // other head position, then every tail, so individual 0's tail comes after
 // the last individual's head.
 void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
-                          const Shape& shape = Shape{});
+                          const Shape& shape);
 
 }  // namespace gep

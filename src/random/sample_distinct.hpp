@@ -12,32 +12,28 @@
 
 namespace gep {
 
-// kFixedPopulation is the population when known in advance, 0 otherwise:
-// known, each draw's sampler is chosen when compiling.
-template <int kFixedPopulation>
-void SampleDistinct(SharedRandomSource& random, std::span<std::int32_t> chosen, int anyPopulation) {
-  const int population = kFixedPopulation != 0 ? kFixedPopulation : anyPopulation;
-  std::bitset<kFixedPopulation != 0 ? kFixedPopulation : kMaxPopulationSize> accepted;
-  std::size_t count = 0;
-  int last = 0;
-  while (count < chosen.size()) {
-    last = random.Uniform(0, population - 1, last);
-    if (accepted[static_cast<std::size_t>(last)]) continue;
-    accepted.set(static_cast<std::size_t>(last));
-    chosen[count++] = last;
-  }
-}
-
 // Fills `chosen` with distinct indices in 0..population-1 in the order they
 // were accepted. A repeated draw is discarded but has used up its random
 // numbers, and the next draw gets it as `previous`. An empty `chosen` draws
 // nothing. The caller holds the storage: this runs three times a generation.
-inline void SampleDistinctIndividuals(SharedRandomSource& random, std::span<std::int32_t> chosen,
-                                      int population = kPopulationSize) {
+// kFixedPopulation is the population when the caller knows it when compiling,
+// 0 otherwise: known, the table of accepted ones fits it exactly.
+template <int kFixedPopulation>
+void SampleDistinctIndividuals(SharedRandomSource& random, std::span<std::int32_t> chosen, int population) {
   // More than the population could never be found: stopped rather than hung.
-  if (chosen.size() > static_cast<std::size_t>(population) || population > kMaxPopulationSize) std::abort();
-  if (population == kPopulationSize) return SampleDistinct<kPopulationSize>(random, chosen, population);
-  SampleDistinct<0>(random, chosen, population);
+  if (chosen.size() > static_cast<std::size_t>(population) || population > kMaxPopulationSize ||
+      (kFixedPopulation != 0 && population != kFixedPopulation))
+    std::abort();
+  std::bitset<kFixedPopulation != 0 ? kFixedPopulation : kMaxPopulationSize> accepted;
+  const int drawn = kFixedPopulation != 0 ? kFixedPopulation : population;
+  std::size_t count = 0;
+  int last = 0;
+  while (count < chosen.size()) {
+    last = random.Uniform(0, drawn - 1, last);
+    if (accepted[static_cast<std::size_t>(last)]) continue;
+    accepted.set(static_cast<std::size_t>(last));
+    chosen[count++] = last;
+  }
 }
 
 // Room for a sample of any size.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "base/rules.hpp"
 #include "random/generator.hpp"
 #include "random/skip_ahead.hpp"
 
@@ -43,6 +44,7 @@ class SharedRandomSource {
     if (hi <= kRandMax + 1) return DrawFullRange(lo, hi);
     return previous;
   }
+  int Uniform(DrawRange range, int previous) { return Uniform(range.lo, range.hi, previous); }
 
   // out.size() successive Uniform(lo, hi, previous) draws, each passing the one
   // before as `previous`. Rejections do not branch: every raw value is written
@@ -56,6 +58,7 @@ class SharedRandomSource {
     if (hi <= kRandMax + 1) return SequenceModulo<kRandMax + 1>(lo, hi, out);
     std::fill(out.begin(), out.end(), 0);  // every draw returns its `previous`, starting from 0
   }
+  void UniformSequence(DrawRange range, std::span<int> out) { UniformSequence(range.lo, range.hi, out); }
 
   // The successive remainders by 30000, 20000, 10000, 1000, 100 and 10 that
   // define these samplers leave exactly r mod M, which is what is computed.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "random/sample_distinct.hpp"
 
@@ -15,27 +16,30 @@ void InsertTransposon(ConstChromosome old, int source, int site, int length, Chr
   std::copy(old.begin() + head, old.end(), out.begin() + head);
 }
 
+template <FixedLengths kFixed>
 void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const int gene = GeneLength(shape.head);
-  // A transposon of the longest length ends before the gene's last position,
-  // and one inserted at the last site leaves the code found there inside the
-  // head: 0..42 and 1..11 in the classic.
-  const int longest = IsTransposonLengths.back();
-  const int lastSource = gene - 1 - longest;
-  const int lastSite = shape.head - 1 - longest;
+  assert(Fits(kFixed, shape));
+  const int head = HeadOf<kFixed>(shape);
+  const int gene = GeneLength(head);
+  const DrawRange sources = IsTransposonSources(head), sites = IsTransposonSites(head);
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.isTranspositions));
-  SampleDistinctIndividuals(random, chosen, shape.population);
+  SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   for (const int individual : chosen) {
-    random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
-    const int source = random.Uniform(0, lastSource, 0);
-    const int site = random.Uniform(1, lastSite, 0);
-    const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(1, 3, 0))];
+    random.Uniform(GeneIndices(), 0);  // always gene 0, but it draws
+    const int source = random.Uniform(sources, 0);
+    const int site = random.Uniform(sites, 0);
+    const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
     std::array<std::int32_t, kMaxGeneLength> copy;
     const auto target = ChromosomeOf(codes, individual, gene);
     std::copy(target.begin(), target.end(), copy.begin());
-    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, site, length, target, shape.head);
+    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, site, length, target, head);
   }
 }
+
+template void IsTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

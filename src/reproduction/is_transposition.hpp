@@ -4,15 +4,16 @@
 
 #include "base/rules.hpp"
 #include "genome/chromosome.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
 
 // Positions site.. receive old[source .. source+length-1]; the old head from the
 // site on moves right by length and loses its last codes; root and tail stay.
-void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out,
-                      int head = kHeadLength);
+void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head);
 
-void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
+template <FixedLengths kFixed>
+void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
 
 }  // namespace gep

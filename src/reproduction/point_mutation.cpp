@@ -2,6 +2,7 @@
 #include "reproduction/point_mutation.hpp"
 
 #include <array>
+#include <cassert>
 #include <span>
 #include <vector>
 
@@ -12,16 +13,14 @@ namespace {
 
 // Every position before any code.
 void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
-  if (!MutationPositionIsSplit(shape)) return random.UniformSequence(1, PopulationPositions(shape), positions);
+  if (!MutationPositionIsSplit(shape)) return random.UniformSequence(MutationPositions(shape), positions);
   const int gene = GeneLength(shape.head);
+  const DrawRange individuals = MutationIndividuals(shape), inGene = MutationPositionsInGene(shape.head);
   for (int& p : positions) {
-    const int individual = random.Uniform(0, shape.population - 1, 0);
-    p = individual * gene + random.Uniform(0, gene - 1, 0) + 1;
+    const int individual = random.Uniform(individuals, 0);
+    p = individual * gene + random.Uniform(inGene, 0) + 1;
   }
 }
-
-// The lowest code a position may take: any symbol in the head, terminals in the tail.
-constexpr int LowestCode(int position, int head, int functionCount) { return position < head ? 1 : functionCount + 1; }
 
 // Uniform(lo, hi, 0) at every position, drawn again while it gives the code
 // already there. kLength is the chromosome length when known in advance (the
@@ -29,18 +28,22 @@ constexpr int LowestCode(int position, int head, int functionCount) { return pos
 // multiplication rather than a division, 200 times a generation.
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
-                      const Shape& shape) {
+                      const Shape& anyShape) {
+  // A copy no draw can reach keeps its numbers in registers across the draws.
+  const Shape shape = anyShape;
   const int gene = kLength != 0 ? kLength : GeneLength(shape.head);
-  const int head = shape.head, functions = shape.functionCount, hi = shape.SymbolCount();
   for (const int p : positions) {
     std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
-    code = stream.DrawOtherThan(LowestCode(LocatePosition(p, gene).position, head, functions), hi, code);
+    const DrawRange range = MutationCodes(LocatePosition(p, gene).position, shape);
+    code = stream.DrawOtherThan(range.lo, range.hi, code);
   }
 }
 
 }  // namespace
 
+template <FixedLengths kFixed>
 void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+  assert(Fits(kFixed, shape));
   // The usual counts fit on the stack; a generation's worth of allocation
   // would cost more than the draws.
   constexpr std::size_t kOnStack = 1024;
@@ -50,14 +53,13 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   if (count > kOnStack) heaped.resize(count);
   const std::span<int> positions = count > kOnStack ? std::span<int>(heaped) : std::span(stacked).first(count);
   DrawPositions(random, shape, positions);
-  const int gene = GeneLength(shape.head);
-  const int hi = shape.SymbolCount();
-  if (hi < 10) {  // drawn modulo 10: no stream of residues below 100 applies
+  if (shape.SymbolCount() < 10) {  // drawn modulo 10: no stream of residues below 100 applies
+    const int gene = GeneLength(shape.head);
     for (const int p : positions) {
       std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
-      const int lo = LowestCode(LocatePosition(p, gene).position, shape.head, shape.functionCount);
+      const DrawRange range = MutationCodes(LocatePosition(p, gene).position, shape);
       int drawn;
-      do drawn = random.Uniform(lo, hi, 0);
+      do drawn = random.Uniform(range, 0);
       while (drawn == code);
       code = drawn;
     }
@@ -66,10 +68,12 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   // The new codes are all drawn below 100, one after another: their raw
   // values are worked out ahead in blocks.
   ResidueStream stream(random);
-  if (gene == kGeneLength)
-    MutateFromStream<kGeneLength>(stream, positions, codes, shape);
-  else
-    MutateFromStream<0>(stream, positions, codes, shape);
+  MutateFromStream<kFixedGeneLength<kFixed>>(stream, positions, codes, shape);
 }
+
+template void PointMutation<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

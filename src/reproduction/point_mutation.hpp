@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/rules.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
@@ -19,10 +20,11 @@ struct PopulationPosition {
 
 // Population positions count from 1: 1 is individual 0 position 0, 4600 is
 // individual 99 position 45 in the classic.
-constexpr PopulationPosition LocatePosition(int p, int geneLength = kGeneLength) {
+constexpr PopulationPosition LocatePosition(int p, int geneLength) {
   return {(p - 1) / geneLength, (p - 1) % geneLength};
 }
 
-void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
+template <FixedLengths kFixed>
+void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
 
 }  // namespace gep

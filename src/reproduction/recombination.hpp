@@ -2,15 +2,26 @@
 // a crossover point on.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 #include "base/rules.hpp"
 #include "genome/chromosome.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
 
-// Positions c.. of the two chromosomes change places.
-void CrossOver(Chromosome a, Chromosome b, int c);
+// Positions c.. of the two chromosomes change places. Of a fixed extent, the
+// exchange has a constant end and is unrolled.
+template <std::size_t kExtent>
+void CrossOver(std::span<std::int32_t, kExtent> a, std::span<std::int32_t, kExtent> b, int c) {
+  std::swap_ranges(a.begin() + c, a.end(), b.begin() + c);
+}
 
-void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
+template <FixedLengths kFixed>
+void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
 
 }  // namespace gep

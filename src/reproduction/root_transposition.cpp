@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "genome/alphabet.hpp"
 #include "random/sample_distinct.hpp"
@@ -10,7 +11,8 @@
 namespace gep {
 
 std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape) {
-  for (int p = start; p < shape.head - 1; ++p)
+  const int last = RootTransposonStarts(shape.head).hi;
+  for (int p = start; p <= last; ++p)
     if (!IsTerminalCode(old[static_cast<std::size_t>(p)], shape)) return p;
   return std::nullopt;
 }
@@ -21,25 +23,34 @@ void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int h
   std::copy(old.begin() + head, old.end(), out.begin() + head);
 }
 
+template <FixedLengths kFixed>
 void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
-  const int gene = GeneLength(shape.head);
+  assert(Fits(kFixed, shape));
+  const int head = HeadOf<kFixed>(shape);
+  const int gene = GeneLength(head);
+  const DrawRange starts = RootTransposonStarts(head);
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one chromosome equals the scratch population.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.rootTranspositions));
-  SampleDistinctIndividuals(random, chosen, shape.population);
+  SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   for (const int individual : chosen) {
-    random.Uniform(0, kGenes - 1, 0);  // the gene index: always 0, but it draws
-    const int start = random.Uniform(1, shape.head - 2, 0);
+    random.Uniform(GeneIndices(), 0);  // always gene 0, but it draws
+    const int start = random.Uniform(starts, 0);
     std::array<std::int32_t, kMaxGeneLength> copy;
     const auto target = ChromosomeOf(codes, individual, gene);
     std::copy(target.begin(), target.end(), copy.begin());
     const ConstChromosome old(copy.data(), target.size());
     const auto p = FindRootTransposon(old, start, shape);
     if (!p) continue;
-    const int length = RootTransposonLengths[static_cast<std::size_t>(random.Uniform(1, 3, 0))];
-    RootTranspose(old, *p, length, target, shape.head);
+    const int length = RootTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
+    RootTranspose(old, *p, length, target, head);
   }
 }
+
+template void RootTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

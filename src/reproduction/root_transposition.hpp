@@ -6,18 +6,20 @@
 
 #include "base/rules.hpp"
 #include "genome/chromosome.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
 
-// The first function at positions start..head-2 (13 in the classic); the last
-// head position is never examined.
-std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape = Shape{});
+// The first function from `start` to the last start a draw can give (13 in
+// the classic); the last head position is never examined.
+std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape);
 
 // The transposon old[p .. p+length-1] becomes positions 0.., the old head moves
 // right by length and loses its last codes; the tail stays.
-void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head = kHeadLength);
+void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head);
 
-void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape = Shape{});
+template <FixedLengths kFixed>
+void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
 
 }  // namespace gep

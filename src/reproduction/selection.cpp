@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 
@@ -21,15 +22,16 @@ void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, 
     slots[i] = static_cast<std::int32_t>(slots[i - 1] + fitness[i] * scale / d);
 }
 
-// kPopulation and kLength are the population and chromosome length when
-// known in advance, 0 otherwise. Known (the classic 100 and 46), every table
-// lives on the stack and every loop and copy has a constant length: this runs
-// once a generation, and the classic program is not to pay for variants.
-template <int kPopulation, int kLength>
+// Known when compiling (the classic 100 and 46), the population and the
+// chromosome length put every table on the stack and give every loop and copy
+// a constant length: this runs once a generation, and the classic program is
+// not to pay for variants.
+template <FixedLengths kFixed>
 void Select(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-            std::span<std::int32_t> codes, int geneLength) {
-  const int population = kPopulation != 0 ? kPopulation : static_cast<int>(fitness.size());
-  const int length = kLength != 0 ? kLength : geneLength;
+            std::span<std::int32_t> codes, const Shape& shape) {
+  constexpr int kPopulation = kFixed.population, kLength = kFixedGeneLength<kFixed>;
+  const int population = PopulationOf<kFixed>(shape);
+  const int length = GeneLength(HeadOf<kFixed>(shape));
   std::array<std::int32_t, kPopulation != 0 ? kPopulation : kMaxPopulationSize> slotTable;
   const std::span slots(slotTable.data(), static_cast<std::size_t>(population));
   FillSlots(fitness.first(static_cast<std::size_t>(population)), totals, RouletteScale(population), slots);
@@ -113,12 +115,20 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
   return slots;
 }
 
+template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<std::int32_t> codes, int geneLength) {
-  if (fitness.size() == kPopulationSize && geneLength == kGeneLength)
-    Select<kPopulationSize, kGeneLength>(random, fitness, totals, codes, geneLength);
-  else
-    Select<0, 0>(random, fitness, totals, codes, geneLength);
+                    std::span<std::int32_t> codes, const Shape& shape) {
+  assert(Fits(kFixed, shape) && fitness.size() == static_cast<std::size_t>(shape.population));
+  Select<kFixed>(random, fitness, totals, codes, shape);
 }
+
+template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                              std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                              std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                              std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                          std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "base/rules.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
-
-inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);
 
 struct GenerationTotals {
   // MeanFitness: the total fitness over the population. The classic writes
@@ -30,28 +29,30 @@ void ComputeGenerationTotals(std::span<const double> fitness, GenerationTotals& 
 
 // The best fitness and chromosome of every generation of the run so far.
 struct RunHistory {
-  std::vector<double> generationBestFitness;  // GenerationBestFitness
-  std::vector<char> generationBestText;       // GenerationBestText, one chromosome per generation
+  std::vector<double> generationBestFitness;
+  std::vector<char> generationBestText;  // one chromosome per generation
 };
 
 // Empty: every generation's best fitness 0.
-RunHistory NewRunHistory(const Shape& shape = Shape{});
+RunHistory NewRunHistory(const Shape& shape);
 
 void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::span<const char> symbols,
-                          RunHistory& history, int geneLength = kGeneLength);
+                          RunHistory& history, int geneLength);
 
 // Individual 0 becomes the best chromosome of the previous generation, its
 // codes the first-occurrence codes of its characters.
 void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
-                  const Shape& shape = Shape{});
+                  const Shape& shape);
 
-// Cumulative integer wheel of `scale` values: individual i owns the values
-// above entry i-1 up to entry i.
+// Cumulative integer wheel of `scale` values (RouletteScale of the population):
+// individual i owns the values above entry i-1 up to entry i.
 std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, const GenerationTotals& totals,
-                                             double scale = kRouletteScale);
+                                             double scale);
 
-// Replaces the population by as many parents, drawn on the wheel.
+// Replaces the population by as many parents, drawn on the wheel; `fitness`
+// has one entry per individual of the shape.
+template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<std::int32_t> codes, int geneLength = kGeneLength);
+                    std::span<std::int32_t> codes, const Shape& shape);
 
 }  // namespace gep

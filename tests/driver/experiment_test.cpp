@@ -64,7 +64,7 @@ Observed RunWhole(const Setup& setup) {
   std::istringstream in(setup.input);
   std::ostringstream out;
   std::ostringstream err;
-  auto experiment = std::make_unique<Experiment>();
+  auto experiment = std::make_unique<Experiment>(Shape{});
   Experiment& e = *experiment;
   e.console = {&in, &out, &err};
   e.hooks.generationScored = [&](const ScoredGeneration& g) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/rules.hpp"
@@ -51,7 +52,7 @@ struct PreparedPass : StreamExperiment {
   void DrawPopulationApart() {
     std::uint32_t other = 99;
     SharedRandomSource drawer(other);
-    DrawRandomPopulation(drawer, experiment->populationCodes, experiment->populationSymbols);
+    DrawRandomPopulation(drawer, experiment->populationCodes, experiment->populationSymbols, Shape{});
   }
 
   // Entry g of the history holds the given chromosome as the best.
@@ -203,20 +204,78 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   std::vector<std::int32_t> codes = seen->codes;
   std::uint32_t state = seen->generator;
   SharedRandomSource random(state);
-  RouletteSelect(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes);
-  RootTransposition(random, codes);
-  IsTransposition(random, codes);
-  PointMutation(random, codes);
-  OnePointRecombination(random, codes);
+  const Shape classic;
+  RouletteSelect<kAnyLengths>(random, seen->scores.fitness, ComputeGenerationTotals(seen->scores.fitness), codes,
+                              classic);
+  RootTransposition<kAnyLengths>(random, codes, classic);
+  IsTransposition<kAnyLengths>(random, codes, classic);
+  PointMutation<kAnyLengths>(random, codes, classic);
+  OnePointRecombination<kAnyLengths>(random, codes, classic);
   EXPECT_EQ(e.populationCodes, codes);
   EXPECT_EQ(e.generator, state);
   std::vector<char> symbols(codes.size());
-  CodesToSymbols(codes, symbols);
+  CodesToSymbols(codes, symbols, FunctionTerminalSet);
   EXPECT_EQ(e.populationSymbols, symbols);
   // The best as it stood when scored.
   EXPECT_EQ(e.history.generationBestFitness[0], seen->scores.bestFitness);
   EXPECT_EQ(std::string(e.history.generationBestText.data(), kGeneLength),
             std::string(seen->symbols.data() + seen->scores.bestIndex * kGeneLength, kGeneLength));
+}
+
+// Each shape runs the pass compiled for the classic numbers it has; whichever
+// that is, it translates and reproduces as the general kernels do.
+TEST(GenerationPass, EveryCompiledPassAgreesWithTheGeneralKernels) {
+  struct Case {
+    int population, head;
+  };
+  for (const Case c : {Case{kPopulationSize, kHeadLength}, Case{kPopulationSize, 10}, Case{60, kHeadLength},
+                       Case{60, 10}}) {
+    SCOPED_TRACE(testing::Message() << "population " << c.population << ", head " << c.head);
+    Shape shape;
+    shape.population = c.population;
+    shape.head = c.head;
+    StreamExperiment s("", shape);
+    s.UseStringResults();
+    Experiment& e = *s.experiment;
+    e.solutionReported = true;
+    e.generator = 2024;
+    MakeInitialPopulation(e);
+    struct AtScoring {
+      std::vector<std::int32_t> codes;
+      std::vector<char> symbols;
+      std::vector<Expression> expressions;
+      Scores scores;
+      std::uint32_t generator = 0;
+    } seen;
+    e.hooks.generationScored = [&](const ScoredGeneration&) {
+      seen = {e.populationCodes, e.populationSymbols, e.expressions, e.scores, e.generator};
+    };
+    int passes = 0;
+    while (RunGenerationPass(e, 0) != PassOutcome::Reproduced) ASSERT_LT(++passes, 50);
+
+    const auto gene = static_cast<std::size_t>(GeneLength(c.head));
+    for (std::size_t i = 0; i < seen.expressions.size(); ++i) {
+      Expression general;
+      TranslateChromosome(std::span(seen.symbols).subspan(i * gene, gene), c.head, general);
+      // The pass has since rejected the expressions lacking a terminal.
+      if (!HasRoot(seen.expressions[i])) continue;
+      ASSERT_EQ(std::string_view(seen.expressions[i].nodes.data(), seen.expressions[i].nodeCount),
+                std::string_view(general.nodes.data(), general.nodeCount))
+          << "individual " << i;
+      ASSERT_EQ(seen.expressions[i].head, c.head);
+    }
+    std::vector<std::int32_t> codes = seen.codes;
+    std::uint32_t state = seen.generator;
+    SharedRandomSource random(state);
+    RouletteSelect<kAnyLengths>(random, seen.scores.fitness, ComputeGenerationTotals(seen.scores.fitness), codes,
+                                shape);
+    RootTransposition<kAnyLengths>(random, codes, shape);
+    IsTransposition<kAnyLengths>(random, codes, shape);
+    PointMutation<kAnyLengths>(random, codes, shape);
+    OnePointRecombination<kAnyLengths>(random, codes, shape);
+    EXPECT_EQ(e.populationCodes, codes);
+    EXPECT_EQ(e.generator, state);
+  }
 }
 
 TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {

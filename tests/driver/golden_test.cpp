@@ -60,7 +60,7 @@ std::vector<GoldenFile> RunSeedCase(const SeedCase& c, int& exitStatus) {
   std::istringstream in(c.input);
   std::ostringstream out, err;
   // The real opener, inside the temporary directory; fresh populations reopen through it too.
-  exitStatus = RunProgram(in, out, err, c.seed,
+  exitStatus = RunProgram(Shape{}, in, out, err, c.seed,
                           [&dir](const std::string& name) { return OpenForAppending(dir.File(name)); });
   return {{c.name + ".console", out.str() + (err.str().empty() ? "" : "\n[error stream]\n" + err.str())},
           {c.name + ".results", ReadFile(dir.File("results.txt"))}};

@@ -46,7 +46,7 @@ struct Drawn {
 Drawn DrawnFrom(std::uint32_t state) {
   Drawn d;
   SharedRandomSource random(state);
-  DrawRandomPopulation(random, d.codes, d.symbols);
+  DrawRandomPopulation(random, d.codes, d.symbols, Shape{});
   d.state = state;
   return d;
 }

@@ -137,7 +137,7 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
   PopulationSymbols symbols;
   for (int i = 0; i < kPopulationSize; ++i) std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
   ASSERT_EQ(LevelSlot(levels[0], c.emptyLevel, 0), kEmptySlot);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
@@ -184,7 +184,7 @@ TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 1);
 
   std::vector<std::size_t> requested;

@@ -51,7 +51,7 @@ Codes RandomCodes(std::mt19937& rng, Shape shape) {
 }
 
 void Place(const Codes& codes, int individual, PopulationSymbols& symbols) {
-  CodesToSymbols(codes, std::span<char>(symbols.data() + individual * kGeneLength, kGeneLength));
+  CodesToSymbols(codes, std::span<char>(symbols.data() + individual * kGeneLength, kGeneLength), FunctionTerminalSet);
 }
 
 std::string TextOf(const PopulationSymbols& symbols, int individual) {
@@ -70,7 +70,7 @@ struct Agreement {
 Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   Agreement agreement;
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   literal::PopulationGrids grids;
   literal::TranslatePopulation(symbols, grids);
 
@@ -183,7 +183,8 @@ TEST(LiteralAgreement, CappedLevelWithEveryPairAtPositions13And14) {
       const int p = pair % (kSymbolCount * kSymbolCount);
       codes[13] = 1 + p / kSymbolCount;
       codes[14] = 1 + p % kSymbolCount;
-      bothTerminals[static_cast<std::size_t>(i)] = IsTerminalCode(codes[13]) && IsTerminalCode(codes[14]);
+      const gep::Shape classic;
+      bothTerminals[static_cast<std::size_t>(i)] = IsTerminalCode(codes[13], classic) && IsTerminalCode(codes[14], classic);
       Place(codes, i, symbols);
     }
     const Agreement a = CompareWithOracle(symbols);

@@ -23,7 +23,7 @@ PopulationExpressions LevelsOf(const std::vector<std::string>& chromosomes) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   return levels;
 }
 
@@ -82,7 +82,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   std::copy(prefix.begin(), prefix.end(), codes.begin());
   std::array<char, kGeneLength> chromosome;
   chromosome.fill('#');
-  CodesToSymbols(codes, chromosome);
+  CodesToSymbols(codes, chromosome, FunctionTerminalSet);
   EXPECT_EQ(chromosome[4], 'u');
 
   Expression expression;
@@ -93,7 +93,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
 
   codes[4] = 25;  // the "u" gone: none of its three entries is matched
-  CodesToSymbols(codes, chromosome);
+  CodesToSymbols(codes, chromosome, FunctionTerminalSet);
   TranslateChromosome(chromosome, kHeadLength, expression);
   EXPECT_EQ(expression.terminalFlags, 0x7F & ~0b0101010);
   levels.fill(expression);

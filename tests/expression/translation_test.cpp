@@ -98,7 +98,7 @@ TEST(PopulationExpressions, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) 
     const auto filler = literal::ChromosomeFrom("IMIMIMIMIMIMIMI", 'u');
     TranslateChromosome(filler, kHeadLength, e);
   }
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   for (int i = 0; i < kPopulationSize; ++i) {
     const Grid expected = i % 2 == 0 ? GridOf({"A", "ca"}) : GridOf({"I", "Ncu", "a"});
     ASSERT_EQ(Rows(RenderGrid(levels[static_cast<std::size_t>(i)])), Rows(expected)) << "individual " << i;

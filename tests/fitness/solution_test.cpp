@@ -26,7 +26,7 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
   ASSERT_FALSE(coverage.failedAllocation);
   ASSERT_EQ(coverage.validCount, 1);

@@ -22,7 +22,7 @@ TEST(Alphabet, EveryCodeConvertsToTheCharacterOfItsEntry) {
   ASSERT_EQ(FunctionTerminalSet, kExpectedAlphabet);
   for (std::int32_t code = 1; code <= kSymbolCount; ++code) {
     char symbol = '?';
-    CodeToSymbol(code, symbol);
+    CodeToSymbol(code, symbol, FunctionTerminalSet);
     EXPECT_EQ(symbol, kExpectedAlphabet[static_cast<std::size_t>(code - 1)]) << "code " << code;
     EXPECT_EQ(SymbolCodes[static_cast<std::size_t>(code - 1)], code);
   }
@@ -39,7 +39,7 @@ TEST(Alphabet, CharacterConvertsToItsLowestCode) {
   }};
   for (const auto& c : kCases) {
     std::int32_t code = -1;
-    SymbolToCode(c.symbol, code);
+    SymbolToCode(c.symbol, code, FunctionTerminalSet);
     EXPECT_EQ(code, c.code) << "'" << c.symbol << "'";
   }
 }
@@ -55,10 +55,10 @@ TEST(Alphabet, RoundTripGivesTheFirstOccurrenceCode) {
   }};
   for (const auto& c : kCases) {
     char symbol = '?';
-    CodeToSymbol(c.code, symbol);
+    CodeToSymbol(c.code, symbol, FunctionTerminalSet);
     EXPECT_EQ(symbol, c.symbol) << "code " << c.code;
     std::int32_t back = -1;
-    SymbolToCode(symbol, back);
+    SymbolToCode(symbol, back, FunctionTerminalSet);
     EXPECT_EQ(back, c.back) << "code " << c.code;
   }
 }
@@ -66,12 +66,12 @@ TEST(Alphabet, RoundTripGivesTheFirstOccurrenceCode) {
 TEST(Alphabet, UnknownValuesLeaveTheTargetUnchanged) {
   for (std::int32_t code : {0, 32, -1, 100, INT_MIN, INT_MAX}) {
     char symbol = '#';
-    CodeToSymbol(code, symbol);
+    CodeToSymbol(code, symbol, FunctionTerminalSet);
     EXPECT_EQ(symbol, '#') << "code " << code;
   }
   for (char symbol : {'b', '2', '#', '`', 'U', '\0', 'm'}) {
     std::int32_t code = 77;
-    SymbolToCode(symbol, code);
+    SymbolToCode(symbol, code, FunctionTerminalSet);
     EXPECT_EQ(code, 77) << "character " << static_cast<int>(symbol);
   }
 }
@@ -84,7 +84,7 @@ TEST(Alphabet, BulkCodesToSymbolsConvertsEveryPosition) {
       std::vector<std::int32_t> codes(length);
       for (std::size_t i = 0; i < length; ++i) codes[i] = static_cast<std::int32_t>((i * 7 + static_cast<std::size_t>(shift)) % 31) + 1;
       std::vector<char> symbols(length, '#');
-      CodesToSymbols(codes, symbols);
+      CodesToSymbols(codes, symbols, FunctionTerminalSet);
       for (std::size_t i = 0; i < length; ++i) {
         ASSERT_EQ(symbols[i], kExpectedAlphabet[static_cast<std::size_t>(codes[i] - 1)])
             << "length " << length << ", shift " << shift << ", position " << i;
@@ -102,7 +102,7 @@ TEST(Alphabet, BulkCodesToSymbolsSkipsAnUnknownCode) {
       for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<std::int32_t>(i % 31) + 1;
       codes[at] = unknown;
       std::vector<char> symbols(codes.size(), '#');
-      CodesToSymbols(codes, symbols);
+      CodesToSymbols(codes, symbols, FunctionTerminalSet);
       for (std::size_t i = 0; i < codes.size(); ++i) {
         const char expected = i == at ? '#' : kExpectedAlphabet[static_cast<std::size_t>(codes[i] - 1)];
         ASSERT_EQ(symbols[i], expected) << "unknown " << unknown << " at " << at << ", position " << i;
@@ -114,14 +114,14 @@ TEST(Alphabet, BulkCodesToSymbolsSkipsAnUnknownCode) {
 TEST(Alphabet, BulkSymbolsToCodesGivesLowestCodesAndSkipsUnknownCharacters) {
   const std::string_view text = "AubM2c3#au1";
   std::vector<std::int32_t> codes(text.size(), 9);
-  SymbolsToCodes(text, codes);
+  SymbolsToCodes(text, codes, FunctionTerminalSet);
   EXPECT_EQ(codes, (std::vector<std::int32_t>{1, 26, 9, 22, 9, 25, 31, 9, 27, 26, 29}));
 }
 
 TEST(Alphabet, KindTestsSplitFunctionsFromTerminals) {
-  for (std::int32_t code = 1; code <= 24; ++code) EXPECT_FALSE(IsTerminalCode(code)) << code;
-  for (std::int32_t code = 25; code <= 31; ++code) EXPECT_TRUE(IsTerminalCode(code)) << code;
-  for (std::int32_t code : {0, 32, -25}) EXPECT_FALSE(IsTerminalCode(code)) << code;
+  for (std::int32_t code = 1; code <= 24; ++code) EXPECT_FALSE(IsTerminalCode(code, Shape{})) << code;
+  for (std::int32_t code = 25; code <= 31; ++code) EXPECT_TRUE(IsTerminalCode(code, Shape{})) << code;
+  for (std::int32_t code : {0, 32, -25}) EXPECT_FALSE(IsTerminalCode(code, Shape{})) << code;
 
   for (char symbol : {'c', 'u', 'a', '1', '3'}) EXPECT_TRUE(IsTerminalSymbol(symbol)) << symbol;
   for (char symbol : {'A', 'O', 'N', 'I', 'X', 'D', 'R', 'M', 'b', '2', '#'}) {

@@ -15,7 +15,7 @@ TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
   PopulationCodes codes{};
   std::iota(codes.begin(), codes.end(), 0);
   for (int individual : {0, 1, 57, 99}) {
-    const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual);
+    const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual, kGeneLength);
     for (int p = 0; p < kGeneLength; ++p) {
       ASSERT_EQ(chromosome[static_cast<std::size_t>(p)], individual * kGeneLength + p)
           << "individual " << individual << ", position " << p;
@@ -23,9 +23,19 @@ TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
   }
 }
 
+TEST(Chromosome, OfAFixedExtentItIsTheSameView) {
+  PopulationCodes codes{};
+  for (int individual : {0, 1, 57, 99}) {
+    const auto fixed = ChromosomeOf<kGeneLength>(codes, individual);
+    static_assert(decltype(fixed)::extent == kGeneLength);
+    const Chromosome any = ChromosomeOf(codes, individual, kGeneLength);
+    EXPECT_EQ(fixed.data(), any.data()) << individual;
+  }
+}
+
 TEST(Chromosome, WritesReachOnlyThatIndividual) {
   PopulationCodes codes{};
-  const Chromosome chromosome = ChromosomeOf(codes, 42);
+  const Chromosome chromosome = ChromosomeOf(codes, 42, kGeneLength);
   std::fill(chromosome.begin(), chromosome.end(), 7);
   for (int i = 0; i < kPopulationPositions; ++i) {
     const bool inside = i >= 42 * kGeneLength && i < 43 * kGeneLength;

@@ -14,13 +14,13 @@ namespace {
 // Each code on its own; an unknown code leaves the target as it was.
 std::string OneByOne(const std::vector<std::int32_t>& codes, const std::string& before) {
   std::string symbols = before;
-  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i]);
+  for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], FunctionTerminalSet);
   return symbols;
 }
 
 std::string Converted(const std::vector<std::int32_t>& codes, const std::string& before, const CpuFeatures& use) {
   std::string symbols = before;
-  CodesToSymbols(codes, symbols, use);
+  CodesToSymbols(codes, symbols, use, FunctionTerminalSet);
   return symbols;
 }
 

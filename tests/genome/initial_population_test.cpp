@@ -78,7 +78,7 @@ TEST_F(InitialPopulation, DrawsRootsThenHeadsThenTails) {
     symbols_.fill('?');
     std::uint32_t state = seed;
     SharedRandomSource random(state);
-    DrawRandomPopulation(random, codes_, symbols_);
+    DrawRandomPopulation(random, codes_, symbols_, Shape{});
 
     const Population expected = ReferenceSweeps(seed);
     EXPECT_EQ(codes_, expected.codes);
@@ -100,7 +100,7 @@ TEST_F(InitialPopulation, RootsAreFunctionsTailsTerminalsAndCodesKeptAsDrawn) {
   bool headHasFunction = false;
   bool headHasTerminal = false;
   for (int call = 0; call < 5; ++call) {
-    DrawRandomPopulation(random, codes_, symbols_);
+    DrawRandomPopulation(random, codes_, symbols_, Shape{});
     ExpectSymbolsMatchCodes(codes_, symbols_);
     for (int k = 0; k < kPopulationSize; ++k) {
       const auto at = [&](int p) { return codes_[static_cast<std::size_t>(k * kGeneLength + p)]; };

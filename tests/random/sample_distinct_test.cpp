@@ -39,17 +39,19 @@ Sampling ReferenceSample(std::uint32_t state, std::size_t k) {
 }
 
 // Runs `samplings` successive samplings of K from one seed against the
-// reference and returns the number of draws the reference discarded.
-template <std::size_t K>
+// reference and returns the number of draws the reference discarded. The
+// population of 100 is known when compiling for kFixedPopulation 100, not for 0.
+template <std::size_t K, int kFixedPopulation>
 int ExpectSamplingsMatchReference(std::uint32_t seed, int samplings) {
   std::uint32_t state = seed;
   SharedRandomSource random(state);
   int discarded = 0;
   for (int i = 0; i < samplings; ++i) {
-    SCOPED_TRACE(testing::Message() << "K " << K << ", seed " << seed << ", sampling " << i);
+    SCOPED_TRACE(testing::Message() << "fixed " << kFixedPopulation << ", K " << K << ", seed " << seed
+                                    << ", sampling " << i);
     const Sampling expected = ReferenceSample(state, K);
     std::vector<std::int32_t> chosen(K);
-    SampleDistinctIndividuals(random, chosen);
+    SampleDistinctIndividuals<kFixedPopulation>(random, chosen, kPopulationSize);
     EXPECT_EQ(std::vector<std::int32_t>(chosen.begin(), chosen.end()), expected.chosen);
     EXPECT_EQ(state, expected.state);
     discarded += expected.discarded;
@@ -61,10 +63,12 @@ TEST(SampleDistinctIndividuals, AgreesWithReferenceIncludingDiscardedDraws) {
   constexpr std::array<std::uint32_t, 4> kSeeds = {1u, 7u, 1700000000u, 0xDEADBEEFu};
   int discarded = 0;
   for (const std::uint32_t seed : kSeeds) {
-    discarded += ExpectSamplingsMatchReference<1>(seed, 5);
-    discarded += ExpectSamplingsMatchReference<10>(seed, 20);
-    discarded += ExpectSamplingsMatchReference<50>(seed, 10);
-    discarded += ExpectSamplingsMatchReference<100>(seed, 3);
+    discarded += ExpectSamplingsMatchReference<1, kPopulationSize>(seed, 5);
+    discarded += ExpectSamplingsMatchReference<10, kPopulationSize>(seed, 20);
+    discarded += ExpectSamplingsMatchReference<50, kPopulationSize>(seed, 10);
+    discarded += ExpectSamplingsMatchReference<100, kPopulationSize>(seed, 3);
+    discarded += ExpectSamplingsMatchReference<10, 0>(seed, 20);
+    discarded += ExpectSamplingsMatchReference<100, 0>(seed, 3);
   }
   // Otherwise the comparison above never saw a repeated draw.
   EXPECT_GT(discarded, 0);
@@ -76,7 +80,7 @@ TEST(SampleDistinctIndividuals, HundredIsAPermutationInOrderOfAcceptance) {
     std::uint32_t state = seed;
     SharedRandomSource random(state);
     std::vector<std::int32_t> chosen(100);
-    SampleDistinctIndividuals(random, chosen);
+    SampleDistinctIndividuals<kPopulationSize>(random, chosen, kPopulationSize);
 
     std::vector<std::int32_t> sorted = chosen;
     std::sort(sorted.begin(), sorted.end());

@@ -12,6 +12,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -32,7 +33,7 @@ TEST_P(InsertTransposonRewrite, InsertsAtTheSiteAndShiftsTheRestOfTheHead) {
   std::array<std::int32_t, kGeneLength> old{};
   for (int k = 0; k < kGeneLength; ++k) old[k] = 100 + k;
   std::array<std::int32_t, kGeneLength> out{};
-  InsertTransposon(old, c.source, c.site, c.length, out);
+  InsertTransposon(old, c.source, c.site, c.length, out, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
@@ -78,23 +79,25 @@ void ReferenceIsTransposition(ReferenceDraws& draws, PopulationCodes& codes) {
 }
 
 TEST(IsTransposition, MatchesTheModelInResultAndDraws) {
-  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
-    const PopulationCodes before = RandomLayoutPopulation(seed * 104729u);
-    PopulationCodes actual;
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, IsTransposition, ReferenceIsTransposition, actual));
-    int changed = 0;
-    for (int i = 0; i < kPopulationSize; ++i) {
-      ASSERT_EQ(actual[i * kGeneLength], before[i * kGeneLength]) << "root of " << i;
-      for (int k = kHeadLength; k < kGeneLength; ++k)
-        ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << "tail of " << i;
-      for (int k = 0; k < kGeneLength; ++k)
-        if (actual[i * kGeneLength + k] != before[i * kGeneLength + k]) {
-          ++changed;
-          break;
-        }
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+      const PopulationCodes before = RandomLayoutPopulation(seed * 104729u);
+      PopulationCodes actual;
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, IsTransposition<kFixed>, ReferenceIsTransposition, actual));
+      int changed = 0;
+      for (int i = 0; i < kPopulationSize; ++i) {
+        ASSERT_EQ(actual[i * kGeneLength], before[i * kGeneLength]) << "root of " << i;
+        for (int k = kHeadLength; k < kGeneLength; ++k)
+          ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << "tail of " << i;
+        for (int k = 0; k < kGeneLength; ++k)
+          if (actual[i * kGeneLength + k] != before[i * kGeneLength + k]) {
+            ++changed;
+            break;
+          }
+      }
+      ASSERT_LE(changed, kIsTranspositionCount) << "seed " << seed;
     }
-    ASSERT_LE(changed, kIsTranspositionCount) << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

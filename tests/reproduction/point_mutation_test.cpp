@@ -13,6 +13,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -22,7 +23,7 @@ TEST(LocatePosition, CountsFromOneAcrossTheWholePopulation) {
   };
   for (const Case c : {Case{1, 0, 0}, Case{15, 0, 14}, Case{16, 0, 15}, Case{46, 0, 45},
                        Case{47, 1, 0}, Case{93, 2, 0}, Case{4555, 99, 0}, Case{4600, 99, 45}}) {
-    const auto [individual, position] = LocatePosition(c.p);
+    const auto [individual, position] = LocatePosition(c.p, kGeneLength);
     EXPECT_EQ(individual, c.individual) << c.p;
     EXPECT_EQ(position, c.position) << c.p;
   }
@@ -60,28 +61,30 @@ void ReferencePointMutation(ReferenceDraws& draws, PopulationCodes& codes, Model
 }
 
 TEST(PointMutation, MatchesTheModelInResultAndDraws) {
-  ModelCounts counts;
-  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-    const PopulationCodes before = RandomLayoutPopulation(seed * 31337u);
-    PopulationCodes actual;
-    long calls = 0;
-    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      ReferencePointMutation(draws, codes, counts);
-      calls = draws.calls;
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, PointMutation, model, actual));
-    ASSERT_GE(calls, 2 * kMutationCount);
-    for (int i = 0; i < kPopulationSize; ++i)
-      for (int k = 0; k < kGeneLength; ++k) {
-        const std::int32_t code = actual[i * kGeneLength + k];
-        ASSERT_TRUE(code >= (k < kHeadLength ? 1 : 25) && code <= 31)
-            << "seed " << seed << " individual " << i << " position " << k << " code " << code;
-      }
-  }
-  // The seeds did exercise a position mutated twice whose second candidate
-  // equalled the first mutation's result.
-  EXPECT_GT(counts.repeatedPositions, 0);
-  EXPECT_GT(counts.refusedAgainstEarlierMutation, 0);
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    ModelCounts counts;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+      const PopulationCodes before = RandomLayoutPopulation(seed * 31337u);
+      PopulationCodes actual;
+      long calls = 0;
+      const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        ReferencePointMutation(draws, codes, counts);
+        calls = draws.calls;
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, PointMutation<kFixed>, model, actual));
+      ASSERT_GE(calls, 2 * kMutationCount);
+      for (int i = 0; i < kPopulationSize; ++i)
+        for (int k = 0; k < kGeneLength; ++k) {
+          const std::int32_t code = actual[i * kGeneLength + k];
+          ASSERT_TRUE(code >= (k < kHeadLength ? 1 : 25) && code <= 31)
+              << "seed " << seed << " individual " << i << " position " << k << " code " << code;
+        }
+    }
+    // The seeds did exercise a position mutated twice whose second candidate
+    // equalled the first mutation's result.
+    EXPECT_GT(counts.repeatedPositions, 0);
+    EXPECT_GT(counts.refusedAgainstEarlierMutation, 0);
+  });
 }
 
 TEST(PointMutation, EveryDrawnPositionChangesItsCode) {
@@ -92,7 +95,7 @@ TEST(PointMutation, EveryDrawnPositionChangesItsCode) {
     for (int k = 0; k < kGeneLength; ++k) codes[i * kGeneLength + k] = k < kHeadLength ? 1 : 26;
   std::uint32_t state = 2024;
   SharedRandomSource random(state);
-  PointMutation(random, codes);
+  PointMutation<kClassicLengths>(random, codes, Shape{});
 
   ReferenceDraws model{2024};
   std::map<int, int> timesDrawn;

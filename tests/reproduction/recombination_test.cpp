@@ -12,24 +12,30 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
+// Of the extent the classic pass compiles and of a length known only when running.
 TEST(CrossOver, ExchangesFromThePointToTheEnd) {
-  for (const int c : {1, 15, 45}) {
-    std::array<std::int32_t, kGeneLength> a{};
-    std::array<std::int32_t, kGeneLength> b{};
-    for (int k = 0; k < kGeneLength; ++k) {
-      a[k] = 100 + k;
-      b[k] = 200 + k;
+  for (const bool fixedExtent : {true, false})
+    for (const int c : {1, 15, 45}) {
+      std::array<std::int32_t, kGeneLength> a{};
+      std::array<std::int32_t, kGeneLength> b{};
+      for (int k = 0; k < kGeneLength; ++k) {
+        a[k] = 100 + k;
+        b[k] = 200 + k;
+      }
+      if (fixedExtent)
+        CrossOver(std::span(a), std::span(b), c);
+      else
+        CrossOver(Chromosome(a), Chromosome(b), c);
+      for (int k = 0; k < kGeneLength; ++k) {
+        // Position c itself is exchanged.
+        EXPECT_EQ(a[k], (k < c ? 100 : 200) + k) << "fixed " << fixedExtent << " c " << c << " position " << k;
+        EXPECT_EQ(b[k], (k < c ? 200 : 100) + k) << "fixed " << fixedExtent << " c " << c << " position " << k;
+      }
     }
-    CrossOver(a, b, c);
-    for (int k = 0; k < kGeneLength; ++k) {
-      // Position c itself is exchanged.
-      EXPECT_EQ(a[k], (k < c ? 100 : 200) + k) << "c " << c << " position " << k;
-      EXPECT_EQ(b[k], (k < c ? 200 : 100) + k) << "c " << c << " position " << k;
-    }
-  }
 }
 
 struct Model {
@@ -66,33 +72,35 @@ Model ReferenceRecombination(ReferenceDraws& draws, PopulationCodes& codes) {
 }
 
 TEST(OnePointRecombination, MatchesTheModelInResultAndDraws) {
-  bool sawHeadPoint = false;
-  bool sawTailPoint = false;
-  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
-    // Each individual distinct from every other, so each exchange shows.
-    PopulationCodes before = RandomLayoutPopulation(seed * 65537u);
-    PopulationCodes actual;
-    Model model;
-    const auto reference = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      model = ReferenceRecombination(draws, codes);
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, OnePointRecombination, reference, actual));
-    ASSERT_EQ(model.points.size(), 25u);
-    for (const int c : model.points) {
-      sawHeadPoint = sawHeadPoint || c < kHeadLength;
-      sawTailPoint = sawTailPoint || c > kHeadLength;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    bool sawHeadPoint = false;
+    bool sawTailPoint = false;
+    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+      // Each individual distinct from every other, so each exchange shows.
+      PopulationCodes before = RandomLayoutPopulation(seed * 65537u);
+      PopulationCodes actual;
+      Model model;
+      const auto reference = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        model = ReferenceRecombination(draws, codes);
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, OnePointRecombination<kFixed>, reference, actual));
+      ASSERT_EQ(model.points.size(), 25u);
+      for (const int c : model.points) {
+        sawHeadPoint = sawHeadPoint || c < kHeadLength;
+        sawTailPoint = sawTailPoint || c > kHeadLength;
+      }
+      // The 50 individuals outside the pairs are untouched.
+      std::array<bool, kPopulationSize> isChosen{};
+      for (const int i : model.chosen) isChosen[i] = true;
+      for (int i = 0; i < kPopulationSize; ++i) {
+        if (isChosen[i]) continue;
+        for (int k = 0; k < kGeneLength; ++k)
+          ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
+      }
     }
-    // The 50 individuals outside the pairs are untouched.
-    std::array<bool, kPopulationSize> isChosen{};
-    for (const int i : model.chosen) isChosen[i] = true;
-    for (int i = 0; i < kPopulationSize; ++i) {
-      if (isChosen[i]) continue;
-      for (int k = 0; k < kGeneLength; ++k)
-        ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
-    }
-  }
-  EXPECT_TRUE(sawHeadPoint);
-  EXPECT_TRUE(sawTailPoint);
+    EXPECT_TRUE(sawHeadPoint);
+    EXPECT_TRUE(sawTailPoint);
+  });
 }
 
 TEST(OnePointRecombination, IdenticalParentsLeaveThePopulationAsItWas) {
@@ -103,7 +111,7 @@ TEST(OnePointRecombination, IdenticalParentsLeaveThePopulationAsItWas) {
   const PopulationCodes before = codes;
   std::uint32_t state = 4;
   SharedRandomSource random(state);
-  OnePointRecombination(random, codes);
+  OnePointRecombination<kClassicLengths>(random, codes, Shape{});
   EXPECT_EQ(codes, before);
   EXPECT_NE(state, 4u);
 }

@@ -13,6 +13,7 @@ namespace gep {
 namespace {
 
 using test_support::RandomLayoutPopulation;
+using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
@@ -36,7 +37,7 @@ TEST_P(RootTransposeRewrite, MovesTheRunToTheFrontAndShiftsTheHead) {
   const RewriteCase& c = GetParam();
   const auto old = Traced();
   std::array<std::int32_t, kGeneLength> out{};
-  RootTranspose(old, c.p, c.length, out);
+  RootTranspose(old, c.p, c.length, out, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
@@ -67,7 +68,7 @@ TEST_P(RootTransposonSearch, FindsTheFirstFunctionFromStartToThirteen) {
   old.fill(kTerminal);
   old[0] = 1;
   for (const auto& [position, code] : c.functions) old[position] = code;
-  EXPECT_EQ(FindRootTransposon(old, c.start), c.expected);
+  EXPECT_EQ(FindRootTransposon(old, c.start, Shape{}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +90,7 @@ TEST(RootTransposonKind, TerminalCodesAreTwentyFiveToThirtyOne) {
     old.fill(kTerminal);
     old[7] = code;
     const bool function = code <= kFunctionCount;
-    EXPECT_EQ(FindRootTransposon(old, 1), function ? std::optional<int>(7) : std::nullopt) << code;
+    EXPECT_EQ(FindRootTransposon(old, 1, Shape{}), function ? std::optional<int>(7) : std::nullopt) << code;
   }
 }
 
@@ -147,22 +148,24 @@ PopulationCodes MixedPopulation(std::uint32_t seed) {
 }
 
 TEST(RootTransposition, MatchesTheModelInResultAndDraws) {
-  ModelCounts counts;
-  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
-    const PopulationCodes before = MixedPopulation(seed * 7919u);
-    PopulationCodes actual;
-    const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
-      ReferenceRootTransposition(draws, codes, counts);
-    };
-    ASSERT_TRUE(OperatorMatchesModel(seed, before, RootTransposition, model, actual));
-    for (int i = 0; i < kPopulationSize; ++i) {
-      const std::int32_t root = actual[i * kGeneLength];
-      ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    ModelCounts counts;
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+      const PopulationCodes before = MixedPopulation(seed * 7919u);
+      PopulationCodes actual;
+      const auto model = [&](ReferenceDraws& draws, PopulationCodes& codes) {
+        ReferenceRootTransposition(draws, codes, counts);
+      };
+      ASSERT_TRUE(OperatorMatchesModel(seed, before, RootTransposition<kFixed>, model, actual));
+      for (int i = 0; i < kPopulationSize; ++i) {
+        const std::int32_t root = actual[i * kGeneLength];
+        ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;
+      }
     }
-  }
-  // Both kinds of individual were met, so the draw counts were really compared.
-  EXPECT_GT(counts.unchanged, 0);
-  EXPECT_GT(counts.transposed, 0);
+    // Both kinds of individual were met, so the draw counts were really compared.
+    EXPECT_GT(counts.unchanged, 0);
+    EXPECT_GT(counts.transposed, 0);
+  });
 }
 
 TEST(RootTransposition, AllTerminalHeadsCostTwoDrawsEachAndStayUnchanged) {
@@ -172,7 +175,7 @@ TEST(RootTransposition, AllTerminalHeadsCostTwoDrawsEachAndStayUnchanged) {
   const PopulationCodes before = codes;
   std::uint32_t state = 77;
   SharedRandomSource random(state);
-  RootTransposition(random, codes);
+  RootTransposition<kClassicLengths>(random, codes, Shape{});
   EXPECT_EQ(codes, before);
 
   ReferenceDraws model{77};

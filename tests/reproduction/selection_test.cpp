@@ -13,6 +13,7 @@
 namespace gep {
 namespace {
 
+using test_support::ForEachCompiledLengths;
 using test_support::ParentOfDraw;
 
 using test_support::RandomLayoutPopulation;
@@ -51,7 +52,7 @@ TEST(GenerationTotals, MeanIsAHundredthOfTheTotal) {
 
 TEST(RouletteSlots, EqualFitnessGivesTenValuesEach) {
   const FitnessTable fitness = Uniformly(1);
-  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), RouletteScale(kPopulationSize));
   for (const int share : Shares(slots)) EXPECT_EQ(share, 10);
   EXPECT_EQ(slots[kPopulationSize - 1], 1000);
 }
@@ -60,7 +61,7 @@ TEST(RouletteSlots, TruncationLeavesTheLastSlotBelowAThousand) {
   // Total 227: a share of 4.405 per fitness-1 individual, 563.88 for the one of 128.
   FitnessTable fitness = Uniformly(1);
   fitness[37] = 128;
-  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), RouletteScale(kPopulationSize));
   const auto shares = Shares(slots);
   for (int i = 0; i < kPopulationSize; ++i) EXPECT_EQ(shares[i], i == 37 ? 563 : 4) << i;
   EXPECT_EQ(slots[kPopulationSize - 1], 959);
@@ -115,18 +116,20 @@ FitnessTable Mixed() {
 
 TEST(RouletteSelect, MatchesTheModelInParentsAndDraws) {
   // L = 1000 draws at modulus 10000, anything below at modulus 1000.
-  for (const SelectCase& c : {SelectCase{"all fitness 1", Uniformly(1)}, SelectCase{"mixed", Mixed()}}) {
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-      const PopulationCodes before = RandomLayoutPopulation(seed + 1000);
-      PopulationCodes actual = before;
-      std::uint32_t state = seed;
-      SharedRandomSource random(state);
-      ReferenceDraws model{seed};
-      RouletteSelect(random, c.fitness, ComputeGenerationTotals(c.fitness), actual);
-      ASSERT_EQ(actual, ReferenceSelect(model, c.fitness, before)) << c.name << " seed " << seed;
-      ASSERT_EQ(state, model.state) << c.name << " seed " << seed;
+  ForEachCompiledLengths([&]<FixedLengths kFixed>() {
+    for (const SelectCase& c : {SelectCase{"all fitness 1", Uniformly(1)}, SelectCase{"mixed", Mixed()}}) {
+      for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        const PopulationCodes before = RandomLayoutPopulation(seed + 1000);
+        PopulationCodes actual = before;
+        std::uint32_t state = seed;
+        SharedRandomSource random(state);
+        ReferenceDraws model{seed};
+        RouletteSelect<kFixed>(random, c.fitness, ComputeGenerationTotals(c.fitness), actual, Shape{});
+        ASSERT_EQ(actual, ReferenceSelect(model, c.fitness, before)) << c.name << " seed " << seed;
+        ASSERT_EQ(state, model.state) << c.name << " seed " << seed;
+      }
     }
-  }
+  });
 }
 
 TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {
@@ -136,7 +139,7 @@ TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {
   PopulationCodes codes = before;
   std::uint32_t state = 11;
   SharedRandomSource random(state);
-  RouletteSelect(random, fitness, ComputeGenerationTotals(fitness), codes);
+  RouletteSelect<kClassicLengths>(random, fitness, ComputeGenerationTotals(fitness), codes, Shape{});
   for (int k = 0; k < kPopulationSize; ++k)
     for (int p = 0; p < kGeneLength; ++p)
       ASSERT_EQ(codes[k * kGeneLength + p], before[42 * kGeneLength + p]) << k;
@@ -150,11 +153,11 @@ TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
   const std::string best = test_support::Chromosome46("MAuXcRDa1N3IOc", 'u');
   PopulationCodes codes = RandomLayoutPopulation(8);
   PopulationSymbols symbols{};
-  CodesToSymbols(codes, symbols);
+  CodesToSymbols(codes, symbols, FunctionTerminalSet);
   for (int p = 0; p < kGeneLength; ++p) symbols[17 * kGeneLength + p] = best[p];
 
-  RunHistory history = NewRunHistory();
-  RecordGenerationBest(4, 121, 17, symbols, history);
+  RunHistory history = NewRunHistory(Shape{});
+  RecordGenerationBest(4, 121, 17, symbols, history, kGeneLength);
   EXPECT_EQ(history.generationBestFitness[4], 121.0);
   EXPECT_EQ(std::string(history.generationBestText.data() + 4 * kGeneLength, kGeneLength), best);
   for (int g = 0; g < kGenerations; ++g)
@@ -168,7 +171,7 @@ TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
     symbols[p] = p < kHeadLength ? 'A' : 'u';
   }
   const PopulationCodes othersBefore = codes;
-  RestoreElite(5, history, symbols, codes);
+  RestoreElite(5, history, symbols, codes, Shape{});
   EXPECT_EQ(std::string(symbols.data(), kGeneLength), best);
   const std::array<std::int32_t, kGeneLength> expectedCodes = {
       22, 1, 26, 13, 25, 19, 16, 27, 29, 7, 31, 10, 4, 25, 26, 26, 26, 26, 26, 26, 26, 26, 26,

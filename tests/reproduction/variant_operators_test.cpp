@@ -107,7 +107,7 @@ TEST(VariantOperators, PointMutationMakesExactlyItsCountOfMutations) {
       {"38400 positions: individual, then position", 600, 21, "AOIM", 50},
       {"exactly 32767 positions: still one draw", 1057, 10, "AOIM", 40},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, PointMutation, PointMutationModel);
+  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, PointMutation<kAnyLengths>, PointMutationModel);
 }
 
 // source 0..gene-4, site 1..head-4, length 1..3, after the gene draw of 0..0.
@@ -131,7 +131,7 @@ TEST(VariantOperators, IsTranspositionChoosesItsCountAndKeepsTheHeadLength) {
       {"head 21, population 300", 300, 21, "AAAOOONNNIIIXXXDDDRRRMMM", 300},
       {"none", 50, 8, "AO", 0},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, IsTransposition, IsTranspositionModel);
+  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, IsTransposition<kAnyLengths>, IsTranspositionModel);
 }
 
 // start 1..head-2; the first function code from there up to head-2 (the last
@@ -159,7 +159,8 @@ TEST(VariantOperators, RootTranspositionSearchesUpToTheLastButOneHeadPosition) {
       {"head 21", 150, 21, "AOXM", 30},
       {"none", 10, 6, "A", 0},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, RootTransposition, RootTranspositionModel);
+  for (const Variant& v : variants)
+    ExpectOperatorMatchesModel(v, RootTransposition<kAnyLengths>, RootTranspositionModel);
 }
 
 // Entries 2j and 2j+1 of the chosen list exchange positions c.. with c in 1..gene-1.
@@ -178,7 +179,8 @@ TEST(VariantOperators, RecombinationPairsItsCountOfIndividuals) {
       {"1000 individuals of head 21", 1000, 21, "AAAOOONNNIIIXXXDDDRRRMMM", 1000},
       {"none", 30, 15, "I", 0},
   };
-  for (const Variant& v : variants) ExpectOperatorMatchesModel(v, OnePointRecombination, RecombinationModel);
+  for (const Variant& v : variants)
+    ExpectOperatorMatchesModel(v, OnePointRecombination<kAnyLengths>, RecombinationModel);
 }
 
 // The mean is the total over the population; the wheel has 10 values per
@@ -223,7 +225,7 @@ TEST(VariantOperators, SelectionDrawsOneParentPerIndividualOnAWheelOfTenValuesEa
     std::uint32_t state = 31;
     SharedRandomSource random(state);
     ReferenceDraws draws{31};
-    RouletteSelect(random, fitness, ComputeGenerationTotals(fitness), actual, Gene(v));
+    RouletteSelect<kAnyLengths>(random, fitness, ComputeGenerationTotals(fitness), actual, ShapeOf(v));
     EXPECT_EQ(actual, RouletteModel(draws, before, fitness, Gene(v)));
     EXPECT_EQ(state, draws.state);
   }

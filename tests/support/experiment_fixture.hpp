@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "base/rules.hpp"
 #include "driver/experiment.hpp"
 #include "genome/alphabet.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 #include "support/files.hpp"
 
@@ -75,7 +77,7 @@ inline void FillPopulation(std::span<std::int32_t> codes, std::span<char> symbol
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p) {
       symbols[i * kGeneLength + p] = chromosome[p];
-      SymbolToCode(chromosome[p], codes[i * kGeneLength + p]);
+      SymbolToCode(chromosome[p], codes[i * kGeneLength + p], FunctionTerminalSet);
     }
 }
 
@@ -162,6 +164,22 @@ template <class Operator, class Model>
   if (actual != expected) return ::testing::AssertionFailure() << "seed " << seed << ": populations differ";
   if (state != draws.state) return ::testing::AssertionFailure() << "seed " << seed << ": a different number of draws";
   return ::testing::AssertionSuccess();
+}
+
+// Runs check.template operator()<kFixed>() for every set of lengths the
+// kernels are compiled for, the set named in the trace. Each fits the classic
+// shape, so a test of the classic numbers holds for them all.
+template <FixedLengths kFixed, class Check>
+void CheckCompiledFor(Check& check) {
+  SCOPED_TRACE(::testing::Message() << "compiled for population " << kFixed.population << ", head " << kFixed.head);
+  check.template operator()<kFixed>();
+}
+
+template <class Check>
+void ForEachCompiledLengths(Check check) {
+  [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    (CheckCompiledFor<kCompiledLengths[kIndex]>(check), ...);
+  }(std::make_index_sequence<kCompiledLengths.size()>());
 }
 
 // A population with the program's layout (a function at the root, any code in

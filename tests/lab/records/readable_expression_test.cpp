@@ -146,7 +146,7 @@ TEST(ReadableExpression, FollowsTheEvaluatorOnRandomPopulations) {
   PopulationCodes codes{};
   PopulationSymbols symbols{};
   for (int population = 0; population < 3; ++population) {
-    DrawRandomPopulation(random, codes, symbols);
+    DrawRandomPopulation(random, codes, symbols, Shape{});
     for (int i = 0; i < kPopulationSize; ++i)
       ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * kGeneLength, kGeneLength), kHeadLength);
   }

@@ -85,7 +85,7 @@ TEST(ExpressionTree, FollowsTheEngineOnRandomPopulations) {
   PopulationCodes codes{};
   PopulationSymbols symbols{};
   for (int population = 0; population < 3; ++population) {
-    DrawRandomPopulation(random, codes, symbols);
+    DrawRandomPopulation(random, codes, symbols, Shape{});
     for (int i = 0; i < kPopulationSize; ++i)
       ExpectFollowsTheEngine(std::string_view(symbols.data() + i * kGeneLength, kGeneLength));
   }

@@ -44,7 +44,7 @@ class RecordedExecution : public testing::Test {
     fs::remove(path);
     std::istringstream in(path.string() + "\ny\n");
     std::ostringstream out, err;
-    status_ = RunProgram(in, out, err, kSeed);
+    status_ = RunProgram(Shape{}, in, out, err, kSeed);
     console_ = new std::vector<std::string>(Lines(out.str()));
     std::ifstream file(path, std::ios::binary);
     results_ = new std::vector<std::string>(Lines({std::istreambuf_iterator<char>(file), {}}));
@@ -142,7 +142,7 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
 
 // The hooks alone, driven by hand: what a real execution rarely shows.
 TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
-  auto experiment = std::make_unique<Experiment>();
+  auto experiment = std::make_unique<Experiment>(Shape{});
   ExecutionRecord record;
   WatchExperiment(*experiment, record);
   // The view as the pass builds it from the experiment's state.
@@ -173,7 +173,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   for (int i = 0; i < kGeneLength; ++i)
     experiment->populationSymbols[static_cast<std::size_t>(7 * kGeneLength + i)] =
         i < static_cast<int>(head.size()) ? head[static_cast<std::size_t>(i)] : 'u';
-  TranslateChromosomes(experiment->populationSymbols, kHeadLength, experiment->expressions);
+  TranslateChromosomes<kClassicLengths>(experiment->populationSymbols, kHeadLength, experiment->expressions);
   experiment->scores.bestIndex = 7;
   score(1, 2, kMaxFitness);
   experiment->scores.bestIndex = 0;

@@ -51,7 +51,7 @@ class ReplayTest : public testing::Test {
     std::istringstream in(typed);
     std::ostringstream out, err;
     Outcome o;
-    o.status = RunProgram(in, out, err, seed);
+    o.status = RunProgram(Shape{}, in, out, err, seed);
     o.console = out.str();
     o.errors = err.str();
     o.results = Read(results);
