@@ -35,7 +35,7 @@ const Shape& SettingsOf(const ExecutionRecord& record);
 
 struct VariantSummary {
   Shape settings;
-  std::string name;  // DescribeSettings
+  std::string name;  // "classic", or its changed settings: "head=5 population=50"
   Summary summary;
   std::vector<CumulativeSuccess> curve;  // P(g) for g = 0..generations-1
   ComputationalEffort effort;
@@ -59,8 +59,8 @@ struct VariantsSummary {
 // its generations.
 VariantsSummary SummariseVariants(const VariantTallies& tallies);
 
-// A sweep of the classic settings alone is summarised as it always was; any
-// other is summarised per variant.
+// A sweep of the classic settings alone is summarised as one sweep; any other
+// is summarised per variant.
 bool ShowsVariants(const VariantsSummary& summary);
 
 // The lines after the figures of the whole sweep for a single variant that is

@@ -25,8 +25,7 @@ struct Winner {
 
 struct ExecutionRecord {
   std::uint32_t seed = 0;
-  // The variant that ran; records of classic sweeps made before variants
-  // existed name none.
+  // The variant that ran; none named means the classic one.
   std::optional<Shape> settings;
   int successfulRuns = 0;
   std::vector<RunRecord> runs;

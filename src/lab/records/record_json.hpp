@@ -3,9 +3,9 @@
 //  "best_fitness":[..],"restarts":..},..],"first_winner":{..}|null,"version":"..",
 //  "elapsed_seconds":..,"cpu_seconds":..}
 // What may differ between two sweeps of the same seeds, the build and the
-// times, comes last. Lines written before "version" and "cpu_seconds" were
-// recorded are read as they are and written back without them; so are lines
-// without "settings", which a classic sweep wrote before variants existed.
+// times, comes last. "version", "cpu_seconds" and "settings" may be missing:
+// such a line is read as it is and written back without them, and a record
+// without "settings" ran the classic experiment.
 // "settings" names every setting in the order of kSettings, the classic
 // ones included.
 #pragma once

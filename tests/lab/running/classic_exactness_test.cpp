@@ -1,6 +1,6 @@
-// The classic settings, given or not, reproduce the records that the build
-// before variants existed wrote for the same seeds (tests/data), field for
-// field; only the build, the times and the settings field may differ.
+// The classic settings, given or not, reproduce the pinned records of the
+// same seeds (tests/data), field for field; only the build, the times and the
+// settings field may differ.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,9 +37,9 @@ std::string Comparable(const std::string& line) {
   return ToJsonLine(record);
 }
 
-TEST(ClassicExactness, SweepRecordsEqualThoseOfTheBuildBeforeVariants) {
+TEST(ClassicExactness, SweepRecordsEqualThePinnedRecords) {
   // The sources are compiled by absolute path, so the data folder is found from here.
-  const auto data = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+  const auto data = std::filesystem::path(GEP_SOURCE_DIR).parent_path() / "tests" / "data";
   const std::string golden = ReadFile(data / "classic_sweep_seeds_3-4.jsonl");
   const std::vector<std::string> expected = Lines(golden);
   ASSERT_EQ(expected.size(), 2u);
