@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lab/common/lab_error.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/settings/baseline.hpp"
 
 namespace gep::lab {
@@ -24,13 +25,6 @@ ExecutionRecord SmallRecord() {
   record.elapsedSeconds = 0.25;
   record.cpuSeconds = 0.125;
   return record;
-}
-
-// `line` with the first `from` replaced by `to`; `from` must be there.
-std::string Replaced(std::string line, const std::string& from, const std::string& to) {
-  const auto at = line.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? line : line.replace(at, from.size(), to);
 }
 
 TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheBuildAndTimesLast) {
