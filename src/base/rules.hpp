@@ -73,6 +73,7 @@ constexpr DrawRange CrossoverPoints(int head) { return {1, GeneLength(head) - 1}
 // even share, whatever the population.
 inline constexpr int kRouletteValuesPerIndividual = 10;
 constexpr double RouletteScale(int population) { return static_cast<double>(kRouletteValuesPerIndividual * population); }
+inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);  // 1000.0
 
 // The most terminals an expression of this head and function entries can
 // hold: every function node adds arity - 1 leaves to a lone terminal's one.

@@ -52,7 +52,7 @@ TEST(GenerationTotals, MeanIsAHundredthOfTheTotal) {
 
 TEST(RouletteSlots, EqualFitnessGivesTenValuesEach) {
   const FitnessTable fitness = Uniformly(1);
-  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), RouletteScale(kPopulationSize));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), kRouletteScale);
   for (const int share : Shares(slots)) EXPECT_EQ(share, 10);
   EXPECT_EQ(slots[kPopulationSize - 1], 1000);
 }
@@ -61,7 +61,7 @@ TEST(RouletteSlots, TruncationLeavesTheLastSlotBelowAThousand) {
   // Total 227: a share of 4.405 per fitness-1 individual, 563.88 for the one of 128.
   FitnessTable fitness = Uniformly(1);
   fitness[37] = 128;
-  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), RouletteScale(kPopulationSize));
+  const auto slots = BuildRouletteSlots(fitness, ComputeGenerationTotals(fitness), kRouletteScale);
   const auto shares = Shares(slots);
   for (int i = 0; i < kPopulationSize; ++i) EXPECT_EQ(shares[i], i == 37 ? 563 : 4) << i;
   EXPECT_EQ(slots[kPopulationSize - 1], 959);
