@@ -1,4 +1,4 @@
-// What tests of record files share: a solved two-run record, a line with part
+// What tests of record files share: classic runs and a solved record, a line with part
 // of it replaced, and counting the occurrences of a text.
 #pragma once
 
@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/shape.hpp"
+#include "gep.hpp"
 
 #include "lab/records/execution_record.hpp"
 
@@ -17,14 +21,27 @@ namespace gep::lab {
 // The target rule itself, as an evolved chromosome would hold it.
 inline const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
 
-// Two classic runs of three generations; solved, the second reaches 128 at
-// generation 2 with kSolution.
-inline ExecutionRecord TwoRunRecord(std::uint32_t seed, bool solved = true) {
+// The runs of an execution of `shape` in which no run succeeds: every
+// generation's best fitness is `fitness` (1..127).
+inline std::vector<RunRecord> UnsolvedRuns(int fitness, const Shape& shape = Shape{}) {
+  const RunRecord run{std::nullopt, std::vector<int>(static_cast<std::size_t>(shape.generations), fitness), 0};
+  return std::vector<RunRecord>(static_cast<std::size_t>(shape.runs), run);
+}
+
+// A classic execution; solved, its run 1 reaches 128 at generation 2 with
+// kSolution, and keeps it.
+inline ExecutionRecord SolvedRecord(std::uint32_t seed, bool solved = true) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = {{std::nullopt, {1, 104, 120}, 0}, {std::nullopt, {100, 112, 124}, 0}};
+  record.runs = UnsolvedRuns(120);
+  record.runs[0].bestFitness[0] = 1;
+  record.runs[0].bestFitness[1] = 104;
   if (solved) {
-    record.runs[1] = {2, {100, 124, 128}, 0};
+    RunRecord& run = record.runs[1];
+    run.bestFitness = std::vector<int>(kGenerations, kMaxFitness);
+    run.bestFitness[0] = 100;
+    run.bestFitness[1] = 124;
+    run.firstSuccess = 2;
     record.successfulRuns = 1;
     record.firstWinner = Winner{1, 2, kSolution, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))"};
   }

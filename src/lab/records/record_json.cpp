@@ -2,6 +2,7 @@
 #include "lab/records/record_json.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "gep.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 
 namespace gep::lab {
 namespace {
@@ -30,6 +32,14 @@ constexpr std::int64_t kSeedMax = std::numeric_limits<std::uint32_t>::max();
 // field this reader does not know may nest further, up to this limit, so that
 // what a line costs does not grow with how deeply it nests.
 constexpr std::size_t kMaxNesting = 64;
+// About 31 years: more than any execution takes, little enough that the sum of
+// every time a sweep can hold is still exact to the second.
+constexpr double kMaxSeconds = 1e9;
+constexpr int kMostGenerations = [] {
+  for (const Setting& setting : kSettings)
+    if (setting.name == "generations") return setting.hi;
+  return 0;
+}();
 
 // One value as the parser hands it over.
 enum class Kind { kNull, kBoolean, kInteger, kFloat, kString, kObject, kArray };
@@ -124,17 +134,61 @@ struct RecordReader {
     return true;
   }
 
-  // What the variant's settings bound, checked once the whole record is read,
-  // as "settings" may come after the runs.
+  // What the settings bound, checked once the whole record is read, as
+  // "settings" may come after the runs. A record without settings ran the
+  // classic experiment.
   bool FitsTheSettings() {
-    const int generations = record.settings ? record.settings->generations : kGenerations;
-    const int geneLength = record.settings ? GeneLength(record.settings->head) : kGeneLength;
-    if (record.settings)
-      for (std::size_t i = 0; i < record.runs.size(); ++i)
-        if (record.runs[i].bestFitness.size() > static_cast<std::size_t>(generations))
-          return Fail("\"best_fitness\" holds more than the " + std::to_string(generations) +
-                      " generations of the settings in run " + std::to_string(i));
-    if (record.firstWinner && record.firstWinner->chromosome.size() != static_cast<std::size_t>(geneLength))
+    const Shape shape = record.settings.value_or(Shape{});
+    const auto generations = static_cast<std::size_t>(shape.generations);
+    for (std::size_t i = 0; i < record.runs.size(); ++i) {
+      const std::vector<int>& best = record.runs[i].bestFitness;
+      const std::string inRun = " in run " + std::to_string(i);
+      if (best.size() > generations)
+        return Fail("\"best_fitness\" holds more than the " + std::to_string(generations) +
+                    " generations of the settings" + inRun);
+      // Generation 0 is scored again until its mean fitness is above 0, and a
+      // later generation of mean fitness 0, best 0, is the last: the
+      // population died out there.
+      const auto zero = std::find(best.begin(), best.end(), 0);
+      if (zero != best.end() && (zero == best.begin() || zero + 1 != best.end()))
+        return Fail("\"best_fitness\" holds 0 where the population cannot have died out" + inRun);
+    }
+    return SuccessesAgree() && WinnerIsTheFirstSuccess();
+  }
+
+  bool SuccessesAgree() {
+    int successes = 0;
+    for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
+    if (successes != record.successfulRuns)
+      return Fail("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
+                  std::to_string(successes) + " runs succeeded");
+    return true;
+  }
+
+  // The winner is the first individual to score the maximum, so it stands at
+  // the first success of the first successful run, and only there.
+  bool WinnerIsTheFirstSuccess() {
+    const auto first = std::find_if(record.runs.begin(), record.runs.end(),
+                                    [](const RunRecord& run) { return run.firstSuccess.has_value(); });
+    if (!record.firstWinner)
+      return !record.settings || first == record.runs.end() ||
+             Fail("\"first_winner\" is null but " + std::to_string(record.successfulRuns) + " runs succeeded");
+    const Winner& winner = *record.firstWinner;
+    if (first == record.runs.end()) return Fail("\"first_winner\" is given but no run succeeded");
+    if (static_cast<std::size_t>(winner.run) >= record.runs.size())
+      return Fail("\"first_winner\" is in run " + std::to_string(winner.run) + " of " +
+                  std::to_string(record.runs.size()) + " runs");
+    const std::size_t length = record.runs[static_cast<std::size_t>(winner.run)].bestFitness.size();
+    if (static_cast<std::size_t>(winner.generation) >= length)
+      return Fail("\"first_winner\" is at generation " + std::to_string(winner.generation) + " of run " +
+                  std::to_string(winner.run) + ", which has " + std::to_string(length) + " generations");
+    const auto run = static_cast<int>(first - record.runs.begin());
+    if (winner.run != run || winner.generation != *first->firstSuccess)
+      return Fail("\"first_winner\" is at run " + std::to_string(winner.run) + ", generation " +
+                  std::to_string(winner.generation) + ", but the first success is at run " + std::to_string(run) +
+                  ", generation " + std::to_string(*first->firstSuccess));
+    const auto geneLength = static_cast<std::size_t>(GeneLength(record.settings.value_or(Shape{}).head));
+    if (winner.chromosome.size() != geneLength)
       return Fail("\"chromosome\" does not hold " + std::to_string(geneLength) + " symbols");
     return true;
   }
@@ -175,18 +229,15 @@ struct RecordReader {
     return true;
   }
 
-  // "elapsed_seconds" or "cpu_seconds" of the record.
+  // "elapsed_seconds" or "cpu_seconds" of the record: a time an execution can
+  // take, so that sums and minutes of them stay numbers.
   bool TakeTime(const Value& v, Level& at) {
+    const bool elapsed = at.key == "elapsed_seconds";
+    if (!Mark(at, elapsed ? kElapsed : kCpu)) return false;
     const bool number = v.kind == Kind::kInteger || v.kind == Kind::kFloat;
-    if (at.key == "elapsed_seconds") {
-      if (!Mark(at, kElapsed)) return false;
-      if (!number) return Fail("field \"elapsed_seconds\" is not a number");
-      record.elapsedSeconds = v.number;
-      return true;
-    }
-    if (!Mark(at, kCpu)) return false;
-    if (!number || v.number < 0.0) return Fail("field \"cpu_seconds\" is not a number of seconds");
-    record.cpuSeconds = v.number;
+    if (!number || !std::isfinite(v.number) || v.number < 0.0 || v.number > kMaxSeconds)
+      return Fail("field " + Quoted(at.key) + " is not a number of seconds from 0 to " + Scalar(kMaxSeconds));
+    (elapsed ? record.elapsedSeconds : record.cpuSeconds.emplace()) = v.number;
     return true;
   }
 
@@ -225,6 +276,9 @@ struct RecordReader {
   bool TakeFitness(const Value& v) {
     if (v.kind != Kind::kInteger || v.tooLarge || v.integer < 0 || v.integer > kMaxFitness)
       return Fail("\"best_fitness\" holds a value that is not a fitness" + InRun());
+    // The settings may come later; no settings allow more generations than this.
+    if (record.runs.back().bestFitness.size() >= static_cast<std::size_t>(kMostGenerations))
+      return Fail("\"best_fitness\" holds more than " + std::to_string(kMostGenerations) + " generations" + InRun());
     record.runs.back().bestFitness.push_back(static_cast<int>(v.integer));
     return true;
   }
@@ -277,17 +331,10 @@ struct RecordReader {
     const Level done = levels.back();
     levels.pop_back();
     switch (done.frame) {
-      case Frame::kRecord: {
-        if (!Missing(done.seen, {{kSeed, "seed"}, {kSuccessfulRuns, "successful_runs"}, {kRunsField, "runs"}}))
-          return false;
-        int successes = 0;
-        for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
-        if (successes != record.successfulRuns)
-          return Fail("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
-                      std::to_string(successes) + " runs succeeded");
-        return Missing(done.seen, {{kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}}) &&
+      case Frame::kRecord:
+        return Missing(done.seen, {{kSeed, "seed"}, {kSuccessfulRuns, "successful_runs"}, {kRunsField, "runs"},
+                                   {kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}}) &&
                FitsTheSettings();
-      }
       case Frame::kSettings:
         return SettingsComplete(done.seen);
       case Frame::kRun: {
@@ -372,9 +419,12 @@ std::string ToJsonLine(const ExecutionRecord& record) {
 }
 
 ExecutionRecord ParseJsonLine(std::string_view line) {
+  // The parser takes a NUL for the end of its input and would pass what follows.
+  if (line.find('\0') != std::string_view::npos) throw LabError("the line holds a NUL byte");
   RecordReader reader;
   const bool complete = json::sax_parse(line, &reader);
-  if (!reader.error.empty()) throw LabError(reader.error);
+  // Messages quote keys and text of the line, which may hold anything.
+  if (!reader.error.empty()) throw LabError(VisibleText(reader.error));
   if (!complete) throw LabError("not valid JSON");
   return std::move(reader.record);
 }

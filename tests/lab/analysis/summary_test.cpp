@@ -280,8 +280,8 @@ TEST_F(SweepFilesTest, ProvenanceOfTheWrongTypeIsAnError) {
     std::string tail, error;
   } cases[] = {
       {",\"version\":3,\"cpu_seconds\":0.2}", "field \"version\" is not a string"},
-      {",\"version\":\"x\",\"cpu_seconds\":\"0.2\"}", "field \"cpu_seconds\" is not a number of seconds"},
-      {",\"version\":\"x\",\"cpu_seconds\":-1}", "field \"cpu_seconds\" is not a number of seconds"},
+      {",\"version\":\"x\",\"cpu_seconds\":\"0.2\"}", "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
+      {",\"version\":\"x\",\"cpu_seconds\":-1}", "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
   };
   for (const auto& c : cases) {
     const std::string path = Write("bad.jsonl", "\n" + head + c.tail + "\n");

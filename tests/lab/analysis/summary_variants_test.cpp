@@ -33,6 +33,9 @@ ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
     run.firstSuccess = first;
     record.successfulRuns += first ? 1 : 0;
     record.runs.push_back(run);
+    if (first && !record.firstWinner)
+      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
+                                  std::string(static_cast<std::size_t>(GeneLength(SettingsOf(record).head)), 'u'), "u"};
   }
   return record;
 }

@@ -76,7 +76,7 @@ class ReportCommandTest : public testing::Test {
 // fields it knows: summary, report and compare all refuse it the same way,
 // with status 2 and one line, without a recursion that grows with the input.
 TEST_F(ReportCommandTest, EveryReaderRefusesADeeplyNestedLine) {
-  const std::string good = ToJsonLine(TwoRunRecord(1));
+  const std::string good = ToJsonLine(SolvedRecord(1));
   const std::string deep = std::string(122'500, '[') + std::string(122'500, ']');
   ASSERT_GE(deep.size(), 245'000u);
   const struct {
@@ -116,12 +116,12 @@ TEST_F(ReportCommandTest, EveryReaderRefusesADeeplyNestedLine) {
 // Classic records that name their settings, that name none, and that name
 // them in another key order are one variant, as summary counts them.
 TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
-  ExecutionRecord named = TwoRunRecord(1);
+  ExecutionRecord named = SolvedRecord(1);
   named.settings.emplace();
   const std::string namedLine = ToJsonLine(named);
   const std::string settings = namedLine.substr(namedLine.find("\"settings\":"),
                                                 namedLine.find('}') + 1 - namedLine.find("\"settings\":"));
-  ExecutionRecord reordered = TwoRunRecord(2);
+  ExecutionRecord reordered = SolvedRecord(2);
   reordered.settings.emplace();
   const std::string reorderedLine =
       Replaced(ToJsonLine(reordered), settings,
@@ -129,7 +129,7 @@ TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
                "\"root_transpositions\":10,\"is_transpositions\":10,\"mutations\":200,\"head\":15,"
                "\"population\":100,\"generations\":100,\"runs\":100}");
   const std::string input =
-      Write("mixed.jsonl", namedLine + "\n" + reorderedLine + "\n" + ToJsonLine(TwoRunRecord(3)) + "\n");
+      Write("mixed.jsonl", namedLine + "\n" + reorderedLine + "\n" + ToJsonLine(SolvedRecord(3)) + "\n");
 
   const std::string html = Report({input});
   EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
@@ -145,7 +145,7 @@ TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
   EXPECT_EQ(summary.out.find("Variants:"), std::string::npos) << summary.out;
 
   // So a seed may not appear in both forms.
-  const std::string twice = Write("twice.jsonl", namedLine + "\n" + ToJsonLine(TwoRunRecord(1)) + "\n");
+  const std::string twice = Write("twice.jsonl", namedLine + "\n" + ToJsonLine(SolvedRecord(1)) + "\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"summary", twice}, {"report", twice, "--html", Path("t.html")}}) {
     const LabResult r = RunLabWith(args);
@@ -175,7 +175,7 @@ TEST_F(ReportCommandTest, MarksExactlyTheVariantsHeadAsHead) {
     EXPECT_NE(html.find("<th scope=\"row\">head</th><td>" + std::to_string(c.head) + "</td>"), std::string::npos);
   }
   // The classic, as before: 15 and 31.
-  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(TwoRunRecord(1)) + "\n")});
+  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(SolvedRecord(1)) + "\n")});
   EXPECT_EQ(DrawnHead(classic), kSolution.substr(0, 15));
   EXPECT_EQ(DrawnTail(classic), kSolution.substr(15));
 }
@@ -183,7 +183,7 @@ TEST_F(ReportCommandTest, MarksExactlyTheVariantsHeadAsHead) {
 // Head 3, the shortest: a chromosome of 10 symbols. No run of it solves the
 // rule, so the winner is made up; it is drawn all the same.
 TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {
-  ExecutionRecord record = TwoRunRecord(4);
+  ExecutionRecord record = SolvedRecord(4);
   record.settings.emplace();
   record.settings->head = 3;
   record.settings->isTranspositions = 0;  // head 3 has no insertion site
@@ -199,13 +199,13 @@ TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {
 // The legend names the functions and cells of the variant shown, as the
 // symbol table names them.
 TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
-  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(TwoRunRecord(1)) + "\n")});
+  const std::string classic = Report({Write("classic.jsonl", ToJsonLine(SolvedRecord(1)) + "\n")});
   EXPECT_NE(classic.find(">OR</text></svg>function: AND, OR, NOT, XOR, NAND, NOR; IF x THEN y ELSE z; MAJ, 1 "
                          "when two or three arguments are 1</li>"),
             std::string::npos);
   EXPECT_NE(classic.find(">c</text></svg>cell: c, u, a, 1, 3</li>"), std::string::npos);
 
-  ExecutionRecord record = TwoRunRecord(5);
+  ExecutionRecord record = SolvedRecord(5);
   record.settings.emplace();
   record.settings->head = 5;
   SetFunctionEntries(*record.settings, "MXXA");

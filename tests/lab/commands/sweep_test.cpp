@@ -18,6 +18,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/commands/sweep_command.hpp"
 #include "lab/running/sweep_scheduler.hpp"
+#include "lab/record_lines.hpp"
 #include "support/files.hpp"
 #include "lab/without_times.hpp"
 
@@ -178,7 +179,7 @@ std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
-  record.runs = {{std::nullopt, {static_cast<int>(seed % 100)}, 0}};
+  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), variant);
   record.elapsedSeconds = 0.001 * (seed % 7);
   return ToJsonLine(record);
 }

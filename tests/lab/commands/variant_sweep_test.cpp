@@ -20,6 +20,7 @@
 #include "lab/commands/sweep_command.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/run_lab.hpp"
+#include "lab/record_lines.hpp"
 #include "support/files.hpp"
 #include "lab/without_times.hpp"
 
@@ -43,7 +44,7 @@ std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
-  record.runs = {{std::nullopt, {static_cast<int>(seed % 128)}, 0}};
+  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), variant);
   return ToJsonLine(record);
 }
 

@@ -66,7 +66,7 @@ TEST(EscapeHtml, EscapesMarkupAndQuotes) {
 }
 
 TEST_F(ReportTest, OneExecution) {
-  const std::string input = Write("one.jsonl", ToJsonLine(TwoRunRecord(7, true)) + "\n");
+  const std::string input = Write("one.jsonl", ToJsonLine(SolvedRecord(7, true)) + "\n");
   ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
@@ -80,16 +80,16 @@ TEST_F(ReportTest, OneExecution) {
   EXPECT_NE(html.find("0.4 s elapsed"), std::string::npos);
   EXPECT_NE(html.find("<td>not recorded</td>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">Successful runs</th><td>1</td>"), std::string::npos);
-  EXPECT_EQ(Count(html, "<tr><td>"), 3u) << "one row per generation";
+  EXPECT_EQ(Count(html, "<tr><td>"), static_cast<std::size_t>(kGenerations)) << "one row per generation";
   EXPECT_EQ(Files(), (std::vector<std::string>{"one.jsonl", "r.html"}));
 }
 
 TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
   std::string a, b;
   for (std::uint32_t seed = 1; seed <= 5; ++seed)
-    a += LineWith(R"("version":"gep-lab 2.0 abc","cpu_seconds":1.5)", TwoRunRecord(seed, seed >= 3));
+    a += LineWith(R"("version":"gep-lab 2.0 abc","cpu_seconds":1.5)", SolvedRecord(seed, seed >= 3));
   for (std::uint32_t seed : {9u, 10u, 12u})
-    b += LineWith(R"("version":"gep-lab 2.1 def","cpu_seconds":0.5)", TwoRunRecord(seed, true));
+    b += LineWith(R"("version":"gep-lab 2.1 def","cpu_seconds":0.5)", SolvedRecord(seed, true));
   // Shards may come in any order; the winner is still the lowest seed's.
   ASSERT_EQ(Report({Write("b.jsonl", b), Write("a.jsonl", a), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
@@ -103,8 +103,8 @@ TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
 }
 
 TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
-  const std::string lines = LineWith(R"("version":"v1","cpu_seconds":2.0)", TwoRunRecord(1, true)) +
-                            LineWith(R"("version":"v1")", TwoRunRecord(2, true)) + ToJsonLine(TwoRunRecord(3, true)) + "\n";
+  const std::string lines = LineWith(R"("version":"v1","cpu_seconds":2.0)", SolvedRecord(1, true)) +
+                            LineWith(R"("version":"v1")", SolvedRecord(2, true)) + ToJsonLine(SolvedRecord(3, true)) + "\n";
   ASSERT_EQ(Report({Write("m.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_NE(html.find("<td>2.8 s: the CPU time of 1 execution and the elapsed time of 2 executions that record none"),
@@ -115,8 +115,8 @@ TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
 TEST_F(ReportTest, OneSectionPerSetOfSettings) {
   std::string lines;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", TwoRunRecord(seed, true));
-    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", TwoRunRecord(seed, false));
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", SolvedRecord(seed, true));
+    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", SolvedRecord(seed, false));
   }
   ASSERT_EQ(Report({Write("v.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
@@ -140,7 +140,7 @@ TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {
   const std::string input =
       Write("x&<y>.jsonl",
             LineWith(R"("version":")" + std::string("<b>build</b><i>n</i><script>x</script>") + R"(")",
-                     TwoRunRecord(1, true)));
+                     SolvedRecord(1, true)));
   ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {
 }
 
 TEST_F(ReportTest, FetchesNothing) {
-  ASSERT_EQ(Report({Write("one.jsonl", ToJsonLine(TwoRunRecord(7, true)) + "\n"), "--html", Path("r.html")}).status, 0);
+  ASSERT_EQ(Report({Write("one.jsonl", ToJsonLine(SolvedRecord(7, true)) + "\n"), "--html", Path("r.html")}).status, 0);
   std::string html = ReadFile(Path("r.html"));
   // The SVG namespace is a name, not an address that is fetched.
   for (auto at = html.find("xmlns=\"http://www.w3.org/2000/svg\""); at != std::string::npos;
@@ -163,8 +163,8 @@ TEST_F(ReportTest, FetchesNothing) {
 }
 
 TEST_F(ReportTest, BadInputIsOneLineAndStatusTwoWithNothingWritten) {
-  const std::string good = ToJsonLine(TwoRunRecord(1, true)) + "\n";
-  std::string badTail = ToJsonLine(TwoRunRecord(2, true));
+  const std::string good = ToJsonLine(SolvedRecord(1, true)) + "\n";
+  std::string badTail = ToJsonLine(SolvedRecord(2, true));
   badTail.replace(badTail.find(kSolution), kSolution.size(), std::string(16, 'A') + std::string(30, 'u'));
   const struct {
     const char* name;
@@ -175,7 +175,7 @@ TEST_F(ReportTest, BadInputIsOneLineAndStatusTwoWithNothingWritten) {
       {"seed twice", {"a.jsonl", good, "b.jsonl", good}},
       {"not JSON", {"a.jsonl", good + "{oops\n"}},
       {"function in the tail", {"a.jsonl", badTail + "\n"}},
-      {"settings not an object", {"a.jsonl", LineWith(R"("settings":3)", TwoRunRecord(1, true))}},
+      {"settings not an object", {"a.jsonl", LineWith(R"("settings":3)", SolvedRecord(1, true))}},
       {"missing file", {}},
   };
   for (const auto& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(ReportTest, BadInputIsOneLineAndStatusTwoWithNothingWritten) {
 }
 
 TEST_F(ReportTest, GoesToStandardOutputAsDash) {
-  const std::string input = Write("one.jsonl", ToJsonLine(TwoRunRecord(7, true)) + "\n");
+  const std::string input = Write("one.jsonl", ToJsonLine(SolvedRecord(7, true)) + "\n");
   const char* argv[] = {"gep-lab", "report", input.c_str(), "--html", "-"};
   std::istringstream in;
   std::ostringstream out, err;
@@ -210,7 +210,7 @@ TEST_F(ReportTest, GoesToStandardOutputAsDash) {
 }
 
 TEST_F(ReportTest, NeedsAnOutputAndAnInput) {
-  const std::string input = Write("one.jsonl", ToJsonLine(TwoRunRecord(7, true)) + "\n");
+  const std::string input = Write("one.jsonl", ToJsonLine(SolvedRecord(7, true)) + "\n");
   EXPECT_EQ(Report({input}).status, 2);
   EXPECT_EQ(Report({"--html", Path("r.html")}).status, 2);
   EXPECT_EQ(Report({input, "--html", dir_.Path().string()}).status, 2);
@@ -218,7 +218,7 @@ TEST_F(ReportTest, NeedsAnOutputAndAnInput) {
   EXPECT_EQ(overInput.status, 2);
   EXPECT_NE(overInput.err.find("one.jsonl"), std::string::npos) << overInput.err;
   EXPECT_EQ(Files(), std::vector<std::string>{"one.jsonl"});
-  EXPECT_EQ(ReadFile(input), ToJsonLine(TwoRunRecord(7, true)) + "\n");
+  EXPECT_EQ(ReadFile(input), ToJsonLine(SolvedRecord(7, true)) + "\n");
 }
 
 }  // namespace
