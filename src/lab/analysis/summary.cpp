@@ -1,3 +1,4 @@
+#include "lab/common/visible_text.hpp"
 #include "lab/analysis/summary.hpp"
 
 #include <algorithm>
@@ -19,7 +20,10 @@ std::vector<ValueCount> Counts(const std::map<Key, std::uint64_t>& histogram, do
   return counts;
 }
 
-std::string BuildName(const std::string& version) { return version.empty() ? "no version recorded" : version; }
+// A version is text from a file: shown escaped, as it reaches a terminal.
+std::string BuildName(const std::string& version) {
+  return version.empty() ? "no version recorded" : VisibleText(version);
+}
 
 std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
 
@@ -119,7 +123,7 @@ void WriteProvenance(const Summary& s, std::ostream& out) {
     out << "CPU time per execution: not recorded\n";
   }
   if (s.versions.size() > 1 || (s.versions.size() == 1 && !s.versions.begin()->first.empty()))
-    out << (s.versions.size() == 1 ? "Build: " + s.versions.begin()->first : "Builds: " + Builds(s.versions)) << '\n';
+    out << (s.versions.size() == 1 ? "Build: " + BuildName(s.versions.begin()->first) : "Builds: " + Builds(s.versions)) << '\n';
 }
 
 void WarnOfMixedBuilds(const Summary& s, std::ostream& err) {

@@ -1,3 +1,4 @@
+#include "lab/common/visible_text.hpp"
 #include "lab/commands/report_command.hpp"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
   }
   std::string builds;
   for (const auto& [version, count] : study.builds)
-    builds += (builds.empty() ? "" : "; ") + version + " (" + Executions(count) + ")";
+    builds += (builds.empty() ? "" : "; ") + VisibleText(version) + " (" + Executions(count) + ")";
   if (study.withoutVersion > 0)
     builds += (builds.empty() ? "not recorded" : "; not recorded") +
               (study.builds.empty() ? std::string() : " (" + Executions(study.withoutVersion) + ")");

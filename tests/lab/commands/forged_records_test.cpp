@@ -1,0 +1,104 @@
+// Records that no execution can write, run through the real commands: each is
+// refused with status 2 and one line saying what is wrong, or, for text that
+// is only shown, shown escaped.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lab/record_lines.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/run_lab.hpp"
+#include "support/files.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_support::TempDir;
+using test_support::WriteFile;
+
+TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::string solved = ToJsonLine(SolvedRecord(1));
+  const std::string unsolved = ToJsonLine(SolvedRecord(1, false));
+  const struct {
+    const char* name;
+    std::string line;
+    std::string error;  // what the one line on the error stream holds
+  } cases[] = {
+      {"NUL then junk", solved + std::string(1, '\0') + "junk", "the line holds a NUL byte"},
+      {"junk after the object", solved + " {}", "not valid JSON"},
+      {"winner beyond the runs", Replaced(solved, "{\"run\":1,", "{\"run\":5000,"),
+       "\"first_winner\" is in run 5000 of 100 runs"},
+      {"winner beyond the generations", Replaced(solved, "\"generation\":2,", "\"generation\":99999,"),
+       "\"first_winner\" is at generation 99999 of run 1, which has 100 generations"},
+      {"winner before the first success", Replaced(solved, "\"generation\":2,", "\"generation\":1,"),
+       "\"first_winner\" is at run 1, generation 1, but the first success is at run 1, generation 2"},
+      {"winner with 0 successful runs",
+       Replaced(unsolved, "\"first_winner\":null",
+                "\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"" + kSolution + "\",\"expression\":\"u\"}"),
+       "\"first_winner\" is given but no run succeeded"},
+      {"successful_runs not matching", Replaced(solved, "\"successful_runs\":1", "\"successful_runs\":2"),
+       "\"successful_runs\" is 2 but 1 runs succeeded"},
+      {"history too long", Replaced(solved, "\"best_fitness\":[1,", "\"best_fitness\":[1,104,"),
+       "\"best_fitness\" holds more than the 100 generations of the settings in run 0"},
+      {"0 before the last generation", Replaced(solved, "\"best_fitness\":[1,104,", "\"best_fitness\":[1,0,"),
+       "\"best_fitness\" holds 0 where the population cannot have died out in run 0"},
+      {"huge CPU time", Replaced(solved, "\"elapsed_seconds\":0.4", "\"elapsed_seconds\":0.4,\"cpu_seconds\":1e300"),
+       "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
+      {"negative elapsed time", Replaced(solved, "\"elapsed_seconds\":0.4", "\"elapsed_seconds\":-5.0"),
+       "field \"elapsed_seconds\" is not a number of seconds from 0 to 1000000000.0"},
+      {"control bytes in a setting's key",
+       Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\":1},"), "unknown setting \"\\x1b[2J\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir.Path() / "forged.jsonl").string();
+    WriteFile(path, unsolved + "\n" + c.line + "\n");
+    for (const char* command : {"summary", "report"}) {
+      const LabResult r = command == std::string("summary")
+                              ? RunLabWith({command, path})
+                              : RunLabWith({command, path, "--html", (dir.Path() / "r.html").string()});
+      EXPECT_EQ(r.status, 2) << command;
+      EXPECT_EQ(r.out, "") << command;
+      EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+      EXPECT_NE(r.err.find(path + ":2: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+    }
+    const LabResult compared = RunLabWith({"compare", path, path});
+    EXPECT_EQ(compared.status, 2);
+    EXPECT_NE(compared.err.find(c.error), std::string::npos) << compared.err;
+  }
+}
+
+TEST(ForgedRecords, AVersionIsShownEscaped) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::string line = Replaced(ToJsonLine(SolvedRecord(1)), "\"elapsed_seconds\"",
+                                    "\"version\":\"\\u001b]0;owned\\u0007 \\u009b31m\",\"elapsed_seconds\"");
+  const std::string other = Replaced(ToJsonLine(SolvedRecord(2)), "\"elapsed_seconds\"", "\"version\":\"b\",\"elapsed_seconds\"");
+  const std::string one = (dir.Path() / "one.jsonl").string();
+  const std::string two = (dir.Path() / "two.jsonl").string();
+  WriteFile(one, line + "\n");
+  WriteFile(two, line + "\n" + other + "\n");
+  const LabResult single = RunLabWith({"summary", one});
+  ASSERT_EQ(single.status, 0) << single.err;
+  EXPECT_NE(single.out.find("Build: \\x1b]0;owned\\x07 \\u009b31m\n"), std::string::npos) << single.out;
+  const LabResult mixed = RunLabWith({"summary", two});
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_NE(mixed.out.find("Builds: \\x1b]0;owned\\x07 \\u009b31m (1 execution)"), std::string::npos) << mixed.out;
+  EXPECT_NE(mixed.err.find("\\x1b]0;owned"), std::string::npos) << mixed.err;
+  const std::string html = (dir.Path() / "r.html").string();
+  ASSERT_EQ(RunLabWith({"report", two, "--html", html}).status, 0);
+  const std::string page = test_support::ReadFile(html);
+  EXPECT_NE(page.find("\\x1b]0;owned\\x07 \\u009b31m (1 execution)"), std::string::npos);
+  for (const std::string& text : {single.out, single.err, mixed.out, mixed.err, page}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace gep::lab
