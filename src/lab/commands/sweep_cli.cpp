@@ -14,6 +14,7 @@ struct SweepArguments {
   std::string seeds, jobs, output;
   std::vector<std::string> shards, sets, varies;
   bool resume = false;
+  bool replace = false;
 };
 
 constexpr unsigned kMaxJobs = 1024;
@@ -55,8 +56,10 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
                     "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
       ->type_name("K/N");
   sweep->add_flag("--resume", given->resume,
-                  "Take the records an interrupted sweep of the same seeds and variants left in FILE and beside it; "
-                  "run only the rest");
+                  "Keep every record FILE and the partial files an interrupted sweep left beside it hold; run only the "
+                  "missing executions and write them all to FILE");
+  sweep->add_flag("--replace", given->replace,
+                  "Write a new sweep over FILE although it already holds records (refused without it or --resume)");
   return {sweep, [sweep, given, &console, program = std::move(program)] {
             SweepOptions options;
             options.seeds = ParseSeedRange(given->seeds);
@@ -66,6 +69,7 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
             if (sweep->count("--jobs")) options.jobs = ParseJobs(given->jobs);
             if (sweep->count("--output")) options.output = given->output;
             options.resume = given->resume;
+            options.replace = given->replace;
             options.set = given->sets;
             options.vary = given->varies;
             if (!program.empty()) options.program = program;

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "lab/common/lab_error.hpp"
+#include "lab/common/output_lock.hpp"
 #include "lab/common/output_target.hpp"
+#include "lab/records/extended_sweep.hpp"
 #include "lab/running/progress.hpp"
 #include "lab/running/record_execution.hpp"
 #include "lab/records/record_json.hpp"
@@ -56,25 +60,42 @@ std::string SetOptionsOf(const Shape& variant) {
   return options;
 }
 
+// The command that carries on a sweep to a file, as it was given.
+std::string ResumeCommand(const SweepOptions& options, const OutputTarget& target) {
+  std::string command = ShellWord(options.program) + " sweep --seeds " + RangeText(options.seeds);
+  for (const std::string& set : options.set) command += " --set " + ShellWord(set);
+  for (const std::string& vary : options.vary) command += " --vary " + ShellWord(vary);
+  if (options.shard)
+    command += " --shard " + std::to_string(options.shard->index) + "/" + std::to_string(options.shard->count);
+  command += " --output " + ShellWord(target.Plan().name) + " --resume";
+  return options.jobs ? command + " --jobs " + std::to_string(*options.jobs) : command;
+}
+
+// Which records the first `emitted` entries are, for a message.
+std::string RecordsWritten(const ExtendedSweep& layout, std::uint64_t emitted) {
+  const ExtendedSweep::Entry first = layout.At(0);
+  const ExtendedSweep::Entry last = layout.At(emitted - 1);
+  if (layout.VariantCount() == 1 && std::uint64_t{last.seed} - first.seed == emitted - 1)
+    return "the records of seeds " + RangeText({first.seed, last.seed});
+  return "the records of the first " + std::to_string(emitted) + ", up to seed " + std::to_string(last.seed) +
+         " of variant " + DescribeSettings(*last.variant) + ",";
+}
+
 // What the error stream says after a stop: where the finished records are and
 // the command that carries on.
-void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice slice, const OutputTarget& target,
-                std::uint64_t emitted, int signal, std::ostream& err) {
-  const std::string program = ShellWord(options.program) + " sweep --seeds ";
+void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice slice, const ExtendedSweep& layout,
+                const OutputTarget& target, std::uint64_t emitted, int signal, std::ostream& err) {
   const std::string jobs = options.jobs ? " --jobs " + std::to_string(*options.jobs) : "";
   std::string where;
   std::vector<std::string> commands;
   if (target.Plan().kind == OutputKind::kReplace) {
     where = "are in " + target.WrittenPath().string();
-    std::string command = program + RangeText(options.seeds);
-    for (const std::string& set : options.set) command += " --set " + ShellWord(set);
-    for (const std::string& vary : options.vary) command += " --vary " + ShellWord(vary);
-    if (options.shard)
-      command += " --shard " + std::to_string(options.shard->index) + "/" + std::to_string(options.shard->count);
-    commands.push_back(command + " --output " + ShellWord(target.Plan().name) + " --resume" + jobs);
+    commands.push_back(ResumeCommand(options, target));
   } else {
+    // Only a sweep to a file resumes, so here the layout is the slice itself.
     where = target.Plan().kind == OutputKind::kStandardOutput ? "went to standard output"
                                                                : "went to " + target.Plan().name;
+    const std::string program = ShellWord(options.program) + " sweep --seeds ";
     const std::string output = options.output ? " --output " + ShellWord(*options.output) : "";
     // What is left is one run of seeds per variant: one command each.
     for (std::uint64_t item = slice.begin + emitted; item < slice.end;) {
@@ -85,19 +106,34 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
       item = last + 1;
     }
   }
-  err << "gep-lab: stopped by " << SignalName(signal) << " after " << emitted << " of " << slice.Size()
+  err << "gep-lab: stopped by " << SignalName(signal) << " after " << emitted << " of " << layout.Count()
       << " executions; ";
   if (emitted == 0)
     err << "none was complete\n";
-  else if (work.Variants().size() == 1)
-    err << "the records of seeds " << RangeText({work.SeedAt(slice.begin), work.SeedAt(slice.begin + emitted - 1)})
-        << ' ' << where << '\n';
   else
-    err << "the records of the first " << emitted << ", up to seed " << work.SeedAt(slice.begin + emitted - 1)
-        << " of variant " << DescribeSettings(work.VariantAt(slice.begin + emitted - 1)) << ", " << where << '\n';
+    err << RecordsWritten(layout, emitted) << ' ' << where << '\n';
   for (std::size_t i = 0; i < commands.size(); ++i)
     err << "gep-lab: " << (i == 0 ? "to go on: " : "and then: ") << commands[i] << '\n';
   err << std::flush;
+}
+
+// After a failure part way, for a sweep to a file: the records written stay
+// beside it, and the error says where and how to go on.
+int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, OutputTarget& target,
+                  std::uint64_t emitted, const std::string& message, int status, std::ostream& err) {
+  err << "gep-lab: error: " << message << '\n';
+  if (emitted != 0) {
+    target.Keep();
+    err << "gep-lab: " << RecordsWritten(layout, emitted) << " are in " << target.WrittenPath().string() << '\n'
+        << "gep-lab: to go on: " << ResumeCommand(options, target) << '\n';
+  }
+  err << std::flush;
+  return status;
+}
+
+bool HoldsBytes(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) != 0 && !ec;
 }
 
 }  // namespace
@@ -111,55 +147,85 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   // Everything about the variants and the output is settled before the first execution.
   const SweepWork work(options.seeds, ExpandVariants(options.set, options.vary));
   const OutputPlan plan = PlanOutput("--output", options.output.value_or("-"));
+  if (options.resume && options.replace)
+    throw LabError("--resume adds to the records of --output and --replace writes over them: give one");
   if (options.resume && plan.kind != OutputKind::kReplace)
     throw LabError("--resume needs --output naming a file, where the interrupted sweep left its records");
+  if (plan.kind == OutputKind::kReplace && !options.resume && !options.replace && HoldsBytes(plan.path))
+    throw LabError("--output " + plan.name + " already holds records: give --resume to add to them, or --replace " +
+                   "to write a new sweep over them");
   const WorkSlice slice = options.shard ? ShardSlice(*options.shard, work.Count()) : WorkSlice{0, work.Count()};
-  const std::uint64_t total = slice.Size();
+  std::optional<OutputLock> lock;
+  if (plan.kind == OutputKind::kReplace) lock.emplace(plan.path, plan.name);
   DoneRecords done;
+  if (options.resume) done = FindDoneRecords(plan.path);
+  const ExtendedSweep layout(work, slice, done);
+  if (options.shard && layout.BeyondWork() != 0)
+    throw LabError("--output " + plan.name + " and the files beside it hold " + std::to_string(layout.BeyondWork()) +
+                   " records outside shard " + std::to_string(options.shard->index) + "/" +
+                   std::to_string(options.shard->count) +
+                   ", and a shard file holds its shard alone: resume without --shard, or write the shard elsewhere");
   if (options.resume) {
-    if (total != 0) done = FindDoneRecords(plan.path, work, slice);
-    *console.err << "gep-lab: resuming: " << done.records.size() << " of " << total
+    *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size()
                  << " records already done";
+    if (layout.BeyondWork() != 0)
+      *console.err << ", " << layout.BeyondWork() << (layout.BeyondWork() == 1 ? " other record" : " other records")
+                   << " kept";
     if (done.skippedLines != 0) *console.err << " (" << done.skippedLines << " incomplete or invalid lines left out)";
     *console.err << std::endl;
   }
+  const std::uint64_t total = layout.Count();
   OutputTarget target(plan, *console.out);
   if (options.shard) target.WriteNow(ShardHeaderLine({options.seeds, work.Variants(), *options.shard}) + '\n');
-  if (total == 0) {
-    target.Commit();
-    return 0;
-  }
 
   const auto executeOrReuse = [&](std::uint64_t index) {
-    const std::uint64_t item = slice.begin + index;
-    if (const auto found = done.records.find(item); found != done.records.end())
-      return ReadFoundRecord(done, found->second);
-    return execute(work.VariantAt(item), work.SeedAt(item));
+    const ExtendedSweep::Entry entry = layout.At(index);
+    return entry.found ? ReadFoundRecord(done, *entry.found) : execute(*entry.variant, entry.seed);
   };
   std::ostream* progress = console.errIsTerminal ? console.err : nullptr;
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t emitted = RunInOrder(
-      total, options.jobs.value_or(DefaultJobs()), executeOrReuse,
-      [&](const std::string& line) {
-        // Each record whole, with its line end, and passed on at once: a reader
-        // or an interruption never sees half of one.
-        target.WriteNow(line + '\n');
-      },
-      [&](std::uint64_t finished) {
-        if (!progress) return;
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        *progress << '\r' << ProgressLine(finished, total, elapsed.count()) << "\x1b[K" << std::flush;
-      },
-      &stop);
-  if (progress) *progress << '\n' << std::flush;
+  std::uint64_t written = 0;
+  std::uint64_t emitted = 0;
+  try {
+    if (total != 0)
+      emitted = RunInOrder(
+          total, options.jobs.value_or(DefaultJobs()), executeOrReuse,
+          [&](const std::string& line) {
+            // Each record whole, with its line end, and passed on at once: a reader
+            // or an interruption never sees half of one.
+            target.WriteNow(line + '\n');
+            ++written;
+          },
+          [&](std::uint64_t finished) {
+            if (!progress) return;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            *progress << '\r' << ProgressLine(finished, total, elapsed.count()) << "\x1b[K" << std::flush;
+          },
+          &stop);
+  } catch (const LabError& e) {
+    if (progress) *progress << '\n';
+    if (plan.kind != OutputKind::kReplace) throw;
+    return ReportFailure(options, layout, target, written, e.what(), kUsageErrorStatus, *console.err);
+  } catch (const LabFailure& e) {
+    if (progress) *progress << '\n';
+    if (plan.kind != OutputKind::kReplace) throw;
+    return ReportFailure(options, layout, target, written, e.what(), kFailureStatus, *console.err);
+  }
+  if (progress && total != 0) *progress << '\n' << std::flush;
   if (emitted < total) {
     target.Flush();
     target.Keep();
-    ReportStop(options, work, slice, target, emitted, stop.load(), *console.err);
+    ReportStop(options, work, slice, layout, target, emitted, stop.load(), *console.err);
     return 128 + stop.load();
   }
-  target.Commit();
-  // The records of the leftovers now stand in the output itself.
+  try {
+    if (written != 0) target.Keep();  // should the rename fail
+    target.Commit();
+  } catch (const LabError& e) {
+    if (plan.kind != OutputKind::kReplace) throw;
+    return ReportFailure(options, layout, target, written, e.what(), kUsageErrorStatus, *console.err);
+  }
+  // Every record of the leftovers now stands in the output itself.
   for (const auto& source : done.sources) {
     std::error_code ignored;
     if (source != plan.path) std::filesystem::remove(source, ignored);

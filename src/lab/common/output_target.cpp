@@ -207,7 +207,7 @@ void OutputTarget::Commit() {
   fs::rename(written_, plan_.path, ec);
   if (ec) {
     const std::string reason = ec.message();
-    fs::remove(written_, ec);
+    if (!kept_) fs::remove(written_, ec);
     Refuse(plan_.option, plan_.name, reason);
   }
 }

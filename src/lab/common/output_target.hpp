@@ -68,7 +68,8 @@ class OutputTarget {
   void WriteNow(std::string_view bytes);
   // Flushes and, for kReplace, renames the file into place.
   void Commit();
-  // Leaves the file beside the target for a later resume instead of removing it.
+  // Leaves the file beside the target for a later resume instead of removing
+  // it, also when Commit fails.
   void Keep() { kept_ = true; }
 
   const OutputPlan& Plan() const { return plan_; }

@@ -1,7 +1,7 @@
 #include "lab/records/resume.hpp"
 
+#include <algorithm>
 #include <fstream>
-#include <optional>
 #include <system_error>
 
 #include "lab/common/lab_error.hpp"
@@ -14,22 +14,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done);
+bool ScanLines(std::istream& in, std::size_t source, DoneRecords& done);
 
 // Returns whether the file held any record that counts.
-bool Scan(const fs::path& path, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done) {
+bool Scan(const fs::path& path, std::size_t source, DoneRecords& done) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // A running-out of memory must reach the caller, not pass for a read error.
   in.exceptions(std::ios::badbit);
   try {
-    return ScanLines(in, source, work, slice, done);
+    return ScanLines(in, source, done);
   } catch (const std::ios_base::failure&) {
     throw LabError("cannot read " + path.string() + ": a read failed");
   }
 }
 
-bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, WorkSlice slice, DoneRecords& done) {
+std::size_t VariantIndex(DoneRecords& done, const Shape& variant) {
+  // Few variants in any file: a scan costs less than keeping an index.
+  const auto at = std::find(done.variants.begin(), done.variants.end(), variant);
+  if (at != done.variants.end()) return static_cast<std::size_t>(at - done.variants.begin());
+  done.variants.push_back(variant);
+  return done.variants.size() - 1;
+}
+
+bool ScanLines(std::istream& in, std::size_t source, DoneRecords& done) {
   bool any = false;
   std::uint64_t offset = 0;
   for (std::string line; std::getline(in, line);) {
@@ -41,30 +49,29 @@ bool ScanLines(std::istream& in, std::size_t source, const SweepWork& work, Work
       break;
     }
     if (line.find_first_not_of(" \t\r") == std::string::npos || IsShardHeaderLine(line)) continue;
-    std::optional<std::uint64_t> item;
+    std::pair<std::size_t, std::uint32_t> key;
     try {
       const ExecutionRecord record = ParseJsonLine(line);
-      item = work.ItemOf(record.settings.value_or(Shape{}), record.seed);
+      key = {VariantIndex(done, record.settings.value_or(Shape{})), record.seed};
     } catch (const LabError&) {
       ++done.skippedLines;
       continue;
     }
-    if (!item || *item < slice.begin || *item >= slice.end) continue;
-    if (done.records.emplace(*item, FoundRecord{source, start, line.size()}).second) any = true;
+    if (done.records.emplace(key, FoundRecord{source, start, line.size()}).second) any = true;
   }
   return any;
 }
 
 }  // namespace
 
-DoneRecords FindDoneRecords(const fs::path& target, const SweepWork& work, WorkSlice slice) {
+DoneRecords FindDoneRecords(const fs::path& target) {
   DoneRecords done;
   std::vector<fs::path> candidates;
   std::error_code ec;
   if (fs::is_regular_file(target, ec)) candidates.push_back(target);
   for (const fs::path& partial : LeftoverPartials(target)) candidates.push_back(partial);
   for (const fs::path& path : candidates)
-    if (Scan(path, done.sources.size(), work, slice, done)) done.sources.push_back(path);
+    if (Scan(path, done.sources.size(), done)) done.sources.push_back(path);
   return done;
 }
 

@@ -1,15 +1,16 @@
-// What an interrupted sweep left behind: the complete, valid records of its
-// work found in the output file and in the partial files beside it.
+// What earlier sweeps to an output left behind: every complete, valid record
+// in the output file and in the partial files beside it, whatever its variant
+// and seed, so that a resumed sweep keeps them all.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "lab/settings/shard.hpp"
-#include "lab/records/sweep_work.hpp"
+#include "base/shape.hpp"
 
 namespace gep::lab {
 
@@ -21,17 +22,17 @@ struct FoundRecord {
 
 struct DoneRecords {
   std::vector<std::filesystem::path> sources;  // the files that held any
-  // By item of the sweep's work; only where they are, not the bytes.
-  std::unordered_map<std::uint64_t, FoundRecord> records;
+  std::vector<Shape> variants;                 // in the order first found
+  // By (index into `variants`, seed); only where they are, not the bytes.
+  std::map<std::pair<std::size_t, std::uint32_t>, FoundRecord> records;
   std::uint64_t skippedLines = 0;  // incomplete or invalid
 };
 
-// Reads `target` (when it is there) and the partial files beside it. A line
-// counts when it ends with a line end, is a valid record, and its variant and
-// seed are an item of `work` within `slice`; a record that names no variant,
-// written before there were variants, is of the classic one. Of two records
-// of one item, the first found counts.
-DoneRecords FindDoneRecords(const std::filesystem::path& target, const SweepWork& work, WorkSlice slice);
+// Reads `target` (when it is there), then the partial files beside it in name
+// order. A line counts when it ends with a line end and is a valid record; a
+// record that names no variant, written before there were variants, is of the
+// classic one. Of two records of one variant and seed, the first found counts.
+DoneRecords FindDoneRecords(const std::filesystem::path& target);
 
 // The line of a found record, read again from its file; safe from any thread.
 // Throws LabError when the file changed under the sweep.

@@ -26,7 +26,12 @@ StopSignals::StopSignals() {
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i) sigaction(kStopSignals[i], &action, &previous[i]);
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    // A signal ignored when the sweep started (nohup, a shell's background
+    // job) stays ignored; putting back the old disposition then changes nothing.
+    sigaction(kStopSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
 }
 
 StopSignals::~StopSignals() {

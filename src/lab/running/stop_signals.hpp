@@ -9,7 +9,8 @@ namespace gep::lab {
 class StopSignals {
  public:
   // Installs the handlers; a second signal of the same kind is not caught,
-  // so an impatient user still gets the usual immediate end.
+  // so an impatient user still gets the usual immediate end. A signal that
+  // was ignored stays ignored.
   StopSignals();
   // Puts back the handlers that were there before.
   ~StopSignals();

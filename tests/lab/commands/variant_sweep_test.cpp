@@ -346,7 +346,8 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
                   }),
             0)
       << err2.str();
-  EXPECT_EQ(err2.str(), "gep-lab: resuming: " + std::to_string(kept) + " of 40 records already done\n");
+  EXPECT_EQ(err2.str(),
+            "gep-lab: resuming: " + std::to_string(kept) + " of 40 records already done, 1 other record kept\n");
   std::vector<std::pair<int, std::uint32_t>> rest;
   for (std::uint32_t seed = static_cast<std::uint32_t>(kept - 20) + 1; seed <= 20; ++seed) rest.emplace_back(7, seed);
   EXPECT_EQ(ran, rest) << "only the executions not done run, and each record counts for its own variant";
@@ -356,11 +357,11 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
     variant.head = head;
     for (std::uint32_t seed = 1; seed <= 20; ++seed) whole += FakeLine(variant, seed) + "\n";
   }
-  EXPECT_EQ(ReadFile(output), whole);
+  EXPECT_EQ(ReadFile(output), whole + FakeLine(stranger, 30) + "\n") << "the stranger is kept, after the others";
 }
 
 // Records written before there were variants name none: they are the classic
-// experiment's, and a classic sweep resumes from them.
+// experiment's, a classic sweep resumes from them, and another keeps them.
 TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
   ExecutionRecord old;
   old.seed = 2;
@@ -387,8 +388,8 @@ TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
               0);
     EXPECT_EQ(ran, classic ? std::vector<std::uint32_t>({1, 3}) : std::vector<std::uint32_t>({1, 2, 3}));
     const std::vector<std::string> lines = LinesOf(ReadFile(output));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1] == oldLine, classic);
+    ASSERT_EQ(lines.size(), classic ? 3u : 4u);
+    EXPECT_EQ(lines[classic ? 1 : 0], oldLine);
   }
 }
 

@@ -51,24 +51,24 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-  const SweepWork work({1, 10}, {Shape{}});
-  const DoneRecords done = FindDoneRecords(target, work, {0, 10});
+  const DoneRecords done = FindDoneRecords(target);
   EXPECT_EQ(done.sources,
             (std::vector<fs::path>{target, dir.File("s.jsonl.partial-17"), dir.File("s.jsonl.partial-4-2")}));
   EXPECT_EQ(done.skippedLines, 2u);
+  EXPECT_EQ(done.variants, std::vector<Shape>{Shape{}}) << "a record naming no variant is classic";
   std::vector<std::uint32_t> seeds;
-  for (const auto& [item, found] : done.records) {
-    seeds.push_back(work.SeedAt(item));
-    EXPECT_EQ(ReadFoundRecord(done, found), Line(work.SeedAt(item)));
+  for (const auto& [key, found] : done.records) {
+    seeds.push_back(key.second);
+    EXPECT_EQ(ReadFoundRecord(done, found), Line(key.second));
   }
-  std::sort(seeds.begin(), seeds.end());
-  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6}));
-  EXPECT_EQ(done.records.at(1).source, 0u) << "the first found counts";
+  // Every valid record counts, whatever a later sweep asks for.
+  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6, 99}));
+  EXPECT_EQ(done.records.at({0, 2}).source, 0u) << "the first found counts";
   ::close(held);
-  EXPECT_EQ(FindDoneRecords(target, work, {0, 10}).records.count(8), 1u) << "free once its writer ended";
+  EXPECT_EQ(FindDoneRecords(target).records.count({0, 9}), 1u) << "free once its writer ended";
 
   WriteFile(target, "changed\n");
-  EXPECT_THROW(ReadFoundRecord(done, done.records.at(1)), std::exception);
+  EXPECT_THROW(ReadFoundRecord(done, done.records.at({0, 1})), std::exception);
 }
 
 int CountLines(const fs::path& path) {

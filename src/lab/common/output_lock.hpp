@@ -1,0 +1,26 @@
+// One writer per output: an advisory lock on a file beside it, held for the
+// writer's life. The kernel drops the lock when the process dies, so a crash
+// leaves nothing that blocks the next writer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace gep::lab {
+
+class OutputLock {
+ public:
+  // Takes the lock for `target` (symlinks already resolved) or throws
+  // LabError naming `shown` when another writer holds it.
+  OutputLock(const std::filesystem::path& target, const std::string& shown);
+  // Removes the lock file and releases the lock.
+  ~OutputLock();
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+}  // namespace gep::lab
