@@ -51,11 +51,13 @@ void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& vi
           continue;
         }
         record = ParseJsonLine(text);
+        if (shards) shards->AddRecord(record);
       } catch (const LabError& error) {
         throw LabError(Where(path, number) + ": " + error.what());
       }
       visit(SweepLine{record, text, {index, number}, path});
     }
+    if (shards) shards->EndOfFile();  // a header speaks for its own file's records only
     file.exceptions(mask);
   }
 }

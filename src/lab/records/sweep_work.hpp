@@ -16,6 +16,7 @@ namespace gep::lab {
 class SweepWork {
  public:
   // `variants` must not be empty and must be distinct, as ExpandVariants gives them.
+  // Throws LabError when the work is larger than a study may be (CheckStudySize).
   SweepWork(SeedRange seeds, std::vector<Shape> variants);
 
   SeedRange Seeds() const { return seeds_; }

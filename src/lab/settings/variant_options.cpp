@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 #include "lab/settings/settings_codec.hpp"
+#include "lab/settings/study_size.hpp"
 #include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
@@ -42,17 +44,15 @@ Option ParseOption(std::string flag, const std::string& text, bool list) {
   Option option{std::move(flag), text, &setting, {}};
   const std::string values = text.substr(equals + 1);
   option.values = list ? SplitList(values) : std::vector<std::string>{values};
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
   for (const std::string& value : option.values) {
     if (list && value.empty()) throw LabError(option.flag + " " + text + " has an empty value; " + MustBe(setting));
     Shape probe;
     ReadSetting(probe, setting, value);
     // "05" and "5" are the same variant.
-    std::string canonical = SettingText(probe, setting);
-    if (std::find(seen.begin(), seen.end(), canonical) != seen.end())
+    if (!seen.insert(SettingText(probe, setting)).second)
       throw LabError(option.flag + " " + text + " lists " + Assignment(probe, setting) +
                      " twice, and each variant runs once; " + MustBe(setting) + ", each value once");
-    seen.push_back(std::move(canonical));
   }
   return option;
 }
@@ -79,6 +79,21 @@ void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options
   CheckShape(variant);
 }
 
+// Counted from the lists alone, so that a product of millions is refused
+// before a single variant is made.
+void CheckVariantCount(std::span<const Option> varied) {
+  std::uint64_t product = 1;
+  std::string factors;
+  for (const Option& option : varied) {
+    // Capped just above the limit, so the product cannot overflow.
+    product = std::min<std::uint64_t>(product * option.values.size(), kMaxVariants + 1);
+    factors += (factors.empty() ? "" : " x ") + std::to_string(option.values.size());
+  }
+  if (product > kMaxVariants)
+    throw LabError("--vary gives " + factors + " variants, more than a study may have, at most " +
+                   std::to_string(kMaxVariants));
+}
+
 }  // namespace
 
 std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions) {
@@ -95,6 +110,7 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
   Shape base;
   for (std::size_t i = 0; i < setOptions.size(); ++i) ReadSetting(base, *options[i].setting, options[i].values[0]);
   const std::span<const Option> varied = std::span<const Option>(options).subspan(setOptions.size());
+  CheckVariantCount(varied);
 
   // An odometer over the lists, its last digit turning fastest.
   std::vector<Shape> variants;
