@@ -47,6 +47,7 @@ struct Reader {
         ExecutionRecord record;
         try {
           record = ParseJsonLine(text);
+          shards.AddRecord(record);
         } catch (const LabError& error) {
           throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
         }
@@ -55,6 +56,7 @@ struct Reader {
         record.cpuSeconds.reset();
         return ToJsonLine(record);
       }
+      shards.EndOfFile();  // a header speaks for its own file's records only
     }
     return std::nullopt;
   }

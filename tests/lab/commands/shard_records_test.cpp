@@ -135,6 +135,17 @@ TEST_F(ShardRecordsTest, TheReportNamesACutShard) {
   EXPECT_EQ(html.find("all 2 of the sweep"), std::string::npos);
 }
 
+TEST_F(ShardRecordsTest, CompareRefusesAHeaderThatDisagreesWithItsRecords) {
+  const std::string forged = Write("forged", Header("1-2", "1/2") + Seeds(6, 8));
+  const std::string plain = Write("plain", Seeds(6, 8));
+  for (const auto& [a, b] : {std::pair{forged, plain}, std::pair{plain, forged}}) {
+    const LabResult r = RunLabWith({"compare", a, b});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("forged:2: seed 6 is outside the seeds 1-2 that the shard header of "), std::string::npos)
+        << r.err;
+  }
+}
+
 // The peak resident memory, in kB, of the real binary summarising `input`.
 // The binary runs as the only child of a helper process, so that the helper's
 // RUSAGE_CHILDREN is that one execution and nothing else this test ran.
