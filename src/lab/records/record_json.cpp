@@ -171,7 +171,7 @@ struct RecordReader {
     const auto first = std::find_if(record.runs.begin(), record.runs.end(),
                                     [](const RunRecord& run) { return run.firstSuccess.has_value(); });
     if (!record.firstWinner)
-      return !record.settings || first == record.runs.end() ||
+      return first == record.runs.end() ||
              Fail("\"first_winner\" is null but " + std::to_string(record.successfulRuns) + " runs succeeded");
     const Winner& winner = *record.firstWinner;
     if (first == record.runs.end()) return Fail("\"first_winner\" is given but no run succeeded");

@@ -27,7 +27,13 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs) {
   ExecutionRecord record;
   record.seed = seed;
   record.runs = std::move(runs);
-  for (const RunRecord& run : record.runs) record.successfulRuns += run.firstSuccess ? 1 : 0;
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    const std::optional<int> success = record.runs[i].firstSuccess;
+    if (!success) continue;
+    ++record.successfulRuns;
+    if (!record.firstWinner)
+      record.firstWinner = Winner{static_cast<int>(i), *success, std::string(46, 'c'), "c"};
+  }
   return record;
 }
 

@@ -38,6 +38,10 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
        Replaced(unsolved, "\"first_winner\":null",
                 "\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"" + kSolution + "\",\"expression\":\"u\"}"),
        "\"first_winner\" is given but no run succeeded"},
+      {"no winner of a classic record with a success",
+       solved.substr(0, solved.find("\"first_winner\":")) + "\"first_winner\":null" +
+           solved.substr(solved.find(",\"elapsed_seconds\"")),
+       "\"first_winner\" is null but 1 runs succeeded"},
       {"successful_runs not matching", Replaced(solved, "\"successful_runs\":1", "\"successful_runs\":2"),
        "\"successful_runs\" is 2 but 1 runs succeeded"},
       {"history too long", Replaced(solved, "\"best_fitness\":[1,", "\"best_fitness\":[1,104,"),

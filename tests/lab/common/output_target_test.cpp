@@ -81,6 +81,7 @@ TEST(OutputTarget, EveryKindOfPath) {
   record.seed = 5;
   record.runs = {{std::nullopt, {100, 104}, 0}, {1, {120, 128}, 0}};
   record.successfulRuns = 1;
+  record.firstWinner = Winner{1, 1, std::string(46, 'c'), "c"};
   const std::string input = ToJsonLine(record) + "\n";
 
   // What a plain new file receives: the bytes every other target must get.

@@ -66,9 +66,9 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
        "seed 2 differs in runs[1].best_fitness[1]: 120 in a.jsonl, 124 in b.jsonl"},
       {"a shorter run", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness.pop_back(); }), false,
        "seed 3 differs in runs[0].best_fitness[2]: 104 in a.jsonl, nothing in b.jsonl"},
-      {"the winner", changed(0, [](ExecutionRecord& r) { r.firstWinner.reset(); }), false,
-       "seed 1 differs in first_winner: {\"run\":1,\"generation\":2,\"chromosome\":... in a.jsonl, null in "
-       "b.jsonl"},
+      {"the winner", changed(0, [](ExecutionRecord& r) { r.firstWinner->chromosome = std::string(46, 'a'); }), false,
+       "seed 1 differs in first_winner.chromosome: \"" + std::string(36, 'c') + "... in a.jsonl, \"" +
+           std::string(36, 'a') + "... in b.jsonl"},
       {"a record missing", Lines({Record(1), Record(2)}), false,
        "seed 3 (record 3) is in a.jsonl but b.jsonl ends after 2 records"},
       {"another seed", Lines({Record(1), Record(3), Record(2)}), false,
