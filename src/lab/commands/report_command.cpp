@@ -70,9 +70,10 @@ void CountCost(const ExecutionRecord& record, Study& study) {
 // Every record of every file, tallied by its settings in the order they are
 // first seen. The settings are those the record reader read, grouped as
 // summary groups them: a record that names none ran the classic ones. A seed
-// may appear once per set of settings.
-Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput) {
+// counts once per set of settings; inputs may share agreeing records.
+Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput, std::ostream& notes) {
   Study study;
+  Overlaps overlaps;
   std::map<Shape, std::size_t> variantOf;
   ReadSweepLines(
       paths,
@@ -81,9 +82,11 @@ Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInp
         const auto [found, added] = variantOf.emplace(settings, study.variants.size());
         if (added) study.variants.push_back(Variant{settings, false, {}, {}, {}, std::nullopt});
         Variant& v = study.variants[found->second];
-        if (const auto before = v.seeds.Add(line.record.seed, line.place))
-          throw LabError(RepeatedSeed(line, *before, paths, standardInput) +
-                         (IsClassic(settings) ? "" : " (variant " + DescribeSettings(settings) + ")"));
+        if (const auto before = v.seeds.Add(line.record.seed, line.place)) {
+          AcceptRepeat(overlaps, line, *before, paths, standardInput,
+                       IsClassic(settings) ? "classic" : DescribeSettings(settings));
+          return;
+        }
         v.named |= line.record.settings.has_value();
         AddExecution(v.tally, line.record);
         AddGenerations(v.generations, line.record);
@@ -91,7 +94,8 @@ Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInp
         CountCost(line.record, study);
         ++study.executions;
       },
-      standardInput, &study.shards);
+      standardInput, &study.shards, &notes);
+  WriteOverlaps(overlaps, notes);
   if (study.executions == 0) {
     std::string names;
     for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + (path == "-" ? "standard input" : path);
@@ -275,7 +279,7 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
 void WriteStudyReport(const ReportOptions& options, const LabConsole& console) {
   const OutputPlan plan = PlanOutput("--html", options.html);
   CheckSeparate(std::span(&plan, 1), options.inputs);
-  const Study study = LoadStudy(options.inputs, console.in);
+  const Study study = LoadStudy(options.inputs, console.in, *console.err);
   OutputTarget html(plan, *console.out);
   WriteHtmlReport(MakeStudyView(study, options.inputs), html.Stream());
   html.Commit();

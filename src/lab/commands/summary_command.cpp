@@ -46,20 +46,24 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   VariantTallies variants;
   const bool table = svg || csv;
   ShardSet shards;
+  Overlaps overlaps;
   ReadSweepLines(
       options.inputs,
       [&](const SweepLine& line) {
         const Shape& settings = SettingsOf(line.record);
         VariantTally& variant = variants[settings];
-        // A seed may appear once per variant.
-        if (const auto before = variant.seeds.Add(line.record.seed, line.place))
-          throw LabError(RepeatedSeed(line, *before, options.inputs, console.in) +
-                         (IsClassic(settings) ? "" : " (variant " + DescribeSettings(settings) + ")"));
+        // A seed counts once per variant; inputs may share agreeing records.
+        if (const auto before = variant.seeds.Add(line.record.seed, line.place)) {
+          AcceptRepeat(overlaps, line, *before, options.inputs, console.in,
+                       IsClassic(settings) ? "classic" : DescribeSettings(settings));
+          return;
+        }
         AddExecution(whole, line.record);
         AddExecution(variant.tally, line.record);
         if (table) AddGenerations(variant.generations, line.record);
       },
-      console.in, &shards);
+      console.in, &shards, console.err);
+  WriteOverlaps(overlaps, *console.err);
   const Summary summary = Summarise(whole, variants.size() == 1 ? variants.begin()->second.seeds : SeedCoverage{});
   const VariantsSummary perVariant = SummariseVariants(variants);
   const bool showsVariants = ShowsVariants(perVariant);

@@ -13,6 +13,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
+#include "lab/records/sweep_files.hpp"
 
 namespace gep::lab {
 namespace {
@@ -25,6 +26,7 @@ struct Reader {
   std::size_t current = 0;
   std::size_t line = 0;
   ShardSet shards;  // of the shard files read on this side
+  std::ostream* notes = nullptr;  // where a cut-off last line is noted; none makes it an error
 
   // The next record as a line without what may differ between two sweeps of
   // the same seeds: the times and the build. None at the end.
@@ -36,17 +38,21 @@ struct Reader {
       while (std::getline(in, text)) {
         ++line;
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (IsShardHeaderLine(text)) {
-          try {
-            shards.Add(ParseShardHeader(text), name);
-          } catch (const LabError& error) {
-            throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
-          }
-          continue;
-        }
         ExecutionRecord record;
+        const bool header = IsShardHeaderLine(text);
         try {
-          record = ParseJsonLine(text);
+          if (header) shards.Add(ParseShardHeader(text), name);
+          else record = ParseJsonLine(text);
+        } catch (const LabError& error) {
+          // getline stops at the end of the file only when the line has no line end.
+          if (notes && in.eof()) {
+            *notes << CutOffLine(name, line);
+            break;
+          }
+          throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+        }
+        if (header) continue;
+        try {
           shards.AddRecord(record);
         } catch (const LabError& error) {
           throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
@@ -97,9 +103,10 @@ Difference FirstDifference(const ordered_json& a, const ordered_json& b, const s
 
 }  // namespace
 
-Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB) {
-  Reader left{{{&a, nameA}}, 0, 0, {}};
-  Reader right{{{&b, nameB}}, 0, 0, {}};
+Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB,
+                         std::ostream* notes) {
+  Reader left{{{&a, nameA}}, 0, 0, {}, notes};
+  Reader right{{{&b, nameB}}, 0, 0, {}, notes};
   return CompareReaders(left, nameA, right, nameB);
 }
 
@@ -137,7 +144,8 @@ Comparison CompareReaders(Reader& left, const std::string& nameA, Reader& right,
 
 }  // namespace
 
-Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput) {
+Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput,
+                             std::ostream* notes) {
   if (a == "-" && b == "-") throw LabError("standard input ('-') can be only one of the two files");
   const auto open = [](const std::string& path, std::ifstream& file) {
     std::error_code ec;
@@ -152,19 +160,20 @@ Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::is
   std::istream& inA = a == "-" ? standardInput : fileA;
   std::istream& inB = b == "-" ? standardInput : fileB;
   try {
-    return CompareSweeps(inA, a == "-" ? "standard input" : a, inB, b == "-" ? "standard input" : b);
+    return CompareSweeps(inA, a == "-" ? "standard input" : a, inB, b == "-" ? "standard input" : b, notes);
   } catch (const std::ios_base::failure&) {
     throw LabError("cannot read " + a + " or " + b + ": a read failed");
   }
 }
 
 Comparison CompareSweepSets(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                            std::istream& standardInput) {
+                            std::istream& standardInput, std::ostream* notes) {
   const auto dashes = std::count(a.begin(), a.end(), "-") + std::count(b.begin(), b.end(), "-");
   if (dashes > 1) throw LabError("standard input ('-') can be only one of the files");
   std::vector<std::unique_ptr<std::ifstream>> opened;
   const auto side = [&](const std::vector<std::string>& paths, std::string& joined) {
     Reader reader;
+    reader.notes = notes;
     for (const std::string& path : paths) {
       joined += (joined.empty() ? "" : " + ") + (path == "-" ? std::string("standard input") : path);
       if (path == "-") {

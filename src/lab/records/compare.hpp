@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,18 @@ struct Comparison {
 };
 
 // Reads both a line at a time, so memory does not grow with the files. Throws
-// LabError naming the file and line of anything that is not a record.
-Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB);
+// LabError naming the file and line of anything that is not a record, except,
+// with `notes`, a last line without a line end, which is left out and noted.
+Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB,
+                         std::ostream* notes = nullptr);
 
 // The same for two named files; "-" is standard input.
-Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput);
+Comparison CompareSweepFiles(const std::string& a, const std::string& b, std::istream& standardInput,
+                             std::ostream* notes = nullptr);
 
 // The same for two sets of files, each read as the files joined in the order
 // given: shard files of one sweep against another sweep, or against its shards.
 Comparison CompareSweepSets(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                            std::istream& standardInput);
+                            std::istream& standardInput, std::ostream* notes = nullptr);
 
 }  // namespace gep::lab

@@ -13,10 +13,18 @@ namespace {
 
 std::string Where(const std::string& path, std::size_t line) { return path + ":" + std::to_string(line); }
 
+std::string NameOf(const std::string& given, const std::istream* standardInput) {
+  return given == "-" && standardInput ? "standard input" : given;
+}
+
 }  // namespace
 
+std::string CutOffLine(const std::string& path, std::size_t line) {
+  return Where(path, line) + ": the last line is cut off (no line end); left out\n";
+}
+
 void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& visit, std::istream* standardInput,
-                    ShardSet* shards) {
+                    ShardSet* shards, std::ostream* notes) {
   for (std::size_t index = 0; index < paths.size(); ++index) {
     const bool fromStandardInput = paths[index] == "-" && standardInput != nullptr;
     const std::string path = fromStandardInput ? "standard input" : paths[index];
@@ -51,6 +59,15 @@ void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& vi
           continue;
         }
         record = ParseJsonLine(text);
+      } catch (const LabError& error) {
+        // getline stops at the end of the file only when the line has no line end.
+        if (notes && file.eof()) {
+          *notes << CutOffLine(path, number);
+          break;
+        }
+        throw LabError(Where(path, number) + ": " + error.what());
+      }
+      try {
         if (shards) shards->AddRecord(record);
       } catch (const LabError& error) {
         throw LabError(Where(path, number) + ": " + error.what());
@@ -78,9 +95,66 @@ SeedCoverage ReadSweepFiles(const std::vector<std::string>& paths, const RecordV
 
 std::string RepeatedSeed(const SweepLine& line, RecordPlace before, const std::vector<std::string>& paths,
                          const std::istream* standardInput) {
-  const std::string& first = paths[before.file];
   return Where(line.path, line.place.line) + ": seed " + std::to_string(line.record.seed) + " already appears at " +
-         Where(first == "-" && standardInput ? "standard input" : first, before.line);
+         Where(NameOf(paths[before.file], standardInput), before.line);
+}
+
+namespace {
+
+// The line as compare reads it: without the times and the build.
+std::string WithoutTimes(ExecutionRecord record) {
+  record.version.reset();
+  record.elapsedSeconds = 0.0;
+  record.cpuSeconds.reset();
+  return ToJsonLine(record);
+}
+
+// Line `line` of the file, read on from where the last look stopped when it
+// can be, so that a run of overlapping records reads the earlier file once.
+std::string EarlierLine(Overlaps& overlaps, const std::string& path, std::size_t file, std::size_t line) {
+  if (overlaps.file != file || overlaps.line >= line) {
+    overlaps.in.close();
+    overlaps.in.clear();
+    overlaps.in.open(path, std::ios::binary);
+    overlaps.file = file;
+    overlaps.line = 0;
+  }
+  std::string text;
+  while (overlaps.line < line && std::getline(overlaps.in, text)) ++overlaps.line;
+  if (overlaps.line != line) {
+    overlaps.file = std::string::npos;
+    throw LabError("cannot read " + path + " again at line " + std::to_string(line));
+  }
+  return text;
+}
+
+}  // namespace
+
+void AcceptRepeat(Overlaps& overlaps, const SweepLine& line, RecordPlace before, const std::vector<std::string>& paths,
+                  const std::istream* standardInput, const std::string& variant) {
+  const std::string repeated = RepeatedSeed(line, before, paths, standardInput);
+  const std::string suffix = variant == "classic" ? "" : " (variant " + variant + ")";
+  const std::string& firstPath = paths[before.file];
+  if (standardInput && (firstPath == "-" || paths[line.place.file] == "-"))
+    throw LabError(repeated + suffix + "; standard input cannot be read again to check that the two agree");
+  ExecutionRecord earlier;
+  try {
+    earlier = ParseJsonLine(EarlierLine(overlaps, firstPath, before.file, before.line));
+  } catch (const LabError& error) {
+    throw LabError(repeated + suffix + "; reading it again: " + error.what());
+  }
+  if (earlier.seed != line.record.seed || WithoutTimes(earlier) != WithoutTimes(line.record))
+    throw LabError(repeated + suffix + " with a different record");
+  if (overlaps.count++ == 0)
+    overlaps.first = "seed " + std::to_string(line.record.seed) + " of " + variant + " in " +
+                     Where(NameOf(firstPath, standardInput), before.line) + " and " +
+                     Where(line.path, line.place.line);
+}
+
+void WriteOverlaps(const Overlaps& overlaps, std::ostream& notes) {
+  if (overlaps.count == 0) return;
+  notes << "overlap: " << overlaps.count << (overlaps.count == 1 ? " record appears" : " records appear")
+        << " in more than one input (first: " << overlaps.first << "); each counted once\n";
 }
 
 std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {

@@ -186,11 +186,16 @@ TEST_F(SummaryVariantsTest, ShardsInAnyOrderGiveTheSameSummaryAsOneInterleavedFi
 
 TEST_F(SummaryVariantsTest, ASeedMayAppearOncePerVariant) {
   const auto records = Interleaved();
-  const std::string path = Write("again.jsonl", Lines({records[0], records[1], records[2], records[0]}));
+  // The same seed with another result: a record read again must agree.
+  const auto altered = [](ExecutionRecord record) {
+    ++record.runs.front().restarts;
+    return record;
+  };
+  const std::string path = Write("again.jsonl", Lines({records[0], records[1], records[2], altered(records[0])}));
   EXPECT_EQ(ErrorOf({path}), path + ":4: seed 1 already appears at " + path +
-                                 ":1 (variant runs=5 generations=5 population=10 recombinations=10)");
-  const std::string classic = Write("classic.jsonl", Lines({records[1], records[1]}));
-  EXPECT_EQ(ErrorOf({classic}), classic + ":2: seed 1 already appears at " + classic + ":1");
+                                 ":1 (variant runs=5 generations=5 population=10 recombinations=10) with a different record");
+  const std::string classic = Write("classic.jsonl", Lines({records[1], altered(records[1])}));
+  EXPECT_EQ(ErrorOf({classic}), classic + ":2: seed 1 already appears at " + classic + ":1 with a different record");
 }
 
 TEST_F(SummaryVariantsTest, ClassicSettingsNamedOrNotAreOneVariantSummarisedAsBefore) {

@@ -49,6 +49,8 @@ class CliTest : public testing::Test {
     good_ = Write("good.jsonl", ToJsonLine(record) + "\n");
     Write("existing.txt", "keep me\n");
     Write("bad.jsonl", ToJsonLine(record) + "\n" + "{\"seed\": 6, oops}\n");
+    record.runs[0].restarts = 1;  // the same seed with another result
+    Write("other.jsonl", ToJsonLine(record) + "\n");
   }
 
   std::string Write(const std::string& name, const std::string& text) {
@@ -101,7 +103,8 @@ TEST_F(CliTest, BadInputIsOneLineStatusTwoAndLeavesFilesAlone) {
       {{"replay", "--seed", "1", "--results", "two words"}, "one word"},
       {{"replay"}, "--seed is required"},
       {{"summary", Path("bad.jsonl"), "--csv", Path("existing.txt")}, Path("bad.jsonl") + ":2: not valid JSON"},
-      {{"summary", good_, good_, "--svg", Path("chart.svg")}, ":1: seed 5 already appears at " + good_ + ":1"},
+      {{"summary", good_, Path("other.jsonl"), "--svg", Path("chart.svg")},
+       ":1: seed 5 already appears at " + good_ + ":1 with a different record"},
       {{"summary", Path("absent.jsonl")}, "cannot read " + Path("absent.jsonl")},
       {{"summary", good_, "--csv", Path("missing/table.csv")}, "cannot write --csv " + Path("missing/table.csv")},
       {{"summary"}, "files is required"},
@@ -152,7 +155,7 @@ TEST_F(CliTest, SummaryPrintsAndWritesBothFiles) {
   EXPECT_NE(r.out.find("Executions: 1\nRuns: 1\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(Path("table.csv")));
   EXPECT_TRUE(fs::exists(Path("chart.svg")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6) << "no temporary left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7) << "no temporary left";
 }
 
 TEST_F(CliTest, SummaryReadsStandardInputAsDash) {

@@ -172,7 +172,7 @@ TEST_F(ReportTest, BadInputIsOneLineAndStatusTwoWithNothingWritten) {
   } cases[] = {
       {"empty", {"e.jsonl", ""}},
       {"blank lines only", {"e.jsonl", "\n  \n"}},
-      {"seed twice", {"a.jsonl", good, "b.jsonl", good}},
+      {"seed twice, differing", {"a.jsonl", good, "b.jsonl", ToJsonLine(SolvedRecord(1, false)) + "\n"}},
       {"not JSON", {"a.jsonl", good + "{oops\n"}},
       {"function in the tail", {"a.jsonl", badTail + "\n"}},
       {"settings not an object", {"a.jsonl", LineWith(R"("settings":3)", SolvedRecord(1, true))}},
