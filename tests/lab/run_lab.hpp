@@ -1,4 +1,5 @@
-// gep-lab's command line run in-process, with empty input and captured output.
+// gep-lab's command line run in-process, with the given standard input (empty
+// unless told) and captured output.
 #pragma once
 
 #include <sstream>
@@ -15,11 +16,11 @@ struct LabResult {
   std::string err;
 };
 
-inline LabResult RunLabWith(std::vector<std::string> args) {
+inline LabResult RunLabWith(std::vector<std::string> args, const std::string& standardInput = "") {
   args.insert(args.begin(), "gep-lab");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
+  std::istringstream in(standardInput);
   std::ostringstream out, err;
   const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
   return {status, out.str(), err.str()};

@@ -3,10 +3,12 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lab/commands/cli.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/run_lab.hpp"
 #include "lab/records/record_json.hpp"
 #include "support/files.hpp"
 
@@ -17,19 +19,10 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct Ran {
-  int status;
-  std::string out, err;
-};
+using Ran = LabResult;
 
 Ran Lab(std::vector<std::string> args, const std::string& standardInput = "") {
-  args.insert(args.begin(), "gep-lab");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in(standardInput);
-  std::ostringstream out, err;
-  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
-  return {status, out.str(), err.str()};
+  return RunLabWith(std::move(args), standardInput);
 }
 
 // Seeds first..last, every third one solved; `build` marks what may differ
