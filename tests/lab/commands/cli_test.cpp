@@ -10,8 +10,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lab/run_lab.hpp"
 #include "lab/running/record_execution.hpp"
 #include "lab/records/record_json.hpp"
 #include "support/files.hpp"
@@ -21,20 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = LabResult;
 
 Result RunTool(std::vector<std::string> args, const std::string& standardInput = "") {
-  args.insert(args.begin(), "gep-lab");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::istringstream in(standardInput);
-  std::ostringstream out, err;
-  const int status = RunLab(static_cast<int>(argv.size()), argv.data(), {&in, &out, &err, false});
-  return {status, out.str(), err.str()};
+  return RunLabWith(std::move(args), standardInput);
 }
 
 class CliTest : public testing::Test {
