@@ -94,7 +94,7 @@ Summary Summarise(std::span<const ExecutionRecord> records) {
   return Summarise(tally, coverage);
 }
 
-void WriteSummary(const Summary& s, std::ostream& out) {
+void WriteSummary(const Summary& s, std::ostream& out, const std::optional<ComputationalEffort>& effort) {
   out << "Executions: " << s.executions << '\n';
   out << "Runs: " << s.runs << '\n';
   out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
@@ -108,6 +108,7 @@ void WriteSummary(const Summary& s, std::ostream& out) {
         << Fixed(*s.medianFirstSuccess, 1) << '\n';
   else
     out << "Generation of first success: none, no run succeeded\n";
+  if (effort) out << "Computational effort: " << DescribeEffort(*effort) << '\n';
   WriteProvenance(s, out);
 }
 
@@ -122,6 +123,14 @@ void WriteProvenance(const Summary& s, std::ostream& out) {
   } else {
     out << "CPU time per execution: not recorded\n";
   }
+  WriteBuilds(s, out);
+}
+
+std::string CpuPerExecution(const Summary& s) {
+  return s.medianCpuSeconds ? Fixed(*s.medianCpuSeconds, 3) + " s" : "not recorded";
+}
+
+void WriteBuilds(const Summary& s, std::ostream& out) {
   if (s.versions.size() > 1 || (s.versions.size() == 1 && !s.versions.begin()->first.empty()))
     out << (s.versions.size() == 1 ? "Build: " + BuildName(s.versions.begin()->first) : "Builds: " + Builds(s.versions)) << '\n';
 }

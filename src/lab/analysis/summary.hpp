@@ -13,6 +13,7 @@
 #include "lab/records/execution_record.hpp"
 #include "lab/records/seed_coverage.hpp"
 #include "lab/analysis/statistics.hpp"
+#include "lab/analysis/variant_statistics.hpp"
 #include "lab/records/sweep_files.hpp"
 
 namespace gep::lab {
@@ -53,9 +54,15 @@ Summary Summarise(const SummaryTally& tally, const SeedCoverage& coverage);
 // The same of records in memory (seeds must not repeat).
 Summary Summarise(std::span<const ExecutionRecord> records);
 
-void WriteSummary(const Summary& summary, std::ostream& out);
+// With an effort, a line for it follows the generation of first success.
+void WriteSummary(const Summary& summary, std::ostream& out,
+                  const std::optional<ComputationalEffort>& effort = std::nullopt);
 // Its last lines alone: the CPU time per execution and the builds.
 void WriteProvenance(const Summary& summary, std::ostream& out);
+// The builds' line alone, when the records name any.
+void WriteBuilds(const Summary& summary, std::ostream& out);
+// "1.234 s", the median CPU time per execution, or "not recorded".
+std::string CpuPerExecution(const Summary& summary);
 
 // One warning line when the executions come from more than one build, else nothing.
 void WarnOfMixedBuilds(const Summary& summary, std::ostream& err);

@@ -6,6 +6,8 @@
 
 #include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/analysis/confounding.hpp"
+#include "lab/analysis/variant_names.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 
@@ -47,24 +49,20 @@ void WriteTable(const std::vector<std::vector<std::string>>& rows, bool textLast
   }
 }
 
-std::optional<std::string> TheOneVariedSetting(const std::vector<VariantSummary>& variants) {
-  std::optional<std::string> varied;
-  for (const Setting& setting : kSettings) {
-    const std::string first = SettingText(variants.front().settings, setting);
-    const bool differs = std::any_of(variants.begin(), variants.end(), [&](const VariantSummary& v) {
-      return SettingText(v.settings, setting) != first;
-    });
-    if (!differs) continue;
-    if (varied) return std::nullopt;
-    varied = std::string(setting.name);
-  }
-  return varied;
+std::string AtGeneration(const ComputationalEffort& effort) {
+  if (!effort.generation) return "-";
+  return std::to_string(*effort.generation) + (effort.atBudgetEnd ? std::string(kAtBudgetEnd) : "");
 }
 
-std::string EffortText(const ComputationalEffort& effort) {
-  if (!effort.effort) return "inf, no run succeeded";
-  return FormatEffort(effort) + " individuals, reached at generation " + std::to_string(*effort.generation) + " (" +
-         std::to_string(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)");
+// Per execution; with the share of executions it stands for when not all record it.
+std::string MedianCpu(const Summary& s) {
+  if (!s.medianCpuSeconds) return "-";
+  std::uint64_t records = 0;
+  for (const auto& [version, count] : s.versions) records += count;
+  return Fixed(*s.medianCpuSeconds, 3) + " s" +
+         (s.executionsWithCpu < records
+              ? " (" + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + ")"
+              : "");
 }
 
 }  // namespace
@@ -78,10 +76,12 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies) {
   if (tallies.empty()) throw LabError("the sweep files hold no run");
   VariantsSummary result;
   std::vector<Shape> settings;
+  for (const auto& entry : tallies) settings.push_back(entry.first);
+  const std::vector<std::string> names = VariantNames(settings);
   for (const auto& [shape, tally] : tallies) {
     VariantSummary v;
     v.settings = shape;
-    v.name = DescribeSettings(shape);
+    v.name = names[result.variants.size()];
     try {
       v.summary = Summarise(tally.tally, tally.seeds);
       v.curve = CumulativeSuccessCurve(tally.tally.firstSuccessAt, tally.tally.runs, shape.generations);
@@ -91,7 +91,6 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies) {
     v.effort = MinimumEffort(v.curve, shape.population);
     if (!tally.generations.fitness.empty()) v.generations = GenerationTable(tally.generations);
     result.variants.push_back(std::move(v));
-    settings.push_back(shape);
   }
   result.baseline = BaselineIndex(settings);
   const Summary& base = result.variants[result.baseline].summary;
@@ -100,7 +99,10 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies) {
     const Summary& s = result.variants[i].summary;
     result.comparisons.push_back({i, CompareRates(s.successfulRuns, s.runs, base.successfulRuns, base.runs)});
   }
-  result.varied = TheOneVariedSetting(result.variants);
+  const std::vector<const Setting*> varied = VariedSettings(settings);
+  if (varied.size() == 1) result.varied = std::string(varied.front()->name);
+  result.shared = SharedSettingsLeftOut(settings);
+  result.confounding = ConfoundingNote(settings);
   return result;
 }
 
@@ -109,44 +111,72 @@ bool ShowsVariants(const VariantsSummary& summary) {
 }
 
 void WriteSingleVariant(const VariantSummary& variant, std::ostream& out) {
-  out << "Settings: " << variant.name << '\n';
-  out << "Computational effort: " << EffortText(variant.effort) << '\n';
+  WriteSummary(variant.summary, out, variant.effort);
+  if (!IsClassic(variant.settings)) out << "Settings: " << variant.name << '\n';
 }
 
-void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, std::ostream& out) {
-  // Of the whole sweep only what means something across variants: a rate
-  // pooled over different settings would not.
-  out << "Executions: " << whole.executions << '\n';
-  out << "Runs: " << whole.runs << '\n';
-  out << "Variants: " << summary.variants.size() << ", in the order of their settings; the baseline is "
-      << summary.variants[summary.baseline].name << '\n';
-  WriteProvenance(whole, out);
-  out << '\n';
-  std::vector<std::vector<std::string>> rows = {{"variant", "executions", "runs", "successful", "rate",
-                                                 "95% Wilson", "first success mean", "median", "effort",
-                                                 "at generation", "seeds"}};
+std::string AtBudgetEndNote() {
+  return std::string(kAtBudgetEnd) +
+         " The effort is least at the end of the generations run, or so near it that one generation more needing one "
+         "run fewer would go below it: the minimum may lie beyond the generations run.";
+}
+
+Rows VariantRows(const VariantsSummary& summary) {
+  Rows rows = {{"variant", "executions", "runs", "successful", "rate", "95% Wilson", "first success mean", "median",
+                "effort", "at generation", "median CPU", "seeds"}};
   for (const VariantSummary& v : summary.variants) {
     const Summary& s = v.summary;
     rows.push_back({v.name, std::to_string(s.executions), std::to_string(s.runs), std::to_string(s.successfulRuns),
                     Fixed(s.pooledRate, 4), Fixed(s.pooledInterval.low, 4) + " to " + Fixed(s.pooledInterval.high, 4),
                     s.meanFirstSuccess ? Fixed(*s.meanFirstSuccess, 2) : "-",
                     s.medianFirstSuccess ? Fixed(*s.medianFirstSuccess, 1) : "-", FormatEffort(v.effort),
-                    v.effort.generation ? std::to_string(*v.effort.generation) : "-", DescribeSpans(s.seeds, 4)});
+                    AtGeneration(v.effort), MedianCpu(s), DescribeSpans(s.seeds, 4)});
   }
-  WriteTable(rows, true, out);
+  return rows;
+}
 
-  out << "\nEach variant against the baseline " << summary.variants[summary.baseline].name
-      << ": difference of the success rates with its 95% Newcombe hybrid interval, and the p-value of the "
-         "two-sided pooled two-proportion test\n";
-  rows = {{"variant", "difference", "95% interval", "p-value"}};
+bool AnyAtBudgetEnd(const VariantsSummary& summary) {
+  return std::any_of(summary.variants.begin(), summary.variants.end(),
+                     [](const VariantSummary& v) { return v.effort.atBudgetEnd; });
+}
+
+std::string ComparisonsHeading(const VariantsSummary& summary) {
+  return "Each variant against the baseline " + summary.variants[summary.baseline].name +
+         ": difference of the success rates with its 95% Newcombe hybrid interval, and the p-value of the "
+         "two-sided pooled two-proportion test";
+}
+
+Rows ComparisonRows(const VariantsSummary& summary) {
+  Rows rows = {{"variant", "difference", "95% interval", "p-value"}};
   for (const VariantComparison& c : summary.comparisons)
     rows.push_back({summary.variants[c.variant].name, Signed(c.rates.difference),
                     Signed(c.rates.interval.low) + " to " + Signed(c.rates.interval.high), PValue(c.rates.pValue)});
-  WriteTable(rows, false, out);
+  return rows;
+}
+
+std::string MultipleComparisonsCaution(const VariantsSummary& summary) {
   const std::size_t tests = summary.comparisons.size();
-  out << "Caution: " << tests << (tests == 1 ? " comparison" : " comparisons")
-      << " with one baseline; at the 5% level one comparison in twenty shows a \"significant\" difference by "
-         "chance alone. Read the intervals, not only the p-values.\n";
+  return "Caution: " + std::to_string(tests) + (tests == 1 ? " comparison" : " comparisons") +
+         " with one baseline; at the 5% level one comparison in twenty shows a \"significant\" difference by "
+         "chance alone. Read the intervals, not only the p-values.";
+}
+
+void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, std::ostream& out) {
+  // Of the whole sweep only what means something across variants: a rate
+  // pooled over different settings, or a CPU time over different work, would not.
+  out << "Executions: " << whole.executions << '\n';
+  out << "Runs: " << whole.runs << '\n';
+  out << "Variants: " << summary.variants.size() << ", in the order of their settings; the baseline is "
+      << summary.variants[summary.baseline].name << '\n';
+  WriteBuilds(whole, out);
+  if (!summary.shared.empty()) out << "Every variant: " << summary.shared << '\n';
+  if (summary.confounding) out << *summary.confounding << '\n';
+  out << '\n';
+  WriteTable(VariantRows(summary), true, out);
+  if (AnyAtBudgetEnd(summary)) out << AtBudgetEndNote() << '\n';
+  out << '\n' << ComparisonsHeading(summary) << '\n';
+  WriteTable(ComparisonRows(summary), false, out);
+  out << MultipleComparisonsCaution(summary) << '\n';
 }
 
 }  // namespace gep::lab

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lab/records/execution_record.hpp"
@@ -35,7 +36,7 @@ const Shape& SettingsOf(const ExecutionRecord& record);
 
 struct VariantSummary {
   Shape settings;
-  std::string name;  // "classic", or its changed settings: "head=5 population=50"
+  std::string name;  // as VariantNames names it
   Summary summary;
   std::vector<CumulativeSuccess> curve;  // P(g) for g = 0..generations-1
   ComputationalEffort effort;
@@ -53,6 +54,10 @@ struct VariantsSummary {
   std::vector<VariantComparison> comparisons;  // every variant but the baseline, in order
   // The one setting whose value differs between the variants, when exactly one does.
   std::optional<std::string> varied;
+  // Settings every variant shares, not classic, that the names leave out.
+  std::string shared;
+  // Why differences between the variants are not of the varied settings alone.
+  std::optional<std::string> confounding;
 };
 
 // Throws LabError when a variant holds no run, or a first success lies beyond
@@ -63,12 +68,25 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies);
 // is summarised per variant.
 bool ShowsVariants(const VariantsSummary& summary);
 
-// The lines after the figures of the whole sweep for a single variant that is
-// not the classic one: its settings and computational effort.
+// The figures of a single variant, its computational effort among them, then
+// its settings when they are not the classic ones.
 void WriteSingleVariant(const VariantSummary& variant, std::ostream& out);
 
 // The figures of two or more variants: totals, one row per variant, the
 // comparisons with the baseline and a caution about testing many of them.
 void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, std::ostream& out);
+
+// The tables and notes of WriteVariantsSummary, for the report to show the
+// same: rows of cells, the header first.
+using Rows = std::vector<std::vector<std::string>>;
+Rows VariantRows(const VariantsSummary& summary);
+Rows ComparisonRows(const VariantsSummary& summary);
+std::string ComparisonsHeading(const VariantsSummary& summary);
+std::string MultipleComparisonsCaution(const VariantsSummary& summary);
+// The "at generation" column marks an effort at the end of the generations
+// run (ComputationalEffort::atBudgetEnd) with kAtBudgetEnd; the note says why.
+inline constexpr std::string_view kAtBudgetEnd = "*";
+bool AnyAtBudgetEnd(const VariantsSummary& summary);
+std::string AtBudgetEndNote();
 
 }  // namespace gep::lab

@@ -81,11 +81,24 @@ ComputationalEffort MinimumEffort(std::span<const CumulativeSuccess> curve, int 
         static_cast<std::uint64_t>(population) * static_cast<std::uint64_t>(point.generation + 1) * *runs;
     if (!best.effort || effort < *best.effort) best = {effort, point.generation, runs};
   }
+  if (best.effort) {
+    const auto last = static_cast<std::uint64_t>(curve.back().generation);
+    const auto at = static_cast<std::uint64_t>(*best.generation);
+    best.atBudgetEnd = at == last || (*best.runsNeeded > 1 && (last + 2) * (*best.runsNeeded - 1) <
+                                                                  (at + 1) * *best.runsNeeded);
+  }
   return best;
 }
 
 std::string FormatEffort(const ComputationalEffort& effort) {
   return effort.effort ? std::to_string(*effort.effort) : "inf";
+}
+
+std::string DescribeEffort(const ComputationalEffort& effort) {
+  if (!effort.effort) return "inf, no run succeeded";
+  return FormatEffort(effort) + " individuals, reached at generation " + std::to_string(*effort.generation) + " (" +
+         std::to_string(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)") +
+         (effort.atBudgetEnd ? "; at the end of the generations run, so the minimum may lie beyond them" : "");
 }
 
 RateComparison CompareRates(std::uint64_t successes1, std::uint64_t trials1, std::uint64_t successes2,

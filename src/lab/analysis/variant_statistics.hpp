@@ -57,16 +57,25 @@ std::optional<std::uint64_t> RunsNeeded(double p);
 
 // min over g of population * (g + 1) * RunsNeeded(P(g)), at the first
 // generation that reaches it; none ("inf") when P is 0 throughout.
+//
+// atBudgetEnd: the minimum may lie beyond the generations run. It falls on
+// the last generation, or so near it that one generation more that needed
+// one run fewer would go below it: population * (last + 2) * (runs - 1) <
+// the effort.
 struct ComputationalEffort {
   std::optional<std::uint64_t> effort;
   std::optional<int> generation;
   std::optional<std::uint64_t> runsNeeded;
+  bool atBudgetEnd = false;
 };
 
 ComputationalEffort MinimumEffort(std::span<const CumulativeSuccess> curve, int population);
 
 // "inf" or the number.
 std::string FormatEffort(const ComputationalEffort& effort);
+// In words: "390 individuals, reached at generation 2 (13 runs)", with what
+// it means when the minimum lies at the end of the generations run.
+std::string DescribeEffort(const ComputationalEffort& effort);
 
 // A variant (1) against the baseline (2): the difference of the success rates
 // p1 - p2 with its 95% Newcombe hybrid score interval, built from the two

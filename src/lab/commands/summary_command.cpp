@@ -99,8 +99,7 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
 
   WarnOfMixedBuilds(summary, *console.err);
   if (perVariant.variants.size() == 1) {
-    WriteSummary(summary, figures);
-    if (showsVariants) WriteSingleVariant(perVariant.variants.front(), figures);
+    WriteSingleVariant(perVariant.variants.front(), figures);
   } else {
     WriteVariantsSummary(summary, perVariant, figures);
   }

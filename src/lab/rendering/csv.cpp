@@ -47,7 +47,8 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
   out << "variant";
   for (const Setting& setting : kSettings) out << ',' << setting.name;
   out << ",baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,"
-         "first_success_mean,first_success_median,effort,effort_generation,effort_runs\n";
+         "first_success_mean,first_success_median,effort,effort_generation,effort_runs,effort_at_budget_end,"
+         "cpu_seconds_median,cpu_executions\n";
   for (std::size_t i = 0; i < summary.variants.size(); ++i) {
     const VariantSummary& v = summary.variants[i];
     const Summary& s = v.summary;
@@ -59,7 +60,9 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
         << (s.meanFirstSuccess ? Number("%.4f", *s.meanFirstSuccess) : "") << ','
         << (s.medianFirstSuccess ? Number("%.1f", *s.medianFirstSuccess) : "") << ',' << FormatEffort(v.effort)
         << ',' << (v.effort.generation ? std::to_string(*v.effort.generation) : "") << ','
-        << (v.effort.runsNeeded ? std::to_string(*v.effort.runsNeeded) : "") << '\n';
+        << (v.effort.runsNeeded ? std::to_string(*v.effort.runsNeeded) : "") << ','
+        << (v.effort.atBudgetEnd ? "true" : "false") << ','
+        << (s.medianCpuSeconds ? Number("%.3f", *s.medianCpuSeconds) : "") << ',' << s.executionsWithCpu << '\n';
   }
 }
 

@@ -21,7 +21,8 @@ void WriteGenerationCsv(std::span<const GenerationRow> table, std::ostream& out)
 // variant,generation,runs,mean,...: the rows of every variant, in variant order.
 void WriteVariantGenerationCsv(const VariantsSummary& summary, std::ostream& out);
 // variant,<every setting>,baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,
-// first_success_mean,first_success_median,effort,effort_generation,effort_runs
+// first_success_mean,first_success_median,effort,effort_generation,effort_runs,effort_at_budget_end,
+// cpu_seconds_median,cpu_executions (the median over the cpu_executions that record it)
 void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out);
 // variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,
 // difference_low,difference_high,z,p_value

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +52,35 @@ void Line(std::ostream& out, double x1, double y1, double x2, double y2, const s
       << "\" " << style << "/>\n";
 }
 
+void Tick(std::ostream& out, const char* axis, double x, double y, const std::string& anchor, const std::string& text,
+          const std::string& extra) {
+  Text(out, x, y, anchor, text, std::string(" class=\"") + axis + "\"" + extra);
+}
+
+std::vector<double> NiceTicks(double highest, int most) {
+  double step = 1;
+  for (double decade = 1; decade <= 1e12; decade *= 10) {
+    for (const double m : {1.0, 2.0, 5.0}) {
+      step = m * decade;
+      if (highest / step <= most) break;
+    }
+    if (highest / step <= most) break;
+  }
+  std::vector<double> ticks;
+  for (double v = 0; v <= highest + 1e-9; v += step) ticks.push_back(v);
+  return ticks;
+}
+
+std::string Grouped(double value) {
+  const std::string digits = std::to_string(static_cast<long long>(std::llround(value)));
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 double NiceTop(double highest) {
   constexpr std::array<double, 7> kTops = {0.05, 0.1, 0.2, 0.25, 0.4, 0.5, 1.0};
   return *std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; });
@@ -73,12 +103,15 @@ constexpr double kFitnessTop = 100, kFitnessBottom = 420, kLowBand = 40;
 constexpr double kBreak = 96;  // 1 to 96 hits all score 1, so values below this are 0 or 1
 // Bottom panel: share solved.
 constexpr double kSolvedTop = 455, kSolvedBottom = 625;
-constexpr const char* kBandColour = "#9ecae1";
-constexpr const char* kMedianColour = "#08519c";
 constexpr const char* kMeanColour = "#333333";
-constexpr const char* kSolvedColour = "#d95f02";
-constexpr const char* kSolvedBandColour = "#fdd0a2";
 constexpr const char* kGridColour = "#e4e4e4";
+
+// The variant's colour for the median and the solved share, tints of it for their bands.
+struct Colours {
+  std::string line, quartiles, solvedBand;
+};
+
+Colours ColoursOf(const std::string& colour) { return {colour, Tint(colour, 0.6), Tint(colour, 0.75)}; }
 
 // Generation g is drawn at the middle of a cell from g - 0.5 to g + 0.5, so
 // that the steps of the solved share have the same width at both ends.
@@ -101,13 +134,14 @@ struct SolvedScale {
   }
 };
 
-SolvedScale SolvedScaleOf(std::span<const GenerationRow> table) {
+SolvedScale SolvedScaleOf(std::span<const GenerationRow> table, const ConvergenceStyle& style) {
+  if (style.solvedTop) return {*style.solvedTop};
   double highest = 0;
   for (const GenerationRow& row : table) highest = std::max(highest, row.solvedInterval.high);
   return {svg::NiceTop(highest)};
 }
 
-std::string Stroke(const char* colour, double width, const std::string& extra = "") {
+std::string Stroke(const std::string& colour, double width, const std::string& extra = "") {
   return std::string("stroke=\"") + colour + "\" stroke-width=\"" + Label(width) + "\"" + extra;
 }
 
@@ -120,18 +154,6 @@ void Shape(std::ostream& out, const char* element, const char* name, const std::
   for (std::size_t i = 0; i < points.size(); ++i)
     out << (i == 0 ? "" : " ") << Num(points[i][0]) << ',' << Num(points[i][1]);
   out << "\"/>\n";
-}
-
-// A line through every generation; a lone generation spans its cell, so that it shows.
-template <class Value>
-std::vector<Point> Through(std::span<const GenerationRow> table, const GenerationScale& x, Value y) {
-  std::vector<Point> points;
-  if (table.size() == 1) {
-    const GenerationRow& row = table.front();
-    return {{x(row.generation - 0.5), y(row)}, {x(row.generation + 0.5), y(row)}};
-  }
-  for (const GenerationRow& row : table) points.push_back({x(row.generation), y(row)});
-  return points;
 }
 
 // A step curve: each generation's value held across its cell.
@@ -151,12 +173,13 @@ std::vector<Point> Band(std::vector<Point> upper, const std::vector<Point>& lowe
   return upper;
 }
 
-void LegendSwatch(std::ostream& out, double x, double y, const char* colour) {
+void LegendSwatch(std::ostream& out, double x, double y, const std::string& colour) {
   out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 11) << "\" width=\"28\" height=\"14\" fill=\"" << colour
       << "\"/>\n";
 }
 
-void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x) {
+void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x,
+                  const Colours& colours) {
   // Grid and ticks: every 4 hits above the break, 0 and the break below it.
   for (double v = 100; v <= kMaxFitness; v += 4) {
     Line(out, kLeft, FitnessY(v), kRight, FitnessY(v), std::string("stroke=\"") + kGridColour + "\"");
@@ -173,13 +196,13 @@ void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const
     const auto q1 = [](const GenerationRow& r) { return FitnessY(r.q1); };
     const auto q3 = [](const GenerationRow& r) { return FitnessY(r.q3); };
     // The outline keeps a band of zero height (equal quartiles) visible.
-    Shape(out, "polygon", "quartiles", Band(Through(table, x, q3), Through(table, x, q1)),
-          std::string("fill=\"") + kBandColour + "\" fill-opacity=\"0.8\" stroke=\"" + kBandColour +
-              "\" stroke-width=\"1.5\" stroke-linejoin=\"round\"");
-    Shape(out, "polyline", "mean", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.mean); }),
-          "fill=\"none\" " + Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
-    Shape(out, "polyline", "median", Through(table, x, [](const GenerationRow& r) { return FitnessY(r.median); }),
-          "fill=\"none\" " + Stroke(kMedianColour, 2.5, " stroke-linejoin=\"round\""));
+    Shape(out, "polygon", "quartiles", Band(Steps(table, x, q3), Steps(table, x, q1)),
+          std::string("fill=\"") + colours.quartiles + "\" fill-opacity=\"0.8\" stroke=\"" + colours.quartiles +
+              "\" stroke-width=\"1.5\" stroke-linejoin=\"miter\"");
+    Shape(out, "polyline", "mean", Steps(table, x, [](const GenerationRow& r) { return FitnessY(r.mean); }),
+          std::string("fill=\"none\" ") + Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
+    Shape(out, "polyline", "median", Steps(table, x, [](const GenerationRow& r) { return FitnessY(r.median); }),
+          std::string("fill=\"none\" ") + Stroke(colours.line, 2.5, " stroke-linejoin=\"miter\""));
   }
 
   // The left axis, broken where its scale changes.
@@ -194,30 +217,30 @@ void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const
   // Legend, above the panel.
   const double y = kFitnessTop - 14;
   double lx = kLeft;
-  Line(out, lx, y - 4, lx + 28, y - 4, Stroke(kMedianColour, 2.5));
+  Line(out, lx, y - 4, lx + 28, y - 4, Stroke(colours.line, 2.5));
   Text(out, lx + 34, y, "start", "Median");
   lx += 100;
-  LegendSwatch(out, lx, y, kBandColour);
+  LegendSwatch(out, lx, y, colours.quartiles);
   Text(out, lx + 34, y, "start", "Quartiles (middle half of the runs)");
   lx += 290;
   Line(out, lx, y - 4, lx + 28, y - 4, Stroke(kMeanColour, 1.5, " stroke-dasharray=\"6 4\""));
   Text(out, lx + 34, y, "start", "Mean (pulled down by runs at fitness 0 or 1, see note)");
 }
 
-void SolvedPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x) {
-  const SolvedScale y = SolvedScaleOf(table);
+void SolvedPanel(std::ostream& out, std::span<const GenerationRow> table, const GenerationScale& x,
+                 const SolvedScale& y, const Colours& colours) {
   for (int i = 0; i <= 5; ++i) {
     const double share = y.top * i / 5.0;
     if (i > 0) Line(out, kLeft, y(share), kRight, y(share), std::string("stroke=\"") + kGridColour + "\"");
-    Text(out, kLeft - 8, y(share) + 4, "end", Label(share * 100.0));
+    svg::Tick(out, "y-tick", kLeft - 8, y(share) + 4, "end", Label(share * 100.0));
   }
   if (!table.empty()) {
     Shape(out, "polygon", "solved-interval",
           Band(Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.high); }),
                Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedInterval.low); })),
-          std::string("fill=\"") + kSolvedBandColour + "\" stroke=\"none\"");
+          std::string("fill=\"") + colours.solvedBand + "\" stroke=\"none\"");
     Shape(out, "polyline", "solved", Steps(table, x, [&](const GenerationRow& r) { return y(r.solvedShare); }),
-          "fill=\"none\" " + Stroke(kSolvedColour, 2.5, " stroke-linejoin=\"miter\""));
+          std::string("fill=\"none\" ") + Stroke(colours.line, 2.5, " stroke-linejoin=\"miter\""));
   }
   Line(out, kLeft, kSolvedTop, kLeft, kSolvedBottom, "stroke=\"black\"");
   Line(out, kLeft, kSolvedBottom, kRight, kSolvedBottom, "stroke=\"black\"");
@@ -228,22 +251,23 @@ void SolvedPanel(std::ostream& out, std::span<const GenerationRow> table, const 
   out << "<rect x=\"" << Num(kLeft + 8) << "\" y=\"" << Num(kSolvedTop + 6) << "\" width=\"440\" height=\"26\" "
       << "fill=\"white\" fill-opacity=\"0.85\"/>\n";
   const double ly = kSolvedTop + 24;
-  Line(out, kLeft + 16, ly - 4, kLeft + 44, ly - 4, Stroke(kSolvedColour, 2.5));
+  Line(out, kLeft + 16, ly - 4, kLeft + 44, ly - 4, Stroke(colours.line, 2.5));
   Text(out, kLeft + 50, ly, "start", "Runs solved by that generation");
-  LegendSwatch(out, kLeft + 270, ly, kSolvedBandColour);
+  LegendSwatch(out, kLeft + 270, ly, colours.solvedBand);
   Text(out, kLeft + 304, ly, "start", "95% Wilson interval");
 }
 
 }  // namespace
 
 void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t executions, std::string_view seeds,
-                         std::ostream& out) {
-  const GenerationScale x{table.empty() ? 0 : std::max(0, table.back().generation)};
+                         std::ostream& out, const ConvergenceStyle& style) {
+  const GenerationScale x{style.lastGeneration.value_or(table.empty() ? 0 : std::max(0, table.back().generation))};
+  const Colours colours = ColoursOf(style.colour);
   const std::uint64_t runs = table.empty() ? 0 : table.front().runs;
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\"" << kHeight
-      << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight << "\" font-family=\"sans-serif\" font-size=\"13\">\n"
+      << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight << "\" class=\"convergence\" font-family=\"sans-serif\" font-size=\"13\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(out, kWidth / 2, 28, "middle", "Best fitness and runs solved per generation", " font-size=\"18\"");
   std::string subtitle = Count(executions, "execution", "executions");
@@ -257,10 +281,10 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
     Line(out, x(g), kSolvedTop, x(g), kSolvedBottom, std::string("stroke=\"") + kGridColour + "\"");
     Line(out, x(g), kFitnessBottom, x(g), kFitnessBottom + 5, "stroke=\"black\"");
     Line(out, x(g), kSolvedBottom, x(g), kSolvedBottom + 5, "stroke=\"black\"");
-    Text(out, x(g), kSolvedBottom + 20, "middle", std::to_string(g));
+    svg::Tick(out, "x-tick", x(g), kSolvedBottom + 20, "middle", std::to_string(g));
   }
-  FitnessPanel(out, table, x);
-  SolvedPanel(out, table, x);
+  FitnessPanel(out, table, x, colours);
+  SolvedPanel(out, table, x, SolvedScaleOf(table, style), colours);
   Text(out, (kLeft + kRight) / 2, kSolvedBottom + 42, "middle", "Generation");
 
   // Why the mean leaves the band: the scoring, not the data, puts a floor under it.

@@ -1,0 +1,69 @@
+#include "lab/analysis/confounding.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "gep.hpp"
+#include "lab/analysis/variant_names.hpp"
+#include "lab/settings/settings_codec.hpp"
+
+namespace gep::lab {
+namespace {
+
+// Words one blank apart.
+void Append(std::string& text, const std::string& word) {
+  if (!text.empty()) text += ' ';
+  text += word;
+}
+
+}  // namespace
+namespace {
+
+bool Varies(const std::vector<const Setting*>& varied, std::string_view name) {
+  return std::any_of(varied.begin(), varied.end(), [&](const Setting* s) { return s->name == name; });
+}
+
+double MutationsPerPosition(const Shape& shape) {
+  return static_cast<double>(shape.mutations) / (static_cast<double>(shape.population) * GeneLength(shape.head));
+}
+
+std::string Rate(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
+  const std::vector<const Setting*> varied = VariedSettings(shapes);
+  const bool population = Varies(varied, "population");
+  const bool head = Varies(varied, "head");
+  if (!population && !head) return std::nullopt;
+  // The head changes the positions a mutation falls among; the population
+  // also the individuals transposition and recombination pick from.
+  std::vector<std::string_view> operators = {"mutations"};
+  if (population) operators.insert(operators.end(), {"is_transpositions", "root_transpositions", "recombinations"});
+  std::string fixed;
+  for (const std::string_view name : operators)
+    if (!Varies(varied, name) && SettingText(shapes.front(), *FindSetting(name)) != "0")
+      Append(fixed, Assignment(shapes.front(), *FindSetting(name)));
+  if (fixed.empty()) return std::nullopt;
+
+  const std::string changes = population && head ? "population and head vary" : population ? "population varies" : "head varies";
+  std::string line = "Confounded: the " + changes + " while the operator counts per generation stay fixed (" + fixed +
+                     "), so the operator rates change with " + (population && head ? "them" : "it");
+  if (!Varies(varied, "mutations") && shapes.front().mutations > 0) {
+    double low = MutationsPerPosition(shapes.front()), high = low;
+    for (const Shape& shape : shapes) {
+      low = std::min(low, MutationsPerPosition(shape));
+      high = std::max(high, MutationsPerPosition(shape));
+    }
+    line += ": from " + Rate(low) + " to " + Rate(high) + " mutations per position";
+  }
+  return line + "; a difference between the variants is not one of the " +
+         (population && head ? "population and head" : population ? "population" : "head") + " alone.";
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,59 @@
+#include "lab/analysis/variant_names.hpp"
+
+#include <algorithm>
+
+#include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
+
+namespace gep::lab {
+namespace {
+
+// Words one blank apart.
+void Append(std::string& text, const std::string& word) {
+  if (!text.empty()) text += ' ';
+  text += word;
+}
+
+}  // namespace
+
+std::vector<const Setting*> VariedSettings(std::span<const Shape> shapes) {
+  std::vector<const Setting*> varied;
+  if (shapes.empty()) return varied;
+  for (const Setting& setting : kSettings) {
+    const std::string first = SettingText(shapes.front(), setting);
+    if (std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return SettingText(s, setting) != first; }))
+      varied.push_back(&setting);
+  }
+  return varied;
+}
+
+std::vector<std::string> VariantNames(std::span<const Shape> shapes) {
+  const std::vector<const Setting*> varied = VariedSettings(shapes);
+  std::vector<std::string> names;
+  for (const Shape& shape : shapes) {
+    if (IsClassic(shape) || varied.size() < 2) {
+      names.push_back(DescribeSettings(shape));
+      continue;
+    }
+    std::string name;
+    for (const Setting* setting : varied) Append(name, Assignment(shape, *setting));
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string SharedSettingsLeftOut(std::span<const Shape> shapes) {
+  const std::vector<const Setting*> varied = VariedSettings(shapes);
+  if (varied.size() < 2) return "";
+  // A shared setting has the first shape's value everywhere.
+  const Shape classic;
+  std::string shared;
+  for (const Setting& setting : kSettings) {
+    if (std::find(varied.begin(), varied.end(), &setting) != varied.end()) continue;
+    if (SettingText(shapes.front(), setting) != SettingText(classic, setting))
+      Append(shared, Assignment(shapes.front(), setting));
+  }
+  return shared;
+}
+
+}  // namespace gep::lab
