@@ -19,26 +19,25 @@
 #include "lab/records/sweep_files.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/summary_variants.hpp"
+#include "lab/rendering/summary_chart.hpp"
 #include "lab/rendering/svg_chart.hpp"
+#include "lab/rendering/variant_looks.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
 
-// What the report keeps of one set of settings: tallies, not records, so that
-// memory does not grow with the executions.
-struct Variant {
-  Shape settings;        // the classic ones for records that name none, as summary counts them
-  bool named = false;    // whether any of its records names its settings
-  SummaryTally tally;
-  GenerationTally generations;
-  SeedCoverage seeds;
+// What the report keeps besides the tallies summary keeps of each set of
+// settings, in memory that does not grow with the executions.
+struct VariantExtras {
+  bool named = false;  // whether any of its records names its settings
   std::optional<ExecutionRecord> winner;  // the solved execution of the lowest seed
 };
 
 struct Study {
-  std::vector<Variant> variants;
+  VariantTallies tallies;  // by settings, as summary groups them
+  std::map<Shape, VariantExtras> extras;
   std::vector<std::pair<std::string, std::uint64_t>> builds;  // version and executions, as first seen
   ShardSet shards;
   std::uint64_t executions = 0;
@@ -67,30 +66,28 @@ void CountCost(const ExecutionRecord& record, Study& study) {
   }
 }
 
-// Every record of every file, tallied by its settings in the order they are
-// first seen. The settings are those the record reader read, grouped as
-// summary groups them: a record that names none ran the classic ones. A seed
-// counts once per set of settings; inputs may share agreeing records.
+// Every record of every file, tallied by its settings as summary tallies
+// them: a record that names none ran the classic ones. A seed counts once
+// per set of settings; inputs may share agreeing records.
 Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInput, std::ostream& notes) {
   Study study;
   Overlaps overlaps;
-  std::map<Shape, std::size_t> variantOf;
   ReadSweepLines(
       paths,
       [&](const SweepLine& line) {
         const Shape& settings = SettingsOf(line.record);
-        const auto [found, added] = variantOf.emplace(settings, study.variants.size());
-        if (added) study.variants.push_back(Variant{settings, false, {}, {}, {}, std::nullopt});
-        Variant& v = study.variants[found->second];
+        VariantTally& v = study.tallies[settings];
         if (const auto before = v.seeds.Add(line.record.seed, line.place)) {
           AcceptRepeat(overlaps, line, *before, paths, standardInput,
                        IsClassic(settings) ? "classic" : DescribeSettings(settings));
           return;
         }
-        v.named |= line.record.settings.has_value();
+        VariantExtras& extras = study.extras[settings];
+        extras.named |= line.record.settings.has_value();
         AddExecution(v.tally, line.record);
         AddGenerations(v.generations, line.record);
-        if (line.record.firstWinner && (!v.winner || line.record.seed < v.winner->seed)) v.winner = line.record;
+        if (line.record.firstWinner && (!extras.winner || line.record.seed < extras.winner->seed))
+          extras.winner = line.record;
         CountCost(line.record, study);
         ++study.executions;
       },
@@ -123,25 +120,8 @@ std::string Duration(double seconds) {
 
 std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
 
-// The settings whose values differ between variants name them.
-std::vector<std::string> VariedSettings(const std::vector<Variant>& variants) {
-  std::vector<std::string> varied;
-  for (const Setting& setting : kSettings) {
-    const std::string first = SettingText(variants.front().settings, setting);
-    if (std::any_of(variants.begin(), variants.end(),
-                    [&](const Variant& v) { return SettingText(v.settings, setting) != first; }))
-      varied.emplace_back(setting.name);
-  }
-  return varied;
-}
-
-std::string VariantTitle(const Variant& v, const std::vector<std::string>& varied) {
-  std::string title;
-  for (const std::string& name : varied) title += (title.empty() ? "" : ", ") + Assignment(v.settings, *FindSetting(name));
-  return title.empty() ? "All executions" : title;
-}
-
-std::vector<Fact> SummaryFacts(const Summary& s) {
+std::vector<Fact> SummaryFacts(const VariantSummary& v) {
+  const Summary& s = v.summary;
   std::vector<Fact> facts = {
       {"Executions", std::to_string(s.executions)},
       {"Runs", std::to_string(s.runs)},
@@ -156,6 +136,16 @@ std::vector<Fact> SummaryFacts(const Summary& s) {
                                                         Fixed(*s.medianFirstSuccess, 1)});
   else
     facts.push_back({"Generation of first success", "none, no run succeeded"});
+  facts.push_back({"Computational effort", DescribeEffort(v.effort)});
+  std::string cpu = CpuPerExecution(s);
+  if (s.medianCpuSeconds) {
+    std::uint64_t records = 0;
+    for (const auto& [version, count] : s.versions) records += count;
+    cpu = "median " + cpu;
+    if (s.executionsWithCpu < records)
+      cpu += " (recorded for " + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + " executions)";
+  }
+  facts.push_back({"CPU time per execution", cpu});
   return facts;
 }
 
@@ -169,19 +159,51 @@ TextTable GenerationFacts(const std::vector<GenerationRow>& table) {
   return out;
 }
 
-std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t executions, const std::string& seeds) {
-  std::ostringstream svg;
-  WriteConvergenceSvg(table, executions, seeds, svg);
-  std::string text = svg.str();
+// An SVG file's text as an element of the page.
+std::string Inline(std::string text) {
   if (text.starts_with("<?xml")) text.erase(0, text.find("?>") + 2);
   return text.erase(0, text.find_first_not_of("\r\n"));
 }
 
+std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t executions, const std::string& seeds,
+                     const ConvergenceStyle& style) {
+  std::ostringstream svg;
+  WriteConvergenceSvg(table, executions, seeds, svg, style);
+  return Inline(svg.str());
+}
+
+TextTable TableOf(const Rows& rows) {
+  TextTable table;
+  if (rows.empty()) return table;
+  table.header = rows.front();
+  table.rows.assign(rows.begin() + 1, rows.end());
+  return table;
+}
+
+ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executions) {
+  ComparisonView view;
+  view.notes.push_back("The baseline is " + summary.variants[summary.baseline].name +
+                       "; the variants are listed in the order of their settings.");
+  if (!summary.shared.empty()) view.notes.push_back("Every variant: " + summary.shared + ".");
+  if (summary.confounding) view.notes.push_back(*summary.confounding);
+  view.variants = TableOf(VariantRows(summary));
+  if (AnyAtBudgetEnd(summary)) view.variantNotes.push_back(AtBudgetEndNote());
+  view.variantNotes.push_back("Effort: the fitness evaluations (individuals processed) needed to solve a run with "
+                              "probability 99%, by restarting runs of that many generations. Median CPU: per "
+                              "execution of the variant.");
+  view.heading = ComparisonsHeading(summary);
+  view.comparisons = TableOf(ComparisonRows(summary));
+  view.caution = MultipleComparisonsCaution(summary);
+  std::ostringstream svg;
+  WriteVariantsSvg(summary, executions, svg);
+  view.chartSvg = Inline(svg.str());
+  return view;
+}
+
 // The winner drawn by its variant's head and named by its variant's symbols.
-std::optional<WinnerView> FirstWinner(const Variant& v) {
+std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v) {
   if (!v.winner) return std::nullopt;
   const Winner& w = *v.winner->firstWinner;
-  const Shape& shape = v.settings;
   const std::string_view alphabet = shape.Alphabet();
   const auto functions = static_cast<std::size_t>(shape.functionCount);
   try {
@@ -207,15 +229,16 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
   for (const std::string& path : inputs) files += (files.empty() ? "" : ", ") + path;
   std::vector<Fact> facts = {{inputs.size() == 1 ? "Input" : "Inputs", files},
                              {"Executions", std::to_string(study.executions)}};
-  if (study.variants.size() > 1) facts.push_back({"Variants", std::to_string(study.variants.size())});
-  const auto sameSeeds = [&](const Variant& v) {
-    const std::vector<SeedSpan> mine = v.seeds.Spans();
-    const std::vector<SeedSpan> first = study.variants.front().seeds.Spans();
+  if (study.tallies.size() > 1) facts.push_back({"Variants", std::to_string(study.tallies.size())});
+  const SeedCoverage& firstSeeds = study.tallies.begin()->second.seeds;
+  const auto sameSeeds = [&](const auto& entry) {
+    const std::vector<SeedSpan> mine = entry.second.seeds.Spans();
+    const std::vector<SeedSpan> first = firstSeeds.Spans();
     return std::equal(mine.begin(), mine.end(), first.begin(), first.end(),
                       [](const SeedSpan& a, const SeedSpan& b) { return a.first == b.first && a.last == b.last; });
   };
-  facts.push_back({"Seeds", std::all_of(study.variants.begin(), study.variants.end(), sameSeeds)
-                                ? SeedRanges(study.variants.front().seeds) + (study.variants.size() > 1 ? ", for every variant" : "")
+  facts.push_back({"Seeds", std::all_of(study.tallies.begin(), study.tallies.end(), sameSeeds)
+                                ? SeedRanges(firstSeeds) + (study.tallies.size() > 1 ? ", for every variant" : "")
                                 : "differ between variants; see each variant"});
   if (!study.shards.Empty()) {
     const std::string missing = study.shards.Missing();
@@ -246,29 +269,39 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
 StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inputs) {
   StudyView view;
   view.run = RunFacts(study, inputs);
-  const std::vector<std::string> varied = VariedSettings(study.variants);
-  view.overview.header = {"variant", "executions", "runs", "success rate", "95% Wilson interval",
-                          "first success, mean generation"};
-  for (std::size_t i = 0; i < study.variants.size(); ++i) {
-    const Variant& v = study.variants[i];
-    const Summary summary = Summarise(v.tally, v.seeds);
-    const std::vector<GenerationRow> table = GenerationTable(v.generations);
+  const VariantsSummary summary = SummariseVariants(study.tallies);
+  const std::vector<Look> looks = VariantLooks(summary);
+  if (summary.variants.size() > 1) view.comparison = Comparison(summary, study.executions);
+
+  // Every variant's chart on the same axes, so that the panels compare at a glance.
+  ConvergenceStyle style;
+  double highest = 0;
+  int last = 0;
+  for (const VariantSummary& v : summary.variants) {
+    last = std::max(last, v.settings.generations - 1);
+    for (const GenerationRow& row : v.generations) highest = std::max(highest, row.solvedInterval.high);
+  }
+  style.lastGeneration = last;
+  style.solvedTop = svg::NiceTop(highest);
+
+  for (std::size_t i = 0; i < summary.variants.size(); ++i) {
+    const VariantSummary& v = summary.variants[i];
+    const VariantExtras& extras = study.extras.at(v.settings);
     VariantView variant;
-    variant.title = VariantTitle(v, varied);
-    variant.settings.push_back({"Seeds", SeedRanges(v.seeds)});
-    if (v.named)
+    variant.title = summary.variants.size() == 1 ? "All executions"
+                                                 : v.name + (i == summary.baseline ? " (baseline)" : "");
+    variant.colour = looks[i].colour;
+    variant.settings.push_back({"Seeds", SeedRanges(study.tallies.at(v.settings).seeds)});
+    if (extras.named)
       for (const Setting& setting : kSettings)
         variant.settings.push_back({std::string(setting.name), SettingText(v.settings, setting)});
     else
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
-    variant.figures = SummaryFacts(summary);
-    variant.generations = GenerationFacts(table);
-    variant.chartSvg = ChartSvg(table, summary.executions, DescribeSpans(summary.seeds, 4));
-    variant.winner = FirstWinner(v);
-    view.overview.rows.push_back({std::to_string(i + 1) + ": " + variant.title, std::to_string(summary.executions),
-                                  std::to_string(summary.runs), Fixed(summary.pooledRate, 4),
-                                  Fixed(summary.pooledInterval.low, 4) + " to " + Fixed(summary.pooledInterval.high, 4),
-                                  summary.meanFirstSuccess ? Fixed(*summary.meanFirstSuccess, 2) : "none"});
+    variant.figures = SummaryFacts(v);
+    variant.generations = GenerationFacts(v.generations);
+    style.colour = looks[i].colour;
+    variant.chartSvg = ChartSvg(v.generations, v.summary.executions, DescribeSpans(v.summary.seeds, 4), style);
+    variant.winner = FirstWinner(v.settings, extras);
     view.variants.push_back(std::move(variant));
   }
   return view;

@@ -25,6 +25,10 @@ table.numbers td:first-child, table.numbers th:first-child { text-align: left; }
 figure { margin: 0.5em 0 1em; }
 figure.chart { overflow-x: auto; }
 figure.chart svg { display: block; max-width: 100%; min-width: 640px; height: auto; }
+.table-scroll { overflow-x: auto; max-width: 100%; }
+p.note { color: #333; margin: 0.3em 0 0.6em; }
+p.caution { color: #6b4e00; background: #fff8e1; border-left: 3px solid #e6b800; padding: 4px 10px; }
+.swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em; border-radius: 2px; }
 details { margin: 0.5em 0 1em; }
 details > summary { cursor: pointer; color: #0b5cad; }
 .winner { display: flex; flex-wrap: wrap; gap: 16px 36px; align-items: flex-start; }
@@ -53,7 +57,7 @@ void Facts(std::ostream& out, const std::vector<Fact>& facts, std::string_view c
 }
 
 void Table(std::ostream& out, const TextTable& table, std::string_view cls) {
-  out << "<table class=\"numbers " << cls << "\">\n<thead><tr>";
+  out << "<div class=\"table-scroll\">\n<table class=\"numbers " << cls << "\">\n<thead><tr>";
   for (const std::string& h : table.header) out << "<th scope=\"col\">" << EscapeHtml(h) << "</th>";
   out << "</tr></thead>\n<tbody>\n";
   for (const auto& row : table.rows) {
@@ -61,7 +65,28 @@ void Table(std::ostream& out, const TextTable& table, std::string_view cls) {
     for (const std::string& cell : row) out << "<td>" << EscapeHtml(cell) << "</td>";
     out << "</tr>\n";
   }
-  out << "</tbody>\n</table>\n";
+  out << "</tbody>\n</table>\n</div>\n";
+}
+
+// A colour from the chart code, checked to be one, since it goes into a style.
+bool IsColour(std::string_view colour) {
+  return colour.size() == 7 && colour.front() == '#' &&
+         colour.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
+}
+
+void Comparison(std::ostream& out, const ComparisonView& c) {
+  out << "<section id=\"comparison\">\n<h2>Variants compared</h2>\n";
+  for (const std::string& note : c.notes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
+  Table(out, c.variants, "variants");
+  for (const std::string& note : c.variantNotes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
+  out << "<h3>Against the baseline</h3>\n<p>" << EscapeHtml(c.heading) << ".</p>\n";
+  Table(out, c.comparisons, "comparisons");
+  out << "<p class=\"caution\">" << EscapeHtml(c.caution) << "</p>\n";
+  out << "<h3>Runs solved, by generation and by fitness evaluations</h3>\n"
+      << "<p>On the left the variants are compared generation by generation; on the right by the fitness "
+         "evaluations spent, population \u00d7 (generation + 1). A larger population solves more runs per "
+         "generation but spends more evaluations on each, which the effort in the table above weighs.</p>\n"
+      << "<figure class=\"chart comparison\">\n" << c.chartSvg << "</figure>\n</section>\n";
 }
 
 void LegendEntry(std::ostream& out, std::string_view fill, std::string_view stroke, std::string_view dash,
@@ -118,6 +143,7 @@ void Winner(std::ostream& out, const WinnerView& w) {
 
 void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::size_t count) {
   out << "<section class=\"variant\" id=\"variant-" << index + 1 << "\">\n<h2>";
+  if (IsColour(v.colour)) out << "<span class=\"swatch\" style=\"background:" << v.colour << "\"></span>";
   if (count > 1) out << "Variant " << index + 1 << " of " << count << ": ";
   out << EscapeHtml(v.title) << "</h2>\n";
   Facts(out, v.settings, "settings");
@@ -176,11 +202,7 @@ void WriteHtmlReport(const StudyView& study, std::ostream& out) {
   out << "<section id=\"run\">\n<h2>What was run</h2>\n";
   Facts(out, study.run, "run");
   out << "</section>\n";
-  if (study.variants.size() > 1) {
-    out << "<section id=\"overview\">\n<h2>Variants side by side</h2>\n";
-    Table(out, study.overview, "overview");
-    out << "</section>\n";
-  }
+  if (study.comparison) Comparison(out, *study.comparison);
   for (std::size_t i = 0; i < study.variants.size(); ++i) Variant(out, study.variants[i], i, study.variants.size());
   out << "</main>\n</body>\n</html>\n";
 }
