@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "lab/commands/settings_help.hpp"
 #include "lab/commands/sub_command.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/running/replay.hpp"
@@ -45,6 +46,7 @@ SubCommand AddReplayCommand(CLI::App& app, const LabConsole& console) {
       ->allow_extra_args(false);
   // Taken, out of the help, only to be refused with a message that says why.
   replay->add_option("--vary", given->varies)->allow_extra_args(false)->group("");
+  replay->footer(SettingsHelp());
   return {replay, [replay, given, &console] {
             ReplayOptions options;
             options.seed = ParseSeed(given->seed);

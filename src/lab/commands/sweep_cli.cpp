@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "lab/commands/settings_help.hpp"
 #include "lab/commands/sub_command.hpp"
 #include "lab/commands/sweep_command.hpp"
 #include "lab/common/lab_error.hpp"
@@ -54,12 +55,15 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
       ->type_name("FILE");
   sweep->add_option("--shard", given->shards,
                     "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
-      ->type_name("K/N");
+      ->type_name("K/N")
+      ->expected(1)  // shown as taking one; a second is refused below, with a message that says why
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   sweep->add_flag("--resume", given->resume,
                   "Keep every record FILE and the partial files an interrupted sweep left beside it hold; run only the "
-                  "missing executions and write them all to FILE");
+                  "missing executions and write them all to FILE; needs --output FILE");
   sweep->add_flag("--replace", given->replace,
                   "Write a new sweep over FILE although it already holds records (refused without it or --resume)");
+  sweep->footer(SettingsHelp());
   return {sweep, [sweep, given, &console, program = std::move(program)] {
             SweepOptions options;
             options.seeds = ParseSeedRange(given->seeds);

@@ -149,14 +149,16 @@ TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
             "Executions: 4\n"
             "Runs: 20\n"
             "Variants: 2, in the order of their settings; the baseline is classic\n"
-            "CPU time per execution: not recorded\n"
+            "Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
+            "is_transpositions=10 root_transpositions=10), so the operator rates change with it: from 0.0435 to "
+            "0.4348 mutations per position; a difference between the variants is not one of the population alone.\n"
             "\n"
             "variant                                               executions  runs  successful    rate        95% "
-            "Wilson  first success mean  median  effort  at generation  seeds\n"
+            "Wilson  first success mean  median  effort  at generation  median CPU  seeds\n"
             "runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
-            "0.6873                2.25     2.0     390              2  1-2\n"
+            "0.6873                2.25     2.0     390              2           -  1-2\n"
             "classic                                                        2    10           1  0.1000  0.0179 to "
-            "0.4042                3.00     3.0   17600              3  1-2\n"
+            "0.4042                3.00     3.0   17600              3           -  1-2\n"
             "\n"
             "Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
             "interval, and the p-value of the two-sided pooled two-proportion test\n"
@@ -219,9 +221,9 @@ TEST_F(SummaryVariantsTest, OneVariantOtherThanTheClassicAddsItsSettingsAndEffor
   const auto records = Interleaved();
   const Output result = Summary({Write("small.jsonl", Lines({records[0], records[2]}))}, "small");
   EXPECT_TRUE(result.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 4\n")) << result.out;
-  EXPECT_TRUE(result.out.ends_with("CPU time per execution: not recorded\n"
-                                   "Settings: runs=5 generations=5 population=10 recombinations=10\n"
-                                   "Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"))
+  EXPECT_TRUE(result.out.ends_with("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
+                                   "CPU time per execution: not recorded\n"
+                                   "Settings: runs=5 generations=5 population=10 recombinations=10\n"))
       << result.out;
   // Its tables name it; the chart stays that of one sweep.
   EXPECT_EQ(ParseCsv(result.variants).size(), 2u);
@@ -288,7 +290,7 @@ TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {
   const auto row = result.out.find("\nhead=5 ");
   ASSERT_NE(row, std::string::npos) << result.out;
   const std::string line = result.out.substr(row + 1, result.out.find('\n', row + 1) - row - 1);
-  EXPECT_NE(line.find("  -       -     inf              -  1"), std::string::npos) << line;
+  EXPECT_NE(line.find("  -       -     inf              -           -  1"), std::string::npos) << line;
 }
 
 TEST_F(SummaryVariantsTest, TablesGoToOneStreamOneAfterTheOther) {
@@ -319,11 +321,13 @@ TEST_F(SummaryVariantsTest, AFileBesideTheTableThatIsAnInputIsRefusedBeforeReadi
 }
 
 TEST_F(SummaryVariantsTest, TheChartHasOneCurvePerVariantAndRatesOnlyWhenOneSettingVaries) {
-  // Four settings differ between the small variant and the classic one.
+  // Four settings differ between the small variant and the classic one; each
+  // has its curve by generation and by evaluations.
   const std::string two = Summary({Write("two.jsonl", Lines(Interleaved()))}, "two").svg;
   const auto twoTexts = test_xml::CheckWellFormed(two);
-  EXPECT_EQ(Count(two, "class=\"variant-curve\""), 2u);
-  EXPECT_EQ(Count(two, "class=\"variant-band\""), 2u);
+  EXPECT_EQ(Count(two, "class=\"variant-curve\""), 4u);
+  EXPECT_EQ(Count(two, "class=\"variant-band\""), 4u);
+  EXPECT_EQ(Count(two, "small-multiples"), 0u);
   EXPECT_EQ(Count(two, "class=\"rate\""), 0u);
   EXPECT_NE(std::find(twoTexts.begin(), twoTexts.end(), "classic (baseline)"), twoTexts.end());
 
@@ -333,8 +337,12 @@ TEST_F(SummaryVariantsTest, TheChartHasOneCurvePerVariantAndRatesOnlyWhenOneSett
     heads.push_back(Execution(1, Head(head), {head % 3 == 0 ? std::optional<int>(2) : no, 1}));
   const std::string nine = Summary({Write("nine.jsonl", Lines(heads))}, "nine").svg;
   const auto texts = test_xml::CheckWellFormed(nine);
-  EXPECT_EQ(Count(nine, "class=\"variant-curve\""), 9u);
-  EXPECT_EQ(Count(nine, "class=\"variant-band\""), 0u) << "bands of nine variants would hide each other";
+  // Nine curves would tangle: a small panel for each, by generation and by
+  // evaluations, every one but the baseline's over the baseline's curve.
+  EXPECT_EQ(Count(nine, "small-multiples\""), 2u);
+  EXPECT_EQ(Count(nine, "class=\"variant-curve\""), 18u);
+  EXPECT_EQ(Count(nine, "class=\"variant-band\""), 18u);
+  EXPECT_EQ(Count(nine, "class=\"baseline-curve\""), 16u);
   EXPECT_EQ(Count(nine, "class=\"rate\""), 9u);
   EXPECT_EQ(Count(nine, "class=\"rate-interval\""), 9u);
   for (const std::string label : {"head", "5", "21", "head=21", "classic (baseline)"})

@@ -133,8 +133,8 @@ TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
 
   const std::string html = Report({input});
   EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
-  EXPECT_EQ(Count(html, "id=\"overview\""), 0u);
-  EXPECT_NE(html.find("<h2>All executions</h2>"), std::string::npos);
+  EXPECT_EQ(Count(html, "id=\"comparison\""), 0u);
+  EXPECT_NE(html.find("All executions</h2>"), std::string::npos);
   EXPECT_NE(html.find("<td>1-3 (3 seeds)</td>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">head</th><td>15</td>"), std::string::npos);
   EXPECT_NE(html.find("The gene expression programming experiment, 1 variant."), std::string::npos);

@@ -99,7 +99,7 @@ TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
   EXPECT_NE(html.find("<td>9.0 s, summed over the executions</td>"), std::string::npos);
   EXPECT_NE(html.find("seed 3, run 1, generation 2"), std::string::npos);
   EXPECT_EQ(Count(html, "<section class=\"variant\""), 1u);
-  EXPECT_EQ(Count(html, "id=\"overview\""), 0u);
+  EXPECT_EQ(Count(html, "id=\"comparison\""), 0u);
 }
 
 TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
@@ -121,11 +121,12 @@ TEST_F(ReportTest, OneSectionPerSetOfSettings) {
   ASSERT_EQ(Report({Write("v.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_EQ(Count(html, "<section class=\"variant\""), 2u);
-  EXPECT_NE(html.find("Variant 1 of 2: head=15</h2>"), std::string::npos);
-  EXPECT_NE(html.find("Variant 2 of 2: head=8</h2>"), std::string::npos);
+  // In the order of their settings, as summary lists them, and named as it names them.
+  EXPECT_NE(html.find("Variant 1 of 2: head=8</h2>"), std::string::npos);
+  EXPECT_NE(html.find("Variant 2 of 2: classic (baseline)</h2>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">mutations</th><td>200</td>"), std::string::npos);
   EXPECT_NE(html.find("1-3 (3 seeds), for every variant"), std::string::npos);
-  EXPECT_NE(html.find("id=\"overview\""), std::string::npos);
+  EXPECT_NE(html.find("id=\"comparison\""), std::string::npos);
   EXPECT_EQ(Count(html, "class=\"expression-tree\""), 1u);
   EXPECT_NE(html.find("No run of this variant reached fitness 128."), std::string::npos);
   // Two charts and a tree on one page: an id used twice would make links and styles hit the wrong one.

@@ -90,7 +90,7 @@ TEST(SvgChart, EachPanelDrawsInsideItsOwnArea) {
     std::size_t points;
     double top, bottom;
   } shapes[] = {
-      {"quartiles", 200, 100, 420}, {"median", 100, 100, 420},         {"mean", 100, 100, 420},
+      {"quartiles", 400, 100, 420}, {"median", 200, 100, 420},         {"mean", 200, 100, 420},
       {"solved", 200, 455, 625},    {"solved-interval", 400, 455, 625},
   };
   for (const auto& shape : shapes) {
@@ -116,23 +116,28 @@ TEST(SvgChart, TheFitnessScaleGivesMostOfItsHeightToTheTopHits) {
   table[1].median = 96;
   table[2].median = 128;
   const Points median = ShapePoints(Chart(table, 4, ""), "median");
-  ASSERT_GE(median.size(), 3u);
-  const double at1 = median[0][1], at96 = median[1][1], at128 = median[2][1];
+  ASSERT_GE(median.size(), 6u);  // two points per generation
+  const double at1 = median[0][1], at96 = median[2][1], at128 = median[4][1];
   EXPECT_GT(at1, at96);
   EXPECT_GT(at96 - at128, 5 * (at1 - at96)) << "96..128 must take far more height than 0..96";
   EXPECT_NEAR(at128, 100.0, 0.05);
 }
 
-TEST(SvgChart, TheSolvedShareIsAStepCurveInsideItsInterval) {
+// Both are one value per generation: the median of best fitness steps as the solved share does, cell for cell.
+TEST(SvgChart, TheSolvedShareAndTheMedianAreStepCurvesTheShareInsideItsInterval) {
   const std::string svg = Chart(Table(), 4, "1-4");
   const Points steps = ShapePoints(svg, "solved");
   ASSERT_EQ(steps.size(), 200u);
-  for (std::size_t i = 1; i < steps.size(); ++i) {
-    const bool horizontal = steps[i][1] == steps[i - 1][1];
-    const bool vertical = steps[i][0] == steps[i - 1][0];
-    EXPECT_TRUE(horizontal || vertical) << "segment " << i << " slopes";
-    EXPECT_TRUE(i % 2 == 0 || horizontal) << "a generation's value is held across its cell";
-  }
+  const Points median = ShapePoints(svg, "median");
+  ASSERT_EQ(median.size(), steps.size());
+  for (const Points* curve : {&steps, &median})
+    for (std::size_t i = 1; i < curve->size(); ++i) {
+      const auto& p = (*curve)[i];
+      const auto& before = (*curve)[i - 1];
+      EXPECT_TRUE(p[1] == before[1] || p[0] == before[0]) << "segment " << i << " slopes";
+      EXPECT_TRUE(i % 2 == 0 || p[1] == before[1]) << "a generation's value is held across its cell";
+      EXPECT_EQ(p[0], steps[i][0]);
+    }
   // The band: upper bounds forward, lower bounds back; the curve lies between.
   const Points band = ShapePoints(svg, "solved-interval");
   ASSERT_EQ(band.size(), 400u);
