@@ -1,0 +1,56 @@
+#include "lab/analysis/confounding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace gep::lab {
+namespace {
+
+Shape With(int population, int head, int mutations = 200, int recombinations = 50) {
+  Shape s;
+  s.population = population;
+  s.head = head;
+  s.mutations = mutations;
+  s.recombinations = recombinations;
+  return s;
+}
+
+TEST(ConfoundingNote, NamesStudiesWhoseOperatorRatesMoveWithTheVariedSetting) {
+  const struct {
+    const char* name;
+    std::vector<Shape> shapes;
+    const char* note;  // "" for none
+  } cases[] = {
+      // 200 / (50 x 46) = 0.0870, 200 / (200 x 46) = 0.0217.
+      {"population", {With(50, 15), With(100, 15), With(200, 15)},
+       "Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
+       "is_transpositions=10 root_transpositions=10 recombinations=50), so the operator rates change with it: from "
+       "0.0217 to 0.0870 mutations per position; a difference between the variants is not one of the population "
+       "alone."},
+      // Only the mutations fall among more or fewer positions: 200 / (100 x 22) = 0.0909, 200 / (100 x 64) = 0.0312.
+      {"head", {With(100, 7), With(100, 21)},
+       "Confounded: the head varies while the operator counts per generation stay fixed (mutations=200), so the "
+       "operator rates change with it: from 0.0312 to 0.0909 mutations per position; a difference between the "
+       "variants is not one of the head alone."},
+      // Mutations scaled with the head: the transpositions do not depend on it, so nothing is fixed that matters.
+      {"head with its mutations", {With(100, 7, 100), With(100, 21, 300)}, ""},
+      // The population varies with every count but the recombinations: they alone are named, without a mutation rate.
+      {"population with most counts",
+       {With(50, 15, 100, 20), [] { Shape s = With(100, 15, 200, 20); s.isTranspositions = 20; s.rootTranspositions = 20; return s; }()},
+       "Confounded: the population varies while the operator counts per generation stay fixed (recombinations=20), "
+       "so the operator rates change with it; a difference between the variants is not one of the population "
+       "alone."},
+      {"mutations alone", {With(100, 15, 50), With(100, 15, 800)}, ""},
+      {"one variant", {With(50, 15)}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto note = ConfoundingNote(c.shapes);
+    EXPECT_EQ(note.value_or(""), c.note);
+  }
+}
+
+}  // namespace
+}  // namespace gep::lab

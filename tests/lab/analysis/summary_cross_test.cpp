@@ -1,0 +1,118 @@
+// A cross design, population by head: every variant named by both settings
+// wherever it is named, its own median CPU time, and the note that operator
+// rates change with the population and head.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/analysis/variant_names.hpp"
+#include "lab/record_lines.hpp"
+#include "lab/run_lab.hpp"
+#include "lab/study_records.hpp"
+#include "support/files.hpp"
+
+namespace gep::lab {
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+constexpr auto no = std::nullopt;
+
+std::string LineStarting(const std::string& text, const std::string& start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(start)) return line;
+  return "";
+}
+
+class SummaryCrossTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteFile(dir_.File(name), text);
+    return dir_.File(name);
+  }
+  TempDir dir_;
+};
+
+// --set runs=5 --set generations=5 --set recombinations=10 --vary population=10,20 --vary head=5,7,
+// two executions each. CPU times: 0.1 and 0.3 (median 0.2), 0.5 and 0.7 (0.6), 1.0 and none, none at all.
+// Pooled over the study the median would be 0.5.
+TEST_F(SummaryCrossTest, NamesEveryVariantByBothSettingsAndGivesEachItsCpuTime) {
+  const std::vector<std::optional<int>> two = {1, no, no, no, no}, none(5);
+  const struct {
+    int population, head;
+    std::optional<double> cpu1, cpu2;
+  } cells[] = {{10, 5, 0.1, 0.3}, {10, 7, 0.5, 0.7}, {20, 5, 1.0, no}, {20, 7, no, no}};
+  std::vector<ExecutionRecord> records;
+  for (const auto& c : cells) {
+    records.push_back(StudyExecution(1, StudyShape(c.population, c.head), two, c.cpu1));
+    records.push_back(StudyExecution(2, StudyShape(c.population, c.head), none, c.cpu2));
+  }
+  const std::string input = Write("cross.jsonl", StudyLines(records));
+  const LabResult r = RunLabWith({"summary", input, "--csv", dir_.File("c.csv"), "--svg", dir_.File("c.svg")});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  EXPECT_NE(r.out.find("the baseline is population=10 head=5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nEvery variant: runs=5 generations=5 recombinations=10\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CPU time per execution"), std::string::npos) << "no figure pooled over the variants";
+  // Mutations per position: 200 / (10 x 16) = 1.25 at most, 200 / (20 x 22) = 0.4545 at least.
+  EXPECT_NE(r.out.find("\nConfounded: the population and head vary while the operator counts per generation stay "
+                       "fixed (mutations=200 is_transpositions=10 root_transpositions=10 recombinations=10), so the "
+                       "operator rates change with them: from 0.4545 to 1.2500 mutations per position;"),
+            std::string::npos)
+      << r.out;
+  const struct {
+    const char* name;
+    const char* cpu;
+  } rows[] = {{"population=10 head=5", "0.200 s"},
+              {"population=10 head=7", "0.600 s"},
+              {"population=20 head=5", "1.000 s (1 of 2)"},
+              {"population=20 head=7", "-"}};
+  const std::string variants = ReadFile(dir_.File("c-variants.csv"));
+  const std::string generations = ReadFile(dir_.File("c.csv"));
+  const std::string comparisons = ReadFile(dir_.File("c-comparisons.csv"));
+  const std::string svg = ReadFile(dir_.File("c.svg"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string line = LineStarting(r.out, std::string(row.name) + "  ");
+    ASSERT_NE(line, "") << r.out;
+    EXPECT_NE(line.find("  " + std::string(row.cpu) + "  1-2"), std::string::npos) << line;
+    EXPECT_NE(LineStarting(variants, std::string(row.name) + ","), "") << variants;
+    EXPECT_NE(LineStarting(generations, std::string(row.name) + ",0,"), "") << generations;
+    EXPECT_NE(svg.find("<title>" + std::string(row.name) + "</title>"), std::string::npos);
+  }
+  EXPECT_NE(LineStarting(comparisons, "population=20 head=7,population=10 head=5,"), "") << comparisons;
+  // The CSV: the median and how many executions it stands for.
+  EXPECT_TRUE(LineStarting(variants, "population=10 head=5,").ends_with(",0.200,2")) << variants;
+  EXPECT_TRUE(LineStarting(variants, "population=20 head=5,").ends_with(",1.000,1")) << variants;
+  EXPECT_TRUE(LineStarting(variants, "population=20 head=7,").ends_with(",,0")) << variants;
+}
+
+// With the classic variant among the cells, it keeps its name; the others
+// still carry both settings, the classic value included.
+TEST(VariantNames, TheClassicKeepsItsNameInACrossDesign) {
+  std::vector<Shape> shapes;
+  for (const int population : {50, 100})
+    for (const int head : {7, 15}) {
+      Shape s;
+      s.population = population;
+      s.head = head;
+      shapes.push_back(s);
+    }
+  EXPECT_EQ(VariantNames(shapes), (std::vector<std::string>{"population=50 head=7", "population=50 head=15",
+                                                              "population=100 head=7", "classic"}));
+  EXPECT_EQ(SharedSettingsLeftOut(shapes), "");
+  // One setting varied: a variant is named by how it differs from the classic.
+  const std::vector<Shape> heads = {shapes[0], shapes[1]};
+  EXPECT_EQ(VariantNames(heads), (std::vector<std::string>{"population=50 head=7", "population=50"}));
+  EXPECT_EQ(SharedSettingsLeftOut(heads), "");
+}
+
+}  // namespace
+}  // namespace gep::lab

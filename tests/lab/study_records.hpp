@@ -1,0 +1,63 @@
+// Small variant studies written by hand: executions of a few short runs whose
+// first successes are given, so that every figure can be worked out on paper.
+// Each record holds exactly its settings' runs, each run all its generations,
+// as a sweep writes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/shape.hpp"
+#include "gep.hpp"
+#include "lab/records/execution_record.hpp"
+#include "lab/records/record_json.hpp"
+
+namespace gep::lab {
+
+// `runs` runs of `generations` generations of a population of `population`
+// with a head of `head`; the operator counts fit populations down to 10.
+inline Shape StudyShape(int population, int head = kHeadLength, int runs = 5, int generations = 5) {
+  Shape shape;
+  shape.runs = runs;
+  shape.generations = generations;
+  shape.population = population;
+  shape.head = head;
+  shape.recombinations = 10;
+  return shape;
+}
+
+// Run i first succeeds at firsts[i], or never: best fitness 100 before it and
+// the maximum from then on.
+inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
+                                      const std::vector<std::optional<int>>& firsts,
+                                      std::optional<double> cpuSeconds = std::nullopt) {
+  EXPECT_EQ(firsts.size(), static_cast<std::size_t>(shape.runs)) << "a record holds all its settings' runs";
+  ExecutionRecord record;
+  record.seed = seed;
+  record.settings = shape;
+  for (const auto& first : firsts) {
+    RunRecord run;
+    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
+    run.firstSuccess = first;
+    record.successfulRuns += first ? 1 : 0;
+    record.runs.push_back(run);
+    if (first && !record.firstWinner)
+      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
+                                  std::string(static_cast<std::size_t>(GeneLength(shape.head)), 'u'), "u"};
+  }
+  record.elapsedSeconds = 0.5;
+  record.cpuSeconds = cpuSeconds;
+  return record;
+}
+
+inline std::string StudyLines(const std::vector<ExecutionRecord>& records) {
+  std::string text;
+  for (const ExecutionRecord& record : records) text += ToJsonLine(record) + "\n";
+  return text;
+}
+
+}  // namespace gep::lab
