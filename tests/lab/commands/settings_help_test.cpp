@@ -17,11 +17,12 @@ TEST(SettingsHelp, SweepAndReplayListEverySettingWithItsRange) {
     const LabResult r = RunLabWith({command, "--help"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const Setting& setting : kSettings) {
-      const auto at = r.out.find("\n  " + std::string(setting.name) + " ");
+      const auto at = r.out.find(std::string("\n  ").append(setting.name).append(" "));
       ASSERT_NE(at, std::string::npos) << setting.name;
       const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
-      EXPECT_NE(line.find(" " + SettingText(classic, setting) + " "), std::string::npos) << line;
-      EXPECT_TRUE(line.ends_with("  " + AllowedRange(setting))) << line;
+      const std::string value = SettingText(classic, setting), range = AllowedRange(setting);
+      EXPECT_NE(line.find(std::string(" ").append(value).append(" ")), std::string::npos) << line;
+      EXPECT_TRUE(line.ends_with(std::string("  ").append(range))) << line;
     }
   }
   const std::string sweep = RunLabWith({"sweep", "--help"}).out;
