@@ -54,6 +54,14 @@
     }
   }
 
+  // Every variant's chart on the same axes: the same tick labels at the same places.
+  const axes = (svg) => ['x-tick', 'y-tick'].map((cls) =>
+    [...svg.querySelectorAll(`text.${cls.replace(' ', '.')}`)].map((t) => `${t.textContent}@${t.getAttribute('x')},${t.getAttribute('y')}`).join(' '));
+  const charts = [...document.querySelectorAll('section.variant svg.convergence')];
+  for (const chart of charts.slice(1))
+    if (JSON.stringify(axes(chart)) !== JSON.stringify(axes(charts[0])))
+      problems.push(`the variants' charts have different axes: ${axes(charts[0]).join(' | ')} against ${axes(chart).join(' | ')}`);
+
   document.body.dataset.problems = JSON.stringify([...new Set(problems)]);
   document.body.dataset.height = String(Math.ceil(root.scrollHeight));
 })();

@@ -79,8 +79,19 @@ check_report() {
   [ "$(count "$work/$name.dom" '<table class="facts')" -ge $((1 + 2 * variants)) ] || fail "$name: figure tables missing"
   [ "$(count "$work/$name.dom" '<table class="numbers generations')" -eq "$variants" ] || fail "$name: generation tables missing"
   [ "$(count "$work/$name.dom" '<figure class="chart">')" -eq "$variants" ] || fail "$name: charts missing"
-  [ "$(count "$work/$name.dom" '<svg xmlns="http://www.w3.org/2000/svg" version="1.1"')" -eq "$variants" ] ||
+  # One chart per variant, and with two or more the chart that compares them.
+  local charts=$((variants > 1 ? variants + 1 : variants))
+  [ "$(count "$work/$name.dom" '<svg xmlns="http://www.w3.org/2000/svg" version="1.1"')" -eq "$charts" ] ||
     fail "$name: chart SVGs missing"
+  if [ "$variants" -gt 1 ]; then
+    # The comparison: a row per variant but the baseline, with difference, interval and p-value.
+    [ "$(count "$work/$name.dom" '<table class="numbers comparisons">')" -eq 1 ] || fail "$name: no comparison table"
+    [ "$(sed -n '/<table class="numbers comparisons">/,/<\/table>/p' "$work/$name.dom" | grep -c '<tr><td>')" -eq $((variants - 1)) ] ||
+      fail "$name: the comparison table lacks rows"
+    [ "$(count "$work/$name.dom" '<table class="numbers variants">')" -eq 1 ] || fail "$name: no table of the variants"
+    [ "$(count "$work/$name.dom" 'class="solved-by-evaluations')" -eq 1 ] || fail "$name: no chart by fitness evaluations"
+    [ "$(count "$work/$name.dom" 'class="x-tick evaluations"')" -ge 2 ] || fail "$name: the evaluations axis has no ticks"
+  fi
   [ "$(count "$work/$name.dom" 'class="expression-tree"')" -eq "$trees" ] || fail "$name: expected $trees tree(s)"
   if [ -n "$solved" ]; then
     [ "$(count "$work/$name.dom" "$solved of 128 cases correct")" -eq "$trees" ] || fail "$name: tree check missing"
@@ -119,6 +130,14 @@ printf '%s\n' '<!DOCTYPE html><html><body><main style="width:300px"><div style="
   '<svg width="200" height="100"><text x="10" y="40">AAAA</text><text x="14" y="42">BBBB</text></svg>' \
   '</main><script>' "$(cat "$here/layout_probe.js")" '</script></body></html>' >"$work/crowded.html"
 browse "$work/crowded.dom" "$work/crowded.log" --window-size=800,600 --dump-dom "file://$work/crowded.html"
+# ... and so are two variants' charts on different axes.
+printf '%s\n' '<!DOCTYPE html><html><body><main>' \
+  '<section class="variant"><svg class="convergence" width="200" height="100"><text class="x-tick" x="10" y="90">0</text><text class="x-tick" x="190" y="90">99</text></svg></section>' \
+  '<section class="variant"><svg class="convergence" width="200" height="100"><text class="x-tick" x="10" y="90">0</text><text class="x-tick" x="190" y="90">49</text></svg></section>' \
+  '</main><script>' "$(cat "$here/layout_probe.js")" '</script></body></html>' >"$work/axes.html"
+browse "$work/axes.dom" "$work/axes.log" --window-size=800,600 --dump-dom "file://$work/axes.html"
+grep -q "charts have different axes" "$work/axes.dom" || fail "the layout probe misses charts on different axes"
+
 for expected in 'wider than the window' 'labels .*AAAA.* and .*BBBB.* overlap'; do
   grep -q "$expected" "$work/crowded.dom" || fail "the layout probe misses: $expected"
 done
@@ -128,9 +147,10 @@ cd "$work"
 "$lab" report one.jsonl --html one.html
 "$lab" sweep --seeds 1-20 --jobs 2 --output twenty.jsonl
 "$lab" report twenty.jsonl --html twenty.html
-# Two variants side by side: the classic twenty and ten seeds of half the mutations.
-"$lab" sweep --seeds 1-10 --jobs 2 --set mutations=100 --output fewer-mutations.jsonl
-cat twenty.jsonl fewer-mutations.jsonl >variants.jsonl
+# Two variants compared: the classic twenty and ten seeds of half the population,
+# which spends half the evaluations per generation.
+"$lab" sweep --seeds 1-10 --jobs 2 --set population=50 --output half-population.jsonl
+cat twenty.jsonl half-population.jsonl >variants.jsonl
 "$lab" report variants.jsonl --html variants.html
 # The widest tree a chromosome makes: fifteen IFs, 31 arguments on the last levels.
 sed -E 's/"chromosome":"[^"]*"/"chromosome":"IIIIIIIIIIIIIIIcua13cua13cua13cua13cua13cua13c"/' one.jsonl >wide.jsonl
@@ -139,6 +159,7 @@ sed -E 's/"chromosome":"[^"]*"/"chromosome":"IIIIIIIIIIIIIIIcua13cua13cua13cua13
 check_report one 1280 1 1 128
 check_report twenty 1280 1 1 128
 check_report variants 1280 2 2 128
+check_report variants 760 2 2 128
 check_report wide 1280 1 1
 check_report wide 760 1 1
 check_report twenty 600 1 1 128
