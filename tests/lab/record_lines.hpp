@@ -21,6 +21,15 @@ namespace gep::lab {
 // The target rule itself, as an evolved chromosome would hold it.
 inline const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
 
+// The classic experiment cut to `runs` runs of `generations` generations: small
+// records that still hold what their settings ask for.
+inline Shape SmallShape(int runs, int generations) {
+  Shape shape;
+  shape.runs = runs;
+  shape.generations = generations;
+  return shape;
+}
+
 // The runs of an execution of `shape` in which no run succeeds: every
 // generation's best fitness is `fitness` (1..127).
 inline std::vector<RunRecord> UnsolvedRuns(int fitness, const Shape& shape = Shape{}) {

@@ -12,7 +12,9 @@ inline constexpr int kUsageErrorStatus = 2;
 inline constexpr int kFailureStatus = 3;
 
 struct LabError : std::runtime_error {
-  explicit LabError(const std::string& message) : std::runtime_error(message) {}
+  explicit LabError(const std::string& message) : std::runtime_error(message), text(message) {}
+  // The whole message: what() ends at a NUL that a file's bytes may hold.
+  std::string text;
 };
 
 struct LabFailure : std::runtime_error {

@@ -18,7 +18,7 @@ OutputLock::OutputLock(const std::filesystem::path& target, const std::string& s
   // The holder removes the file as it ends; a lock taken on a file already
   // removed (or replaced) guards nothing, so it is taken again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) throw LabError("cannot lock --output " + shown + ": " + path_.string() + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
@@ -31,6 +31,13 @@ OutputLock::OutputLock(const std::filesystem::path& target, const std::string& s
     struct stat named {};
     if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
+      // A lock file is empty: anything else of that name is somebody's, and
+      // the lock would remove it as it ends.
+      if (!S_ISREG(held.st_mode) || held.st_size != 0) {
+        ::close(fd);
+        throw LabError("cannot lock --output " + shown + ": " + path_.string() +
+                       " is not a sweep's lock file; move it away and start again");
+      }
       fd_ = fd;
       return;
     }

@@ -120,7 +120,7 @@ struct RecordReader {
                         : v.kind == Kind::kInteger && !v.tooLarge ? json(v.integer)
                                                                   : json());
     } catch (const LabError& e) {
-      return Fail(e.what());
+      return Fail(e.text);
     }
     return true;
   }
@@ -129,7 +129,7 @@ struct RecordReader {
     try {
       FinishSettings(*record.settings, seen);
     } catch (const LabError& e) {
-      return Fail(e.what());
+      return Fail(e.text);
     }
     return true;
   }
@@ -140,6 +140,9 @@ struct RecordReader {
   bool FitsTheSettings() {
     const Shape shape = record.settings.value_or(Shape{});
     const auto generations = static_cast<std::size_t>(shape.generations);
+    if (record.runs.size() != static_cast<std::size_t>(shape.runs))
+      return Fail("\"runs\" holds " + std::to_string(record.runs.size()) + " runs but the settings have " +
+                  std::to_string(shape.runs));
     for (std::size_t i = 0; i < record.runs.size(); ++i) {
       const std::vector<int>& best = record.runs[i].bestFitness;
       const std::string inRun = " in run " + std::to_string(i);
@@ -152,6 +155,10 @@ struct RecordReader {
       const auto zero = std::find(best.begin(), best.end(), 0);
       if (zero != best.end() && (zero == best.begin() || zero + 1 != best.end()))
         return Fail("\"best_fitness\" holds 0 where the population cannot have died out" + inRun);
+      // Only a population that died out ends a run early.
+      if (best.size() < generations && (best.empty() || best.back() != 0))
+        return Fail("\"best_fitness\" stops at generation " + std::to_string(best.size()) + " of " +
+                    std::to_string(generations) + " without the population dying out" + inRun);
     }
     return SuccessesAgree() && WinnerIsTheFirstSuccess();
   }

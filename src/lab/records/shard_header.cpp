@@ -8,6 +8,7 @@
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/study_size.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 
 namespace gep::lab {
 namespace {
@@ -115,7 +116,8 @@ ShardHeader ParseShardHeader(std::string_view line) {
       }
     }
   } catch (const LabError& error) {
-    throw LabError(std::string("the shard header: ") + error.what());
+    // The names come from the file: shown escaped, and whole.
+    throw LabError("the shard header: " + VisibleText(error.text));
   }
   return header;
 }

@@ -14,6 +14,7 @@
 #include "lab/analysis/summary.hpp"
 #include "lab/commands/summary_command.hpp"
 #include "lab/records/sweep_files.hpp"
+#include "lab/record_lines.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -23,9 +24,10 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs) {
+ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs, const Shape& shape = SmallShape(2, 3)) {
   ExecutionRecord record;
   record.seed = seed;
+  record.settings = shape;
   record.runs = std::move(runs);
   for (std::size_t i = 0; i < record.runs.size(); ++i) {
     const std::optional<int> success = record.runs[i].firstSuccess;
@@ -37,12 +39,13 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs) {
   return record;
 }
 
-// Five runs small enough to work out by hand; the last one ends after two generations.
+// Six runs of three generations, small enough to work out by hand; in one of
+// them the population dies out at its second generation.
 std::vector<ExecutionRecord> Fixture() {
   return {
       Execution(10, {{std::nullopt, {1, 100, 104}, 0}, {2, {112, 120, 128}, 0}}),
       Execution(11, {{0, {128, 128, 128}, 1}, {1, {100, 128, 128}, 0}}),
-      Execution(12, {{std::nullopt, {97, 97}, 0}}),
+      Execution(12, {{std::nullopt, {97, 0}, 0}, {std::nullopt, {97, 97, 97}, 0}}),
   };
 }
 
@@ -97,10 +100,10 @@ TEST(Summary, FiguresOfTheFixture) {
   WriteSummary(Summarise(records), out);
   EXPECT_EQ(out.str(),
             "Executions: 3\n"
-            "Runs: 5\n"
+            "Runs: 6\n"
             "Seeds: 10-12\n"
             "Successful runs: 3\n"
-            "Pooled success rate: 0.6000 (95% Wilson interval 0.2307 to 0.8824)\n"
+            "Pooled success rate: 0.5000 (95% Wilson interval 0.1876 to 0.8124)\n"
             "Success rate per execution: min 0.000, median 0.500, max 1.000\n"
             "Generation of first success: mean 1.00, median 1.0\n"
             "CPU time per execution: not recorded\n");
@@ -121,12 +124,13 @@ TEST(GenerationTable, OfTheFixture) {
   const auto table = GenerationTable(Fixture());
   std::ostringstream csv;
   WriteGenerationCsv(table, csv);
-  // Wilson bounds of 1, 2 and 3 solved out of 5.
+  // Wilson bounds of 1, 2 and 3 solved out of 6; the run that died out still
+  // counts as unsolved after it ends.
   EXPECT_EQ(csv.str(),
             "generation,runs,mean,q1,median,q3,max,solved_share,solved_low,solved_high\n"
-            "0,5,87.6000,97.00,100.00,112.00,128,0.2000,0.0362,0.6245\n"
-            "1,5,114.6000,100.00,120.00,128.00,128,0.4000,0.1176,0.7693\n"
-            "2,4,122.0000,122.00,128.00,128.00,128,0.6000,0.2307,0.8824\n");
+            "0,6,89.1667,97.00,98.50,109.00,128,0.1667,0.0301,0.5635\n"
+            "1,6,95.5000,97.75,110.00,126.00,128,0.3333,0.0968,0.7000\n"
+            "2,5,117.0000,104.00,128.00,128.00,128,0.5000,0.1876,0.8124\n");
 }
 
 // Random runs of the shape gep gives (0, 1 or 97..128, non-decreasing, some
@@ -202,7 +206,7 @@ TEST_F(SweepFilesTest, ShardsGiveTheSameSummaryAsTheMergedFile) {
   EXPECT_EQ(fromShards.out, fromMerged.out);
   EXPECT_EQ(fromShards.csv, fromMerged.csv);
   EXPECT_EQ(fromShards.svg, fromMerged.svg);
-  EXPECT_NE(fromShards.out.find("Runs: 5\nSeeds: 10-12\n"), std::string::npos) << fromShards.out;
+  EXPECT_NE(fromShards.out.find("Runs: 6\nSeeds: 10-12\n"), std::string::npos) << fromShards.out;
   EXPECT_EQ(fromShards.err, "");
 }
 
@@ -239,7 +243,7 @@ TEST_F(SweepFilesTest, BlankLinesAreSkipped) {
 TEST_F(SweepFilesTest, AConsecutiveFileIsKeptAsOneRange) {
   // What keeps the duplicate check small: a sweep of many seeds costs one range.
   std::string text;
-  for (std::uint32_t seed = 500; seed < 1500; ++seed) text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0}})) + "\n";
+  for (std::uint32_t seed = 500; seed < 1500; ++seed) text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0}}, SmallShape(1, 1))) + "\n";
   const std::string path = Write("many.jsonl", text);
   std::uint64_t visited = 0;
   const SeedCoverage seeds = ReadSweepFiles({path}, [&](const ExecutionRecord&) { ++visited; });

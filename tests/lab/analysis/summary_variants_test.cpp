@@ -21,15 +21,18 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-// Five generations; best fitness 100 until the first success, 128 from then on.
+// Every run of the settings and every generation: best fitness 100 until the
+// first success, 128 from then on. The runs after `firsts` do not succeed.
 ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
-                          const std::vector<std::optional<int>>& firsts) {
+                          std::vector<std::optional<int>> firsts) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = std::move(settings);
+  const Shape shape = SettingsOf(record);
+  firsts.resize(static_cast<std::size_t>(shape.runs));
   for (const auto& first : firsts) {
     RunRecord run;
-    for (int g = 0; g < 5; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
+    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
     run.firstSuccess = first;
     record.successfulRuns += first ? 1 : 0;
     record.runs.push_back(run);
@@ -59,12 +62,12 @@ Shape Head(int head) {
 
 constexpr auto no = std::nullopt;
 
-// The small variant (4 of 10 runs) and the classic one (1 of 10, at generation 3),
-// two executions each, seeds 1 and 2 in both.
+// The small variant (4 of 10 runs) and the classic one (20 of 200, all at
+// generation 3), two executions each, seeds 1 and 2 in both.
 std::vector<ExecutionRecord> Interleaved() {
   return {
       Execution(1, Small(), {1, no, 2, no, no}),
-      Execution(1, std::nullopt, {no, no, 3, no, no}),
+      Execution(1, std::nullopt, std::vector<std::optional<int>>(20, 3)),
       Execution(2, Small(), {2, 4, no, no, no}),
       Execution(2, std::nullopt, {no, no, no, no, no}),
   };
@@ -138,16 +141,16 @@ class SummaryVariantsTest : public testing::Test {
   TempDir dir_;
 };
 
-// Wilson intervals 0.1682..0.6873 (4 of 10) and 0.0179..0.4042 (1 of 10); the
-// difference 0.3 from 0.3 - sqrt(0.2318^2 + 0.3042^2) to 0.3 + sqrt(0.2873^2 +
-// 0.0821^2); pooled 5 of 20, z = 0.3 / sqrt(0.25 * 0.75 * 0.2) = 1.549,
-// p = 0.1213. Classic effort: P = 0.1 from generation 3, 44 runs of 100 over 4
+// Wilson intervals 0.1682..0.6873 (4 of 10) and 0.0657..0.1494 (20 of 200); the
+// difference 0.3 from 0.3 - sqrt(0.2318^2 + 0.0494^2) to 0.3 + sqrt(0.2873^2 +
+// 0.0343^2); pooled 24 of 210, z = 0.3 / sqrt(0.1143 * 0.8857 * 0.105) = 2.910,
+// p = 0.0036. Classic effort: P = 0.1 from generation 3, 44 runs of 100 over 4
 // generations.
 TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
   const Output result = Summary({Write("mixed.jsonl", Lines(Interleaved()))}, "mixed");
   EXPECT_EQ(result.out,
             "Executions: 4\n"
-            "Runs: 20\n"
+            "Runs: 210\n"
             "Variants: 2, in the order of their settings; the baseline is classic\n"
             "Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
             "is_transpositions=10 root_transpositions=10), so the operator rates change with it: from 0.0435 to "
@@ -157,13 +160,13 @@ TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
             "Wilson  first success mean  median  effort  at generation  median CPU  seeds\n"
             "runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
             "0.6873                2.25     2.0     390              2           -  1-2\n"
-            "classic                                                        2    10           1  0.1000  0.0179 to "
-            "0.4042                3.00     3.0   17600              3           -  1-2\n"
+            "classic                                                        2   200          20  0.1000  0.0657 to "
+            "0.1494                3.00     3.0   17600              3           -  1-2\n"
             "\n"
             "Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
             "interval, and the p-value of the two-sided pooled two-proportion test\n"
             "variant                                               difference        95% interval  p-value\n"
-            "runs=5 generations=5 population=10 recombinations=10     +0.3000  -0.0824 to +0.5988   0.1213\n"
+            "runs=5 generations=5 population=10 recombinations=10     +0.3000  +0.0630 to +0.5894   0.0036\n"
             "Caution: 1 comparison with one baseline; at the 5% level one comparison in twenty shows a \"significant\" "
             "difference by chance alone. Read the intervals, not only the p-values.\n");
   EXPECT_EQ(result.err, "");
@@ -209,7 +212,7 @@ TEST_F(SummaryVariantsTest, ClassicSettingsNamedOrNotAreOneVariantSummarisedAsBe
   EXPECT_EQ(mixed.out, plain.out);
   EXPECT_EQ(mixed.csv, plain.csv);
   EXPECT_EQ(mixed.svg, plain.svg);
-  EXPECT_TRUE(plain.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 1\n")) << plain.out;
+  EXPECT_TRUE(plain.out.starts_with("Executions: 2\nRuns: 200\nSeeds: 1-2\nSuccessful runs: 20\n")) << plain.out;
   EXPECT_EQ(plain.out.find("Variant"), std::string::npos);
   EXPECT_TRUE(plain.csv.starts_with("generation,runs,mean,")) << plain.csv;
   EXPECT_EQ(plain.variants, "(none)");
@@ -235,13 +238,13 @@ TEST_F(SummaryVariantsTest, TheCsvTablesHoldEveryVariantAndComparison) {
   const Output result = Summary({Write("mixed.jsonl", Lines(Interleaved()))}, "tables");
 
   const auto generations = ParseCsv(result.csv);
-  ASSERT_EQ(generations.size(), 11u);  // header, then 5 generations of each variant
+  ASSERT_EQ(generations.size(), 106u);  // header, 5 generations of the small variant, 100 of the classic
   EXPECT_EQ(generations[0][0], "variant");
   EXPECT_EQ(generations[0][1], "generation");
   EXPECT_EQ(generations[1][0], "runs=5 generations=5 population=10 recombinations=10");
   EXPECT_EQ(generations[3][8], "0.3000");  // P(2) of the small variant: solved_share
-  EXPECT_EQ(generations[10][0], "classic");
-  EXPECT_EQ(generations[10][8], "0.1000");
+  EXPECT_EQ(generations[105][0], "classic");
+  EXPECT_EQ(generations[105][8], "0.1000");
 
   const auto variants = ParseCsv(result.variants);
   ASSERT_EQ(variants.size(), 3u);
@@ -273,8 +276,8 @@ TEST_F(SummaryVariantsTest, TheCsvTablesHoldEveryVariantAndComparison) {
                                       "baseline_total_runs", "difference", "difference_low", "difference_high", "z",
                                       "p_value"}));
   EXPECT_EQ(comparisons[1], (std::vector<std::string>{"runs=5 generations=5 population=10 recombinations=10",
-                                                      "classic", "4", "10", "1", "10", "0.300000", "-0.082423",
-                                                      "0.598832", "1.549193", "0.121335"}));
+                                                      "classic", "4", "10", "20", "200", "0.300000", "0.062974",
+                                                      "0.589370", "2.909938", "0.003615"}));
 }
 
 TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/running/record_execution.hpp"
 #include "lab/records/record_json.hpp"
@@ -37,7 +38,7 @@ class CliTest : public testing::Test {
     fs::create_directories(dir_ / "folder");
     ExecutionRecord record;
     record.seed = 5;
-    record.runs = {{std::nullopt, {100}, 0}};
+    record.runs = UnsolvedRuns(100);
     good_ = Write("good.jsonl", ToJsonLine(record) + "\n");
     Write("existing.txt", "keep me\n");
     Write("bad.jsonl", ToJsonLine(record) + "\n" + "{\"seed\": 6, oops}\n");
@@ -144,7 +145,7 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheToolHasAVersion) {
 TEST_F(CliTest, SummaryPrintsAndWritesBothFiles) {
   const Result r = RunTool({"summary", good_, "--csv", Path("table.csv"), "--svg", Path("chart.svg")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Executions: 1\nRuns: 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Executions: 1\nRuns: 100\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(Path("table.csv")));
   EXPECT_TRUE(fs::exists(Path("chart.svg")));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7) << "no temporary left";

@@ -21,6 +21,10 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
   ASSERT_TRUE(dir.Valid());
   const std::string solved = ToJsonLine(SolvedRecord(1));
   const std::string unsolved = ToJsonLine(SolvedRecord(1, false));
+  ExecutionRecord threeRuns = SolvedRecord(1);
+  threeRuns.runs.resize(3);
+  ExecutionRecord cutRun = SolvedRecord(1);
+  cutRun.runs[0].bestFitness.resize(50);
   const struct {
     const char* name;
     std::string line;
@@ -48,12 +52,17 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
        "\"best_fitness\" holds more than the 100 generations of the settings in run 0"},
       {"0 before the last generation", Replaced(solved, "\"best_fitness\":[1,104,", "\"best_fitness\":[1,0,"),
        "\"best_fitness\" holds 0 where the population cannot have died out in run 0"},
+      {"3 runs of a classic record", ToJsonLine(threeRuns), "\"runs\" holds 3 runs but the settings have 100"},
+      {"a run cut short", ToJsonLine(cutRun),
+       "\"best_fitness\" stops at generation 50 of 100 without the population dying out in run 0"},
       {"huge CPU time", Replaced(solved, "\"elapsed_seconds\":0.4", "\"elapsed_seconds\":0.4,\"cpu_seconds\":1e300"),
        "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
       {"negative elapsed time", Replaced(solved, "\"elapsed_seconds\":0.4", "\"elapsed_seconds\":-5.0"),
        "field \"elapsed_seconds\" is not a number of seconds from 0 to 1000000000.0"},
       {"control bytes in a setting's key",
        Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\":1},"), "unknown setting \"\\x1b[2J\""},
+      {"NUL in a setting's key", Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"a\\u0000b\":1},"),
+       "unknown setting \"a\\x00b\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

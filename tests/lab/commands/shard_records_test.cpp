@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
@@ -30,7 +31,7 @@ std::string Line(std::uint32_t seed, int head = 0) {
     record.settings.emplace();
     record.settings->head = head;
   }
-  record.runs = {{std::nullopt, {static_cast<int>(seed % 128)}, 0}};
+  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), record.settings.value_or(Shape{}));
   return ToJsonLine(record) + "\n";
 }
 
@@ -72,6 +73,10 @@ TEST_F(ShardRecordsTest, HeadersAgreeWithTheirRecordsAndCoverageComesFromTheReco
        {Header("1-4", "1/1", R"(["head=5","head=7"])") + Seeds(1, 2, 5) + Seeds(1, 1, 9)},
        2,
        "f0:4: seed 1: the shard header of "},
+      {"control bytes and NUL in a variant's name, shown escaped and whole",
+       {Header("1-4", "1/1", R"(["head=5\u0000\u001b[2J"])") + Seeds(1, 1, 5)},
+       2,
+       "f0:1: the shard header: head=5\\x00\\x1b[2J is not a whole number"},
       {"classic records under a header of other variants",
        {Header("1-4", "1/1", R"(["head=5"])") + Seeds(1, 1)},
        2,

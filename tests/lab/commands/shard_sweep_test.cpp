@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/record_lines.hpp"
 #include "lab/commands/cli.hpp"
 #include "lab/records/compare.hpp"
 #include "lab/records/record_json.hpp"
@@ -31,7 +32,7 @@ using test_support::WriteFile;
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = {{std::nullopt, {static_cast<int>(seed % 128)}, 0}};
+  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), record.settings.value_or(Shape{}));
   return ToJsonLine(record);
 }
 

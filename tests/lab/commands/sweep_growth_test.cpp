@@ -205,6 +205,29 @@ TEST_F(SweepGrowthTest, ASecondSweepToAnOutputInUseIsRefusedBeforeAnyWork) {
   }
 }
 
+// The lock is removed as a sweep ends, so a file of its name that a sweep did
+// not make is left alone, and so is what a link of that name points to.
+TEST_F(SweepGrowthTest, AFileThatOnlySharesTheLockFileNameIsKept) {
+  const std::string output = Path("s.jsonl");
+  WriteFile(output + ".lock", "notes\n");
+  const LabResult r = FastSweep({"--seeds", "1"}, output);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(output + ".lock is not a sweep's lock file"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(output + ".lock"), "notes\n");
+  EXPECT_FALSE(fs::exists(output));
+
+  fs::remove(output + ".lock");
+  WriteFile(Path("elsewhere"), "");
+  fs::create_symlink(Path("elsewhere"), output + ".lock");
+  EXPECT_EQ(FastSweep({"--seeds", "1"}, output).status, 2);
+  EXPECT_TRUE(fs::exists(Path("elsewhere")));
+  EXPECT_TRUE(fs::is_symlink(output + ".lock"));
+
+  fs::remove(output + ".lock");
+  ASSERT_EQ(FastSweep({"--seeds", "1"}, output).status, 0);
+  EXPECT_FALSE(fs::exists(output + ".lock")) << "the sweep's own lock file is removed as it ends";
+}
+
 // A killed sweep cannot release anything by itself; the next one must still run.
 TEST_F(SweepGrowthTest, AKilledSweepLeavesNothingThatBlocksTheNext) {
   const std::string output = Path("s.jsonl");

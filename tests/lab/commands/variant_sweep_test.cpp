@@ -365,7 +365,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
 TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
   ExecutionRecord old;
   old.seed = 2;
-  old.runs = {{std::nullopt, {7}, 0}};
+  old.runs = UnsolvedRuns(7);
   const std::string oldLine = ToJsonLine(old);
   for (const bool classic : {true, false}) {
     SCOPED_TRACE(classic);

@@ -18,6 +18,7 @@
 
 #include "lab/commands/cli.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
 
@@ -77,12 +78,7 @@ class FifoReader {
 };
 
 TEST(OutputTarget, EveryKindOfPath) {
-  ExecutionRecord record;
-  record.seed = 5;
-  record.runs = {{std::nullopt, {100, 104}, 0}, {1, {120, 128}, 0}};
-  record.successfulRuns = 1;
-  record.firstWinner = Winner{1, 1, std::string(46, 'c'), "c"};
-  const std::string input = ToJsonLine(record) + "\n";
+  const std::string input = ToJsonLine(SolvedRecord(5)) + "\n";
 
   // What a plain new file receives: the bytes every other target must get.
   TempDir referenceDir;

@@ -9,6 +9,7 @@
 #include "lab/commands/cli.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/record_lines.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -17,6 +18,7 @@ namespace {
 ExecutionRecord Record(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
+  record.settings = SmallShape(2, 3);
   record.runs = {{std::nullopt, {100, 104, 104}, 0}, {2, {112, 120, 128}, 1}};
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 2, std::string(46, 'c'), "c"};
@@ -64,8 +66,8 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
       {"blank lines", "\n" + base + "\n", true, "a.jsonl and b.jsonl agree: 3 records, the times and versions aside"},
       {"a fitness", changed(1, [](ExecutionRecord& r) { r.runs[1].bestFitness[1] = 124; }), false,
        "seed 2 differs in runs[1].best_fitness[1]: 120 in a.jsonl, 124 in b.jsonl"},
-      {"a shorter run", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness.pop_back(); }), false,
-       "seed 3 differs in runs[0].best_fitness[2]: 104 in a.jsonl, nothing in b.jsonl"},
+      {"a run that died out", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness = {100, 0}; }), false,
+       "seed 3 differs in runs[0].best_fitness[1]: 104 in a.jsonl, 0 in b.jsonl"},
       {"the winner", changed(0, [](ExecutionRecord& r) { r.firstWinner->chromosome = std::string(46, 'a'); }), false,
        "seed 1 differs in first_winner.chromosome: \"" + std::string(36, 'c') + "... in a.jsonl, \"" +
            std::string(36, 'a') + "... in b.jsonl"},

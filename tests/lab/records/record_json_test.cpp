@@ -11,13 +11,16 @@
 namespace gep::lab {
 namespace {
 
+// Three runs of three generations; the population of the last dies out at
+// its second.
 ExecutionRecord SmallRecord() {
   ExecutionRecord record;
   record.seed = 4294967295u;
+  record.settings = SmallShape(3, 3);
   record.runs = {
       {std::nullopt, {1, 100, 112}, 2},
       {1, {120, 128, 128}, 0},
-      {std::nullopt, {}, 0},
+      {std::nullopt, {110, 0}, 0},
   };
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 1, std::string(46, 'u'), "u"};
@@ -29,10 +32,13 @@ ExecutionRecord SmallRecord() {
 
 TEST(RecordJson, WritesTheFieldsInTheirOrderWithTheBuildAndTimesLast) {
   EXPECT_EQ(ToJsonLine(SmallRecord()),
-            "{\"seed\":4294967295,\"successful_runs\":1,\"success_rate\":0.3333333333333333,\"runs\":["
+            "{\"seed\":4294967295,\"settings\":{\"runs\":3,\"generations\":3,\"population\":100,\"head\":15,"
+            "\"mutations\":200,\"is_transpositions\":10,\"root_transpositions\":10,\"recombinations\":50,"
+            "\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"},"
+            "\"successful_runs\":1,\"success_rate\":0.3333333333333333,\"runs\":["
             "{\"first_success\":null,\"best_fitness\":[1,100,112],\"restarts\":2},"
             "{\"first_success\":1,\"best_fitness\":[120,128,128],\"restarts\":0},"
-            "{\"first_success\":null,\"best_fitness\":[],\"restarts\":0}],"
+            "{\"first_success\":null,\"best_fitness\":[110,0],\"restarts\":0}],"
             "\"first_winner\":{\"run\":1,\"generation\":1,\"chromosome\":\"" +
                 std::string(46, 'u') +
                 "\",\"expression\":\"u\"},\"version\":\"1.1 (0123456789ab)\",\"elapsed_seconds\":0.25,"
@@ -44,7 +50,7 @@ TEST(RecordJson, ReadsBackWhatItWrites) {
   const std::string line = ToJsonLine(record);
   EXPECT_EQ(ToJsonLine(ParseJsonLine(line)), line);
   record.firstWinner.reset();
-  record.runs[1] = {std::nullopt, {120}, 0};
+  record.runs[1] = {std::nullopt, {120, 121, 122}, 0};
   record.successfulRuns = 0;
   EXPECT_EQ(ToJsonLine(ParseJsonLine(ToJsonLine(record))), ToJsonLine(record));
 }
@@ -85,6 +91,11 @@ TEST(RecordJson, RejectsLinesThatAreNotRecords) {
       {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":\"0.1\""), "\"cpu_seconds\" is not a number"},
       {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":-1"), "\"cpu_seconds\" is not a number"},
       {replaced("\"1.1 (0123456789ab)\"", "11"), "\"version\" is not a string"},
+      {replaced(",{\"first_success\":null,\"best_fitness\":[110,0],\"restarts\":0}", ""),
+       "\"runs\" holds 2 runs but the settings have 3"},
+      {replaced("[110,0]", "[110,111]"), "stops at generation 2 of 3 without the population dying out in run 2"},
+      {replaced("[110,0]", "[]"), "stops at generation 0 of 3 without the population dying out in run 2"},
+      {replaced("[110,0]", "[110,0,0]"), "holds 0 where the population cannot have died out in run 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -106,16 +117,14 @@ constexpr const char* kClassicSettings =
 // A record of a variant: head 5 makes a chromosome of 16 symbols.
 ExecutionRecord VariantRecord() {
   ExecutionRecord record = SmallRecord();
-  record.settings.emplace();
   record.settings->head = 5;
-  record.settings->generations = 3;
   SetFunctionEntries(*record.settings, "AOX");
   record.firstWinner->chromosome = std::string(16, 'u');
   return record;
 }
 
 TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
-  ExecutionRecord classic = SmallRecord();
+  ExecutionRecord classic = SolvedRecord(4294967295u);
   classic.settings.emplace();
   const std::string classicLine = ToJsonLine(classic);
   EXPECT_TRUE(classicLine.starts_with(std::string("{\"seed\":4294967295,") + kClassicSettings + ",\"successful_runs\":1,"))
@@ -134,7 +143,7 @@ TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
   EXPECT_EQ(ToJsonLine(variantRead), variantLine);
 
   // Without settings the line is what it always was.
-  const std::string plain = ToJsonLine(SmallRecord());
+  const std::string plain = ToJsonLine(SolvedRecord(4294967295u));
   EXPECT_EQ(plain.find("settings"), std::string::npos);
   EXPECT_FALSE(ParseJsonLine(plain).settings);
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "support/files.hpp"
 #include "lab/without_times.hpp"
@@ -32,7 +33,7 @@ using test_support::WriteFile;
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = {{std::nullopt, {static_cast<int>(seed % 128)}, 0}};
+  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), record.settings.value_or(Shape{}));
   return ToJsonLine(record);
 }
 
