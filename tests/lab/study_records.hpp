@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ inline std::string StudyLines(const std::vector<ExecutionRecord>& records) {
   std::string text;
   for (const ExecutionRecord& record : records) text += ToJsonLine(record) + "\n";
   return text;
+}
+
+// The line of `text` that starts with `start`, or "" when none does.
+inline std::string LineStarting(const std::string& text, const std::string& start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(start)) return line;
+  return "";
 }
 
 }  // namespace gep::lab

@@ -23,13 +23,6 @@ using test_support::WriteFile;
 
 constexpr auto no = std::nullopt;
 
-std::string LineStarting(const std::string& text, const std::string& start) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line.starts_with(start)) return line;
-  return "";
-}
-
 class SummaryCrossTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Valid()); }

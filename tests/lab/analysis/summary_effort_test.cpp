@@ -23,14 +23,6 @@ using test_support::WriteFile;
 
 constexpr auto no = std::nullopt;
 
-// The line of `text` that starts with `start`, or "" when none does.
-std::string LineStarting(const std::string& text, const std::string& start) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (line.starts_with(start)) return line;
-  return "";
-}
-
 // Population 10, 5 generations (the last is 4), two executions of 5 runs:
 // 10 runs whose first successes are given. E(g) = 10 (g + 1) R(g), with
 // R(g) = ceil(ln 0.01 / ln(1 - P(g))).
