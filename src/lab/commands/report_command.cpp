@@ -177,6 +177,12 @@ std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t exec
   return text.erase(0, text.find_first_not_of("\r\n"));
 }
 
+// "parity6 (6996...)", or the hex alone.
+std::string TargetDescription(const Rule& target) {
+  const std::string hex = RuleHex(target), name = RuleText(target);
+  return name == hex ? hex : name + " (" + hex + ")";
+}
+
 // The winner drawn by its variant's head and named by its variant's symbols.
 std::optional<WinnerView> FirstWinner(const Variant& v) {
   if (!v.winner) return std::nullopt;
@@ -193,10 +199,11 @@ std::optional<WinnerView> FirstWinner(const Variant& v) {
                       w.run,
                       w.generation,
                       w.chromosome,
-                      BuildExpressionTree(w.chromosome, shape.head),
+                      BuildExpressionTree(w.chromosome, shape.head, alphabet),
                       shape.head,
                       std::string(alphabet.substr(0, functions)),
-                      std::string(alphabet.substr(functions))};
+                      std::string(alphabet.substr(functions)),
+                      shape.target};
   } catch (const LabError& error) {
     throw LabError("the winner of seed " + std::to_string(v.winner->seed) + ": " + error.what());
   }
@@ -256,11 +263,15 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     VariantView variant;
     variant.title = VariantTitle(v, varied);
     variant.settings.push_back({"Seeds", SeedRanges(v.seeds)});
-    if (v.named)
+    if (v.named) {
       for (const Setting& setting : kSettings)
-        variant.settings.push_back({std::string(setting.name), SettingText(v.settings, setting)});
-    else
+        if (InRecord(v.settings, setting))
+          variant.settings.push_back({std::string(setting.name), setting.kind == SettingKind::kTarget
+                                                                      ? TargetDescription(v.settings.target)
+                                                                      : SettingText(v.settings, setting)});
+    } else {
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
+    }
     variant.figures = SummaryFacts(summary);
     variant.generations = GenerationFacts(table);
     variant.chartSvg = ChartSvg(table, summary.executions, DescribeSpans(summary.seeds, 4));

@@ -119,7 +119,8 @@ TEST(SettingsCodec, SettingNamedListsTheSettingsForAnUnknownName) {
   EXPECT_EQ(SettingNamed("head").name, "head");
   EXPECT_EQ(ErrorOf([] { SettingNamed("heads"); }),
             "unknown setting 'heads'; the settings are runs, generations, population, head, mutations, "
-            "is_transpositions, root_transpositions, recombinations, functions");
+            "is_transpositions, root_transpositions, recombinations, functions, target, terminals, coverage, "
+            "hit_threshold, mutation_rate, is_rate, root_rate, recombination_rate");
 }
 
 // A refused value leaves the shape as it was.
@@ -210,12 +211,28 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
     ASSERT_EQ(rows[i].size(), 3u);
     EXPECT_EQ(rows[i][0], "`" + std::string(setting.name) + "` ");
     const std::string classic = SettingText(Shape{}, setting);
-    EXPECT_TRUE(rows[i][1].starts_with(setting.count ? classic + " " : "`" + classic + "`")) << rows[i][1];
-    if (setting.count != nullptr) {
-      EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
-    } else {
-      EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
-      for (const char letter : kFunctionLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+    switch (setting.kind) {
+      case SettingKind::kCount:
+        EXPECT_TRUE(rows[i][1].starts_with(classic + " ")) << rows[i][1];
+        EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
+        break;
+      case SettingKind::kFunctions:
+      case SettingKind::kTerminals:
+        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
+        for (const char letter : setting.kind == SettingKind::kFunctions ? kFunctionLetters : kCellLetterText)
+          EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+        break;
+      case SettingKind::kTarget:
+      case SettingKind::kCoverage:
+        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        break;
+      case SettingKind::kRate:
+        // Not given in the classic experiment: its count stands.
+        EXPECT_EQ(classic, "");
+        EXPECT_TRUE(rows[i][1].starts_with("none")) << rows[i][1];
+        EXPECT_NE(rows[i][2].find(std::string(setting.name).substr(0, setting.name.find('_'))), std::string::npos);
+        break;
     }
   }
 }
