@@ -123,12 +123,14 @@ std::string Duration(double seconds) {
 
 std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
 
-// The settings whose values differ between variants name them.
+// The settings whose values differ between variants name them; what follows
+// from another setting (a count its rate sets, a target's own terminals) does not.
 std::vector<std::string> VariedSettings(const std::vector<Variant>& variants) {
   std::vector<std::string> varied;
   for (const Setting& setting : kSettings) {
     const std::string first = SettingText(variants.front().settings, setting);
-    if (std::any_of(variants.begin(), variants.end(),
+    if (std::any_of(variants.begin(), variants.end(), [&](const Variant& v) { return Named(v.settings, setting); }) &&
+        std::any_of(variants.begin(), variants.end(),
                     [&](const Variant& v) { return SettingText(v.settings, setting) != first; }))
       varied.emplace_back(setting.name);
   }

@@ -129,7 +129,7 @@ void CheckShape(const Shape& shape) {
   if (auto problem = ShapeProblem(shape)) throw LabError(*problem);
 }
 
-bool Stated(const Shape& shape, const Setting& setting) {
+bool Named(const Shape& shape, const Setting& setting) {
   const Shape classic;
   switch (setting.kind) {
     case SettingKind::kTerminals: return shape.Terminals() != DefaultTerminals(shape.target);
@@ -145,7 +145,7 @@ bool Stated(const Shape& shape, const Setting& setting) {
 std::vector<std::string> ChangedAssignments(const Shape& shape) {
   std::vector<std::string> changed;
   for (const Setting& setting : kSettings)
-    if (Stated(shape, setting)) changed.push_back(Assignment(shape, setting));
+    if (Named(shape, setting)) changed.push_back(Assignment(shape, setting));
   return changed;
 }
 

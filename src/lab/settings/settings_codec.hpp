@@ -40,6 +40,11 @@ void CompleteShape(Shape& shape, bool terminalsGiven);
 // Throws LabError saying why the shape cannot run.
 void CheckShape(const Shape& shape);
 
+// Whether the name of the shape's variant states the setting: it differs from
+// the classic one, the terminals from the target's own; a count set by a
+// rate is not named, its rate is.
+bool Named(const Shape& shape, const Setting& setting);
+
 // The settings that differ from the classic ones, in table order.
 std::vector<std::string> ChangedAssignments(const Shape& shape);
 
