@@ -125,6 +125,14 @@ class Reader {
   }
 
   Rule Operand() {
+    // No winner nests deeper than its head; a bound keeps the stack bounded.
+    if (++depth_ > kMostNesting) Fail("fewer than " + std::to_string(kMostNesting) + " levels of nesting");
+    const Rule rule = NestedOperand();
+    --depth_;
+    return rule;
+  }
+
+  Rule NestedOperand() {
     if (const Form* form = PrefixForm()) return Prefix(*form);
     const std::string* token = Peek();
     if (token && *token == "(") {
@@ -162,8 +170,10 @@ class Reader {
     return left;
   }
 
+  static constexpr int kMostNesting = 1000;
   std::vector<Token> tokens_;
   std::size_t next_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -63,6 +63,8 @@ TEST(TargetExpression, SaysWhereItStopsReading) {
       {"MAJ(a, b)", "')' at character 9 where the expression needs ','"},
       {"a & b", "'&' at character 3 is not part of an expression"},
       {"and(a, b)", "'and' at character 1 where the expression needs a cell"},
+      {std::string(100000, '(') + "a" + std::string(100000, ')'),
+       "'(' at character 1001 where the expression needs fewer than 1000 levels of nesting"},
   };
   for (const auto& c : cases) {
     try {
