@@ -6,10 +6,31 @@
 #include "base/rules.hpp"
 
 namespace gep {
+namespace {
+
+// One flag per terminal entry and individual; an expression lacking a cell of
+// `required` is rejected. kEntries is the number of entries when known in
+// advance (the classic 7), 0 otherwise: known, the loops unroll, which the
+// classic pass is worth.
+template <int kEntries>
+int FlagAndReject(std::span<Expression> expressions, const std::array<std::uint8_t, kMaxTerminalEntries>& cellOf,
+                  int anyEntries, unsigned required, std::uint16_t* flags) {
+  const int entries = kEntries != 0 ? kEntries : anyEntries;
+  int valid = 0;
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    Expression& expression = expressions[i];
+    std::uint16_t* row = flags + i * static_cast<std::size_t>(entries);
+    for (int k = 0; k < entries; ++k) row[k] = (expression.terminalFlags & cellOf[static_cast<std::size_t>(k)]) != 0;
+    if ((expression.terminalFlags & required) != required) RejectExpression(expression);
+    valid += HasRoot(expression);
+  }
+  return valid;
+}
+
+}  // namespace
 
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
                                      std::string_view terminals, bool coverAll) {
-  const int population = static_cast<int>(expressions.size());
   const auto entries = static_cast<int>(terminals.size());
   const std::size_t flags = expressions.size() * terminals.size();
   auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, flags);
@@ -20,19 +41,19 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
   if (!perGene) return {0, HeapArray::NumMinTerminaisGene};
   std::fill_n(perGene.get(), flags, 0);
 
-  // The cell of each entry, as a bit of the expressions' cell flags.
+  // The cell of each entry, as a bit of the expressions' cell flags: a flag
+  // is 1 when the expression holds the entry's character, and every flag is 1
+  // exactly when it holds every cell of the entries.
   std::array<std::uint8_t, kMaxTerminalEntries> cellOf{};
-  for (int k = 0; k < entries; ++k) cellOf[k] = static_cast<std::uint8_t>(CellMask(terminals.substr(k, 1)));
-  for (int i = 0; i < population; ++i) {
-    std::uint16_t* row = perChromosome.get() + i * entries;
-    for (int k = 0; k < entries; ++k) row[k] = (expressions[i].terminalFlags & cellOf[k]) != 0;
+  unsigned required = 0;
+  for (int k = 0; k < entries; ++k) {
+    cellOf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(CellMask(terminals.substr(static_cast<std::size_t>(k), 1)));
+    required |= cellOf[static_cast<std::size_t>(k)];
   }
-  int valid = 0;
-  for (int i = 0; i < population; ++i) {
-    const std::uint16_t* row = perChromosome.get() + i * entries;
-    if (coverAll && std::find(row, row + entries, 0) != row + entries) RejectExpression(expressions[i]);
-    if (HasRoot(expressions[i])) ++valid;
-  }
+  if (!coverAll) required = 0;
+  const int valid = entries == kTerminalCount
+                        ? FlagAndReject<kTerminalCount>(expressions, cellOf, entries, required, perChromosome.get())
+                        : FlagAndReject<0>(expressions, cellOf, entries, required, perChromosome.get());
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};
