@@ -1,7 +1,9 @@
 #include "expression/terminal_coverage.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "base/rules.hpp"
 
@@ -9,13 +11,13 @@ namespace gep {
 namespace {
 
 // One flag per terminal entry and individual; an expression lacking a cell of
-// `required` is rejected. kEntries is the number of entries when known in
-// advance (the classic 7), 0 otherwise: known, the loops unroll, which the
-// classic pass is worth.
+// `required` is rejected. Compiled for each number of entries, so that the
+// loops unroll for any terminal set as for the classic seven: this runs for
+// every individual of every pass.
 template <int kEntries>
 int FlagAndReject(std::span<Expression> expressions, const std::array<std::uint8_t, kMaxTerminalEntries>& cellOf,
-                  int anyEntries, unsigned required, std::uint16_t* flags) {
-  const int entries = kEntries != 0 ? kEntries : anyEntries;
+                  unsigned required, std::uint16_t* flags) {
+  constexpr int entries = kEntries;
   int valid = 0;
   for (std::size_t i = 0; i < expressions.size(); ++i) {
     Expression& expression = expressions[i];
@@ -27,10 +29,19 @@ int FlagAndReject(std::span<Expression> expressions, const std::array<std::uint8
   return valid;
 }
 
+using Kernel = int (*)(std::span<Expression>, const std::array<std::uint8_t, kMaxTerminalEntries>&, unsigned,
+                      std::uint16_t*);
+
+// Entry n is the kernel of n entries (0 for none, which no shape has).
+constexpr auto kKernels = []<std::size_t... n>(std::index_sequence<n...>) {
+  return std::array<Kernel, sizeof...(n)>{&FlagAndReject<static_cast<int>(n)>...};
+}(std::make_index_sequence<kMaxTerminalEntries + 1>{});
+
 }  // namespace
 
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
                                      std::string_view terminals, bool coverAll) {
+  assert(terminals.size() <= kMaxTerminalEntries);
   const auto entries = static_cast<int>(terminals.size());
   const std::size_t flags = expressions.size() * terminals.size();
   auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, flags);
@@ -51,9 +62,7 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
     required |= cellOf[static_cast<std::size_t>(k)];
   }
   if (!coverAll) required = 0;
-  const int valid = entries == kTerminalCount
-                        ? FlagAndReject<kTerminalCount>(expressions, cellOf, entries, required, perChromosome.get())
-                        : FlagAndReject<0>(expressions, cellOf, entries, required, perChromosome.get());
+  const int valid = kKernels[static_cast<std::size_t>(entries)](expressions, cellOf, required, perChromosome.get());
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};
