@@ -83,7 +83,9 @@ std::optional<std::int64_t> RateFromText(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   if (whole.empty() || whole.size() > 4 || !digits(whole) || !digits(fraction) || fraction.size() > 9 ||
       (point != std::string_view::npos && fraction.empty()))
     return std::nullopt;

@@ -65,12 +65,14 @@ std::optional<Rule> RuleFromHex(std::string_view text) {
 const std::array<NamedRule, 5>& NamedRules() { return kNamedRules; }
 
 const NamedRule* FindNamedRule(std::string_view name) {
-  const auto it = std::find_if(kNamedRules.begin(), kNamedRules.end(), [&](const NamedRule& r) { return r.name == name; });
+  const auto it =
+      std::find_if(kNamedRules.begin(), kNamedRules.end(), [&](const NamedRule& r) { return r.name == name; });
   return it == kNamedRules.end() ? nullptr : &*it;
 }
 
 const NamedRule* NamedRuleOf(const Rule& rule) {
-  const auto it = std::find_if(kNamedRules.begin(), kNamedRules.end(), [&](const NamedRule& r) { return r.rule == rule; });
+  const auto it =
+      std::find_if(kNamedRules.begin(), kNamedRules.end(), [&](const NamedRule& r) { return r.rule == rule; });
   return it == kNamedRules.end() ? nullptr : &*it;
 }
 

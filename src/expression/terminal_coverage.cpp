@@ -58,8 +58,9 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
   std::array<std::uint8_t, kMaxTerminalEntries> cellOf{};
   unsigned required = 0;
   for (int k = 0; k < entries; ++k) {
-    cellOf[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(CellMask(terminals.substr(static_cast<std::size_t>(k), 1)));
-    required |= cellOf[static_cast<std::size_t>(k)];
+    const auto entry = static_cast<std::size_t>(k);
+    cellOf[entry] = static_cast<std::uint8_t>(CellMask(terminals.substr(entry, 1)));
+    required |= cellOf[entry];
   }
   if (!coverAll) required = 0;
   const int valid = kKernels[static_cast<std::size_t>(entries)](expressions, cellOf, required, perChromosome.get());

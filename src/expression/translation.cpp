@@ -13,7 +13,8 @@ namespace {
 // Bit k is set for the cell of column k (c u a u 1 u 3 set c, u, a, 1, 3).
 constexpr std::array<std::uint8_t, 256> kCellFlags = [] {
   std::array<std::uint8_t, 256> flags{};
-  for (int k = 0; k < kCellCount; ++k) flags[static_cast<unsigned char>(kCellLetters[k])] = static_cast<std::uint8_t>(1u << k);
+  for (int k = 0; k < kCellCount; ++k)
+    flags[static_cast<unsigned char>(kCellLetters[k])] = static_cast<std::uint8_t>(1u << k);
   return flags;
 }();
 

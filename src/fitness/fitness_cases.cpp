@@ -43,7 +43,9 @@ CaseColumns ComputeColumns(std::span<const FitnessCase, kCaseCount> cases) {
 
 }  // namespace
 
-HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) { return BuildFitnessCases(allocate, ClassicTable()); }
+HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
+  return BuildFitnessCases(allocate, ClassicTable());
+}
 
 HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate, const FitnessCaseTable& table) {
   auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);

@@ -166,7 +166,8 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
                    " records outside shard " + std::to_string(options.shard->index) + "/" +
                    std::to_string(options.shard->count) +
                    ", and a shard file holds its shard alone: resume without --shard, or write the shard elsewhere");
-  for (const std::string& warning : TargetWarnings(variants)) *console.err << "gep-lab: warning: " << warning << std::endl;
+  for (const std::string& warning : TargetWarnings(variants))
+    *console.err << "gep-lab: warning: " << warning << std::endl;
   if (options.resume) {
     *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size()
                  << " records already done";

@@ -25,9 +25,12 @@ unsigned BitOf(const Setting& setting) { return 1u << static_cast<unsigned>(&set
 
 // A JSON scalar in the text form ReadSetting takes, or nothing when it is not
 // of the setting's kind.
+bool IsNumber(const Setting& setting) {
+  return setting.kind == SettingKind::kCount || setting.kind == SettingKind::kRate;
+}
+
 std::optional<std::string> JsonText(const Setting& setting, const nlohmann::json& value) {
-  const bool number = setting.kind == SettingKind::kCount || setting.kind == SettingKind::kRate;
-  if (!number) return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+  if (!IsNumber(setting)) return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
   if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
   if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return std::to_string(value.get<std::int64_t>());
   if (setting.kind == SettingKind::kRate && value.is_number_float()) {
@@ -43,10 +46,6 @@ std::optional<std::string> JsonText(const Setting& setting, const nlohmann::json
     return out;
   }
   return std::nullopt;
-}
-
-bool IsNumber(const Setting& setting) {
-  return setting.kind == SettingKind::kCount || setting.kind == SettingKind::kRate;
 }
 
 bool TerminalsIn(unsigned seen) { return (seen & BitOf(*FindSetting("terminals"))) != 0; }
@@ -196,8 +195,10 @@ std::string SettingsJson(const Shape& shape) {
     if (!InRecord(shape, setting)) continue;
     if (&setting != &kSettings.front()) text += ',';
     // The target as its hex, so that a record does not depend on names.
-    const std::string value = setting.kind == SettingKind::kTarget ? RuleHex(shape.target) : SettingText(shape, setting);
-    text += nlohmann::json(std::string(setting.name)).dump() + ":" + (IsNumber(setting) ? value : nlohmann::json(value).dump());
+    const std::string value =
+        setting.kind == SettingKind::kTarget ? RuleHex(shape.target) : SettingText(shape, setting);
+    text += nlohmann::json(std::string(setting.name)).dump() + ":" +
+            (IsNumber(setting) ? value : nlohmann::json(value).dump());
   }
   return text + "}";
 }
@@ -210,11 +211,10 @@ void ReadSettingsField(Shape& shape, unsigned& seen, const std::string& key, con
   const std::optional<std::string> text = JsonText(*setting, value);
   if (!text)
     throw LabError("\"settings\" field \"" + key + "\" is not " +
-                   (!IsNumber(*setting)         ? "a string"
+                   (!IsNumber(*setting)                   ? "a string"
                     : setting->kind == SettingKind::kRate ? "a non-negative number"
                                                           : "a non-negative whole number") +
-                   "; " + key +
-                   " must be " + AllowedRange(*setting));
+                   "; " + key + " must be " + AllowedRange(*setting));
   try {
     ReadSetting(shape, *setting, *text);
   } catch (const LabError& error) {
@@ -235,8 +235,9 @@ void FinishSettings(Shape& shape, unsigned seen) {
   }
   for (const Setting& setting : kSettings)
     if (setting.kind == SettingKind::kRate && recorded.*setting.count != shape.*setting.count)
-      throw LabError("field \"settings\": " + std::string(setting.name) + "=" + RateText(shape.*setting.rate) + " gives " + std::to_string(shape.*setting.count) +
-                     ", not the " + std::to_string(recorded.*setting.count) + " the record names");
+      throw LabError("field \"settings\": " + std::string(setting.name) + "=" + RateText(shape.*setting.rate) +
+                     " gives " + std::to_string(shape.*setting.count) + ", not the " +
+                     std::to_string(recorded.*setting.count) + " the record names");
   if (auto problem = ShapeProblem(shape)) throw LabError("field \"settings\": " + *problem);
 }
 
