@@ -26,7 +26,7 @@ PopulationSymbols ValidRandomPopulation() {
       chromosome[static_cast<std::size_t>(p)] = FunctionTerminalSet[static_cast<std::size_t>((p < kHeadLength ? head(rng) : tail(rng)) - 1)];
     Expression expression;
     TranslateChromosome(chromosome, kHeadLength, expression);
-    if (expression.terminalFlags != 0x7F) continue;
+    if (expression.terminalFlags != 0b1011101) continue;  // c, a, u, 1, 3
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
     ++i;
   }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "base/rules.hpp"
 #include "driver/program.hpp"
@@ -54,6 +56,26 @@ void BM_VariantGenerationPass(benchmark::State& state) {
   MeasureGenerationPass(state, shape);
 }
 BENCHMARK(BM_VariantGenerationPass)->Args({100, 15})->Args({200, 15})->Args({100, 21});
+
+// The pass on another target, each with its default terminals: the same
+// kernels run, only the expected column and the terminal entries differ, so
+// a pass should cost what the classic one does for expressions of the same
+// size. 0: the classic target given as its hex (the classic shape itself);
+// 1: multiplexer6; 2: parity6; 3: majority; 4: the classic target with all
+// seven cells as terminals; 5: parity6 with coverage=none.
+void BM_TargetGenerationPass(benchmark::State& state) {
+  Shape shape;
+  const int which = static_cast<int>(state.range(0));
+  constexpr std::string_view kNames[] = {"classic", "multiplexer6", "parity6", "majority", "classic", "parity6"};
+  shape.target = FindNamedRule(kNames[which])->rule;
+  if (which != 0 && which != 4) SetTerminalEntries(shape, DefaultTerminals(shape.target));
+  if (which == 4) SetTerminalEntries(shape, "cbau123");
+  shape.coverAll = which != 5;
+  state.SetLabel(std::string(kNames[which]) + " terminals=" + std::string(shape.Terminals()) +
+                 (shape.coverAll ? "" : " coverage=none"));
+  MeasureGenerationPass(state, shape);
+}
+BENCHMARK(BM_TargetGenerationPass)->DenseRange(0, 5);
 
 // The whole program for one seed: 100 runs, the console going nowhere.
 void BM_WholeExperiment(benchmark::State& state) {

@@ -24,6 +24,8 @@ inline constexpr int kRootTranspositionCount = 10;
 inline constexpr int kIsTranspositionCount = 10;
 inline constexpr int kMutationCount = 200;
 inline constexpr int kRecombinationCount = 50;
+// The largest hit count that still scores fitness 1.
+inline constexpr int kHitThreshold = 96;
 
 // No function takes more than three arguments, so 2h + 1 tail positions
 // complete any head: 31 in the classic.
@@ -57,7 +59,10 @@ inline constexpr int kMaxHeadLength = 21;
 inline constexpr int kMaxGeneLength = GeneLength(kMaxHeadLength);  // 64
 inline constexpr int kMaxLevels = LevelCount(kMaxHeadLength);
 inline constexpr int kMaxFunctionEntries = 64;
-inline constexpr int kMaxSymbolCount = kMaxFunctionEntries + kTerminalCount;
+// Every code stays below 100, where point mutation draws from its stream of residues.
+inline constexpr int kMaxTerminalEntries = 32;
+inline constexpr int kMaxSymbolCount = kMaxFunctionEntries + kMaxTerminalEntries;
+static_assert(kMaxSymbolCount < 100);
 inline constexpr int kMaxPopulationSize = 1000;
 
 inline constexpr char kEmptySlot = '#';

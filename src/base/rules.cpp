@@ -1,12 +1,10 @@
 #include "base/rules.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace gep {
 namespace {
-
-// Every expression must hold these five different terminals: c, u, a, 1, 3.
-constexpr int kCoveredTerminals = 5;
 
 int LargestArity(std::string_view functions) {
   int largest = 0;
@@ -20,6 +18,28 @@ int LargestArity(std::string_view functions) {
 }  // namespace
 
 int MostLeaves(int head, std::string_view functions) { return 1 + head * std::max(0, LargestArity(functions) - 1); }
+
+std::int64_t CountOfRate(const Shape& shape, const Setting& rate) {
+  const std::int64_t given = shape.*rate.rate;
+  const std::int64_t per = rate.basis == RateBasis::kPerPosition ? PopulationPositions(shape) : shape.population;
+  const std::int64_t scaled = given * per;  // the count in kRateScale units
+  if (rate.basis == RateBasis::kPerIndividualEven) return 2 * ((scaled + kRateScale - 1) / (2 * kRateScale));
+  return (scaled + kRateScale / 2) / kRateScale;
+}
+
+void SetCountsFromRates(Shape& shape) {
+  for (const Setting& setting : kSettings)
+    if (setting.kind == SettingKind::kRate && shape.*setting.rate != kNoRate)
+      shape.*setting.count = static_cast<int>(CountOfRate(shape, setting));
+}
+
+std::string MissingTargetCells(const Shape& shape) {
+  const unsigned held = CellMask(shape.Terminals());
+  std::string missing;
+  for (int k = 0; k < kCellCount; ++k)
+    if (DependsOn(shape.target, k) && !(held & (1u << k))) missing += kCellLetters[static_cast<std::size_t>(k)];
+  return missing;
+}
 
 std::optional<std::string> ShapeProblem(const Shape& shape) {
   const Setting& population = *FindSetting("population");
@@ -37,11 +57,17 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
            "; it needs head 5 or more, or is_transpositions=0";
 
   const int leaves = MostLeaves(shape.head, shape.Functions());
-  if (leaves < kCoveredTerminals)
+  const unsigned covered = CoveredCells(shape);
+  if (const int needed = std::popcount(covered); leaves < needed) {
+    std::string cells;  // in the alphabet's order: "c, u, a, 1, 3"
+    for (const char t : shape.Terminals())
+      if (cells.find(t) == std::string::npos) cells += std::string(cells.empty() ? "" : ", ") + t;
     return "terminal coverage: with " + head + " and functions=" + std::string(shape.Functions()) +
-           " an expression has at most " + std::to_string(leaves) +
-           " terminals, fewer than the 5 (c, u, a, 1, 3) it must hold, so no expression could ever be evaluated; "
-           "it needs a function of more arguments or a longer head";
+           " an expression has at most " + std::to_string(leaves) + " terminals, fewer than the " +
+           std::to_string(needed) + " (" + cells +
+           ") it must hold, so no expression could ever be evaluated; "
+           "it needs a function of more arguments, a longer head, fewer terminals or coverage=none";
+  }
   return std::nullopt;
 }
 

@@ -79,6 +79,29 @@ inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);  // 100
 // hold: every function node adds arity - 1 leaves to a lone terminal's one.
 int MostLeaves(int head, std::string_view functions);
 
+// The cells among these letters, bit k for the cell of column k (c is bit 0).
+constexpr unsigned CellMask(std::string_view letters) {
+  unsigned mask = 0;
+  for (const char letter : letters)
+    if (const int row = SymbolRow(letter); row < kCellCount) mask |= 1u << row;
+  return mask;
+}
+// What the terminal coverage check asks every expression to hold: each
+// distinct terminal of the alphabet, or nothing.
+constexpr unsigned CoveredCells(const Shape& shape) { return shape.coverAll ? CellMask(shape.Terminals()) : 0u; }
+
+// The count a rate setting gives at this shape's population and head:
+// round(rate x population x gene length) per position, round(rate x
+// population) per individual, or the even number nearest rate x population,
+// the lower one on a tie. Exact: the rate is a decimal of at most nine places.
+std::int64_t CountOfRate(const Shape& shape, const Setting& rate);
+// Every count whose rate is given, set from its rate.
+void SetCountsFromRates(Shape& shape);
+
+// The cells the target depends on that the terminals lack, in column order
+// ("b2"): no expression can then reproduce it.
+std::string MissingTargetCells(const Shape& shape);
+
 // Why the shape cannot run: a setting out of its range (the population first,
 // as the bound counts depend on it), or a combination that leaves a rule
 // without a value to draw or no expression able ever to pass the terminal

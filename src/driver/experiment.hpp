@@ -56,6 +56,9 @@ struct Experiment {
   const Shape shape;
   // The generation pass compiled for the shape's lengths, chosen here once.
   const GenerationPass generationPass;
+  // The fitness cases of the shape's target, and their columns.
+  const FitnessCaseTable caseTable;
+  const CaseColumns caseColumns;
 
   // The program wiring: console, how the results file opens, the allocator.
   Console console{};

@@ -58,20 +58,21 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
 
   TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
-  const CoverageResult coverage = CheckTerminalCoverage(e.allocate, e.expressions);
+  const CoverageResult coverage =
+      CheckTerminalCoverage(e.allocate, e.expressions, e.shape.Terminals(), e.shape.coverAll);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
 
-  e.pCasosFitness = BuildFitnessCases(e.allocate);
+  e.pCasosFitness = BuildFitnessCases(e.allocate, e.caseTable);
   if (!e.pCasosFitness) return ReportOutOfMemory(e, HeapArray::CasosFitness);
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
-  const CaseColumns columns = ColumnsOf(cases);
+  const CaseColumns columns = ColumnsOf(cases, e.caseTable, e.caseColumns);
   Evaluation evaluation =
       EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 
-  ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores);
+  ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores, e.shape.hitThreshold);
   if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
       WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases,

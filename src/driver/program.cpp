@@ -6,6 +6,8 @@ namespace gep {
 Experiment::Experiment(const Shape& experimentShape)
     : shape(experimentShape),
       generationPass(GenerationPassFor(shape)),
+      caseTable(MakeFitnessCaseTable(shape.target)),
+      caseColumns(ColumnsOf(caseTable)),
       populationCodes(static_cast<std::size_t>(PopulationPositions(shape))),
       populationSymbols(static_cast<std::size_t>(PopulationPositions(shape))),
       expressions(static_cast<std::size_t>(shape.population)),

@@ -46,6 +46,12 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
   line("Number of generations: ", shape.generations);
   line("Population size: ", shape.population);
   line("Maximum fitness: ", kMaxFitness);
+  // Only a variant studies another rule; the classic header stays as it was.
+  if (shape.target != kClassicRule) {
+    const std::string hex = RuleHex(shape.target);
+    const std::string name = RuleText(shape.target);
+    line("Target rule: ", name == hex ? hex : name + " (" + hex + ")");
+  }
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));

@@ -1,10 +1,13 @@
-// Only expressions that use every terminal (c, u, a, 1 and 3) are evaluated.
+// Only expressions that use every terminal of the alphabet (c, u, a, 1 and 3
+// in the classic) are evaluated.
 #pragma once
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "base/heap_arrays.hpp"
+#include "base/shape.hpp"
 #include "expression/translation.hpp"
 
 namespace gep {
@@ -16,7 +19,10 @@ struct CoverageResult {
 
 // Rejects (clears the grid of) every expression lacking a terminal among its
 // expressed nodes, with the flag tables pNumMinTerminaisCrom and
-// pNumMinTerminaisGene allocated around the check.
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions);
+// pNumMinTerminaisGene allocated around the check: one flag per terminal
+// entry of `terminals`. With `coverAll` false the flags are kept but no
+// expression is rejected.
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
+                                     std::string_view terminals = kTerminalEntries, bool coverAll = true);
 
 }  // namespace gep

@@ -10,14 +10,11 @@
 namespace gep {
 namespace {
 
-// Bit k is set for a character that equals terminal entry k (c u a u 1 u 3).
-constexpr std::array<std::uint8_t, 256> kTerminalEntryFlags = [] {
+// Bit k is set for the cell of column k (c u a u 1 u 3 set c, u, a, 1, 3).
+constexpr std::array<std::uint8_t, 256> kCellFlags = [] {
   std::array<std::uint8_t, 256> flags{};
-  for (int k = 0; k < kTerminalCount; ++k) {
-    const auto c = static_cast<unsigned char>(FunctionTerminalSet[kFunctionCount + k]);
-    for (int e = 0; e < kTerminalCount; ++e)
-      if (static_cast<unsigned char>(FunctionTerminalSet[kFunctionCount + e]) == c) flags[c] |= 1u << e;
-  }
+  for (int k = 0; k < kCellCount; ++k)
+    flags[static_cast<unsigned char>(kCellLetters[k])] = static_cast<std::uint8_t>(1u << k);
   return flags;
 }();
 
@@ -86,7 +83,7 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     functions += kArity[c] != 0;
     ternaries += kArity[c] == 3;
     needed += kArity[c];
-    terminals |= kTerminalEntryFlags[c];
+    terminals |= kCellFlags[c];
   }
   // Past the head only terminals stand, so the expression ends where the head
   // left it; a function there (a broken layout) takes the level-by-level way.
@@ -96,7 +93,7 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     for (; p < needed; ++p) {
       const auto c = static_cast<unsigned char>(chromosome[p]);
       arities |= kArity[c];
-      terminals |= kTerminalEntryFlags[c];
+      terminals |= kCellFlags[c];
     }
     regular = arities == 0;
   }
@@ -105,7 +102,7 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
   if (!regular) {
     p = ReadLevels(chromosome, head).nodeCount;
     terminals = 0;
-    for (int i = 0; i < p; ++i) terminals |= kTerminalEntryFlags[static_cast<unsigned char>(chromosome[i])];
+    for (int i = 0; i < p; ++i) terminals |= kCellFlags[static_cast<unsigned char>(chromosome[i])];
   }
   expression.nodeCount = static_cast<std::uint8_t>(p);
   expression.functionCount = static_cast<std::uint8_t>(regular ? functions : 0);

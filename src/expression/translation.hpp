@@ -24,7 +24,7 @@ struct Expression {
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.
   bool capped = false;
-  std::uint8_t terminalFlags = 0;  // bit k: terminal entry k of the alphabet occurs among the nodes
+  std::uint8_t terminalFlags = 0;  // bit k: the cell of column k occurs among the nodes
   // Unless capped: the functions in breadth-first order, each with the node of
   // its first argument (the others follow it). Only the head holds functions,
   // so a head's length of entries is enough; kept small, a population's

@@ -5,7 +5,7 @@
 
 namespace gep {
 
-std::array<FitnessCase, kCaseCount> MakeFitnessCaseTable() {
+FitnessCaseTable MakeFitnessCaseTable(const Rule& target) {
   // Pattern bits, c most significant: c 64, b 32, a 16, u 8, 1 4, 2 2, 3 1.
   std::array<int, kCaseCount> order{};
   for (int n = 0; n < kCaseCount; ++n) order[n] = n;
@@ -16,20 +16,18 @@ std::array<FitnessCase, kCaseCount> MakeFitnessCaseTable() {
   const auto misplaced = std::find(order.begin(), order.end(), 0b1100100);
   std::rotate(misplaced, misplaced + 1, misplaced + 3);
 
-  std::array<FitnessCase, kCaseCount> table{};
+  FitnessCaseTable table{};
   for (int k = 0; k < kCaseCount; ++k) {
     const int n = order[k];
-    for (int cell = 0; cell < kCellCount; ++cell)
-      table[k][cell] = static_cast<std::uint16_t>((n >> (kCellCount - 1 - cell)) & 1);
-    const auto& v = table[k];
-    table[k][kExpected] = TargetRule(v[0], v[2], v[3], v[4], v[6]);
+    for (int cell = 0; cell < kCellCount; ++cell) table[k][cell] = CellValue(n, cell);
+    table[k][kExpected] = target.Output(n);
   }
   return table;
 }
 
 namespace {
 
-const std::array<FitnessCase, kCaseCount>& FitnessCaseTable() {
+const FitnessCaseTable& ClassicTable() {
   static const auto table = MakeFitnessCaseTable();
   return table;
 }
@@ -46,18 +44,23 @@ CaseColumns ComputeColumns(std::span<const FitnessCase, kCaseCount> cases) {
 }  // namespace
 
 HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
-  const auto& table = FitnessCaseTable();
+  return BuildFitnessCases(allocate, ClassicTable());
+}
+
+HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate, const FitnessCaseTable& table) {
   auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);
   if (cases) std::copy(table.begin(), table.end(), cases.get());
   return cases;
 }
 
 CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases) {
-  // Every generation builds the same table; comparing it is cheaper than
-  // reading its columns again.
-  static const CaseColumns columns = ComputeColumns(FitnessCaseTable());
-  const auto& table = FitnessCaseTable();
-  if (std::equal(cases.begin(), cases.end(), table.begin())) return columns;
+  static const CaseColumns columns = ComputeColumns(ClassicTable());
+  return ColumnsOf(cases, ClassicTable(), columns);
+}
+
+CaseColumns ColumnsOf(std::span<const FitnessCase, kCaseCount> cases, const FitnessCaseTable& known,
+                      const CaseColumns& knownColumns) {
+  if (std::equal(cases.begin(), cases.end(), known.begin())) return knownColumns;
   return ComputeColumns(cases);
 }
 

@@ -37,12 +37,12 @@ __attribute__((target("popcnt"))) void CountHitsWithInstruction(std::span<const 
 }  // namespace
 
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores) {
-  ScoreGeneration(marks, responses, expected, scores, UsedCpuFeatures());
+                     Scores& scores, int hitThreshold) {
+  ScoreGeneration(marks, responses, expected, scores, UsedCpuFeatures(), hitThreshold);
 }
 
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, const CpuFeatures& use) {
+                     Scores& scores, const CpuFeatures& use, int hitThreshold) {
   const std::size_t population = marks.size();
   scores.validResponses.resize(population);
   scores.fitness.resize(population);
@@ -57,7 +57,7 @@ void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> re
   scores.bestIndex = 0;
   scores.bestFitness = 0;
   for (std::size_t i = 0; i < population; ++i) {
-    const int fitness = FitnessFromHits(hits[i]);
+    const int fitness = FitnessFromHits(hits[i], hitThreshold);
     scores.fitness[i] = fitness;
     if (fitness >= scores.bestFitness) {
       scores.bestFitness = fitness;

@@ -1,5 +1,6 @@
-// Fitness from hits: 0 hits score 0, up to kHitThreshold score 1, above it the
-// hit count itself; the best individual is the last of the fittest.
+// Fitness from hits: 0 hits score 0, up to the hit threshold (96 in the
+// classic) score 1, above it the hit count itself; the best individual is the
+// last of the fittest.
 #pragma once
 
 #include <span>
@@ -11,9 +12,10 @@
 
 namespace gep {
 
-inline constexpr int kHitThreshold = 96;
-
-constexpr int FitnessFromHits(int hits) { return hits == 0 ? 0 : hits <= kHitThreshold ? 1 : hits; }
+// With a threshold of 0 the fitness is the hit count.
+constexpr int FitnessFromHits(int hits, int threshold = kHitThreshold) {
+  return hits == 0 ? 0 : hits <= threshold ? 1 : hits;
+}
 
 // One entry per individual, sized by ScoreGeneration.
 struct Scores {
@@ -25,9 +27,9 @@ struct Scores {
 
 // marks and responses have one entry per individual.
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores);
+                     Scores& scores, int hitThreshold = kHitThreshold);
 // The same with the given features, for tests that compare the paths.
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, const CpuFeatures& use);
+                     Scores& scores, const CpuFeatures& use, int hitThreshold = kHitThreshold);
 
 }  // namespace gep

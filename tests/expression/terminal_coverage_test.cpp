@@ -87,7 +87,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
 
   Expression expression;
   TranslateChromosome(chromosome, kHeadLength, expression);
-  EXPECT_EQ(expression.terminalFlags, 0x7F);
+  EXPECT_EQ(expression.terminalFlags, 0b1011101);  // c, a, u, 1, 3 by column
   PopulationExpressions levels;
   levels.fill(expression);
   EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
@@ -95,7 +95,7 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   codes[4] = 25;  // the "u" gone: none of its three entries is matched
   CodesToSymbols(codes, chromosome, FunctionTerminalSet);
   TranslateChromosome(chromosome, kHeadLength, expression);
-  EXPECT_EQ(expression.terminalFlags, 0x7F & ~0b0101010);
+  EXPECT_EQ(expression.terminalFlags, 0b1010101);
   levels.fill(expression);
   EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 0);
 }

@@ -45,16 +45,26 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   // also the individuals transposition and recombination pick from.
   std::vector<std::string_view> operators = {"mutations"};
   if (population) operators.insert(operators.end(), {"is_transpositions", "root_transpositions", "recombinations"});
+  // A count that a rate sets follows the population and head: it is not fixed.
+  const auto setByRate = [&](const Setting& count) {
+    const Setting* rate = RateOf(count);
+    return rate != nullptr && std::any_of(shapes.begin(), shapes.end(),
+                                          [&](const Shape& s) { return s.*(rate->rate) != kNoRate; });
+  };
   std::string fixed;
-  for (const std::string_view name : operators)
-    if (!Varies(varied, name) && SettingText(shapes.front(), *FindSetting(name)) != "0")
-      Append(fixed, Assignment(shapes.front(), *FindSetting(name)));
+  bool mutationsFixed = false;
+  for (const std::string_view name : operators) {
+    const Setting& count = *FindSetting(name);
+    if (Varies(varied, name) || setByRate(count) || SettingText(shapes.front(), count) == "0") continue;
+    Append(fixed, Assignment(shapes.front(), count));
+    mutationsFixed = mutationsFixed || name == "mutations";
+  }
   if (fixed.empty()) return std::nullopt;
 
   const std::string changes = population && head ? "population and head vary" : population ? "population varies" : "head varies";
   std::string line = "Confounded: the " + changes + " while the operator counts per generation stay fixed (" + fixed +
                      "), so the operator rates change with " + (population && head ? "them" : "it");
-  if (!Varies(varied, "mutations") && shapes.front().mutations > 0) {
+  if (mutationsFixed) {
     double low = MutationsPerPosition(shapes.front()), high = low;
     for (const Shape& shape : shapes) {
       low = std::min(low, MutationsPerPosition(shape));

@@ -19,9 +19,12 @@ void Append(std::string& text, const std::string& word) {
 std::vector<const Setting*> VariedSettings(std::span<const Shape> shapes) {
   std::vector<const Setting*> varied;
   if (shapes.empty()) return varied;
+  // What follows from another setting (a count its rate sets, a target's own
+  // terminals) is not named, and so does not vary a study.
   for (const Setting& setting : kSettings) {
     const std::string first = SettingText(shapes.front(), setting);
-    if (std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return SettingText(s, setting) != first; }))
+    if (std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return Named(s, setting); }) &&
+        std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return SettingText(s, setting) != first; }))
       varied.push_back(&setting);
   }
   return varied;
@@ -46,12 +49,10 @@ std::string SharedSettingsLeftOut(std::span<const Shape> shapes) {
   const std::vector<const Setting*> varied = VariedSettings(shapes);
   if (varied.size() < 2) return "";
   // A shared setting has the first shape's value everywhere.
-  const Shape classic;
   std::string shared;
   for (const Setting& setting : kSettings) {
     if (std::find(varied.begin(), varied.end(), &setting) != varied.end()) continue;
-    if (SettingText(shapes.front(), setting) != SettingText(classic, setting))
-      Append(shared, Assignment(shapes.front(), setting));
+    if (Named(shapes.front(), setting)) Append(shared, Assignment(shapes.front(), setting));
   }
   return shared;
 }

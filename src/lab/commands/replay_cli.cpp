@@ -8,6 +8,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/running/replay.hpp"
 #include "lab/settings/seed_range.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/settings/variant_options.hpp"
 
 namespace gep::lab {
@@ -56,6 +57,8 @@ SubCommand AddReplayCommand(CLI::App& app, const LabConsole& console) {
               throw LabError("replay runs one variant, so it takes no --vary (--vary " + given->varies.front() +
                              "); give each setting with --set NAME=VALUE");
             options.settings = ExpandVariants(given->sets, {}).front();
+            for (const std::string& warning : TargetWarnings(std::span(&options.settings, 1)))
+              *console.err << "gep-lab: warning: " << warning << std::endl;
             return Replay(options, *console.in, *console.out, *console.err);
           }};
 }

@@ -200,6 +200,12 @@ ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executio
   return view;
 }
 
+// "parity6 (6996...)", or the hex alone.
+std::string TargetDescription(const Rule& target) {
+  const std::string hex = RuleHex(target), name = RuleText(target);
+  return name == hex ? hex : name + " (" + hex + ")";
+}
+
 // The winner drawn by its variant's head and named by its variant's symbols.
 std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v) {
   if (!v.winner) return std::nullopt;
@@ -215,10 +221,11 @@ std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v
                       w.run,
                       w.generation,
                       w.chromosome,
-                      BuildExpressionTree(w.chromosome, shape.head),
+                      BuildExpressionTree(w.chromosome, shape.head, alphabet),
                       shape.head,
                       std::string(alphabet.substr(0, functions)),
-                      std::string(alphabet.substr(functions))};
+                      std::string(alphabet.substr(functions)),
+                      shape.target};
   } catch (const LabError& error) {
     throw LabError("the winner of seed " + std::to_string(v.winner->seed) + ": " + error.what());
   }
@@ -292,11 +299,15 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
                                                  : v.name + (i == summary.baseline ? " (baseline)" : "");
     variant.colour = looks[i].colour;
     variant.settings.push_back({"Seeds", SeedRanges(study.tallies.at(v.settings).seeds)});
-    if (extras.named)
+    if (extras.named) {
       for (const Setting& setting : kSettings)
-        variant.settings.push_back({std::string(setting.name), SettingText(v.settings, setting)});
-    else
+        if (InRecord(v.settings, setting))
+          variant.settings.push_back({std::string(setting.name), setting.kind == SettingKind::kTarget
+                                                                      ? TargetDescription(v.settings.target)
+                                                                      : SettingText(v.settings, setting)});
+    } else {
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
+    }
     variant.figures = SummaryFacts(v);
     variant.generations = GenerationFacts(v.generations);
     style.colour = looks[i].colour;

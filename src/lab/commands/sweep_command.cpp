@@ -145,7 +145,8 @@ std::string ExecuteAndRecord(const Shape& variant, std::uint32_t seed) {
 int Sweep(const SweepOptions& options, const LabConsole& console, const std::atomic<int>& stop,
           const ExecuteVariantSeed& execute) {
   // Everything about the variants and the output is settled before the first execution.
-  const SweepWork work(options.seeds, ExpandVariants(options.set, options.vary));
+  const std::vector<Shape> variants = ExpandVariants(options.set, options.vary);
+  const SweepWork work(options.seeds, variants);
   const OutputPlan plan = PlanOutput("--output", options.output.value_or("-"));
   if (options.resume && options.replace)
     throw LabError("--resume adds to the records of --output and --replace writes over them: give one");
@@ -165,6 +166,8 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
                    " records outside shard " + std::to_string(options.shard->index) + "/" +
                    std::to_string(options.shard->count) +
                    ", and a shard file holds its shard alone: resume without --shard, or write the shard elsewhere");
+  for (const std::string& warning : TargetWarnings(variants))
+    *console.err << "gep-lab: warning: " << warning << std::endl;
   if (options.resume) {
     *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size()
                  << " records already done";

@@ -118,6 +118,7 @@ struct RecordReader {
       ReadSettingsField(*record.settings, at.seen, at.key,
                         v.kind == Kind::kString                     ? json(*v.text)
                         : v.kind == Kind::kInteger && !v.tooLarge ? json(v.integer)
+                        : v.kind == Kind::kFloat                  ? json(v.number)
                                                                   : json());
     } catch (const LabError& e) {
       return Fail(e.text);

@@ -6,8 +6,9 @@
 // times, comes last. "version", "cpu_seconds" and "settings" may be missing:
 // such a line is read as it is and written back without them, and a record
 // without "settings" ran the classic experiment.
-// "settings" names every setting in the order of kSettings, the classic
-// ones included.
+// "settings" names the settings in the order of kSettings: every setting
+// of the classic experiment, the classic ones included, and the others when
+// they are not classic (see SettingsJson).
 #pragma once
 
 #include <string>

@@ -129,12 +129,8 @@ void WriteInfix(const ExpressionTree& tree, const TreeNode& node, bool operand, 
 
 bool Value(const ExpressionTree& tree, const TreeNode& node, const FitnessCase& inputs) {
   const auto arg = [&](int k) { return Value(tree, Child(tree, node, k), inputs); };
+  if (node.arity == 0 && SymbolRow(node.symbol) < kCellCount) return inputs[SymbolRow(node.symbol)] != 0;
   switch (node.symbol) {
-    case 'c': return inputs[0] != 0;
-    case 'a': return inputs[2] != 0;
-    case 'u': return inputs[3] != 0;
-    case '1': return inputs[4] != 0;
-    case '3': return inputs[6] != 0;
     case 'N': return !arg(0);
     case 'A': return arg(0) && arg(1);
     case 'O': return arg(0) || arg(1);
@@ -174,11 +170,11 @@ std::string_view NodeLabel(char symbol) {
   return row ? row->label : std::string_view("0");
 }
 
-ExpressionTree BuildExpressionTree(std::string_view chromosome, int head) {
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::string_view alphabet) {
   CheckChromosome(chromosome, head);
   for (std::size_t p = 0; p < chromosome.size(); ++p) {
     const char symbol = chromosome[p];
-    if (FunctionTerminalSet.find(symbol) == std::string_view::npos)
+    if (alphabet.find(symbol) == std::string_view::npos)
       throw LabError("the chromosome holds a symbol that is not of the alphabet at position " + std::to_string(p));
     if (p >= static_cast<std::size_t>(head) && Arity(symbol) != 0)
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
@@ -197,9 +193,9 @@ std::string InfixExpression(const ExpressionTree& tree) {
   return out;
 }
 
-int CorrectCases(const ExpressionTree& tree) {
+int CorrectCases(const ExpressionTree& tree, const Rule& target) {
   int correct = 0;
-  for (const FitnessCase& inputs : MakeFitnessCaseTable())
+  for (const FitnessCase& inputs : MakeFitnessCaseTable(target))
     correct += Value(tree, tree.nodes.front(), inputs) == (inputs[kExpected] != 0) ? 1 : 0;
   return correct;
 }

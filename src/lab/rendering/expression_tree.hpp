@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/target_rule.hpp"
+#include "gep.hpp"
+
 namespace gep::lab {
 
 // The symbol of an argument read from an empty slot, which counts as 0.
@@ -30,14 +33,15 @@ struct ExpressionTree {
 
 // Throws LabError unless `chromosome` is one gene of this head (a head a
 // variant may have) over the alphabet, with terminals only in the tail.
-ExpressionTree BuildExpressionTree(std::string_view chromosome, int head);
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head,
+                                   std::string_view alphabet = FunctionTerminalSet);
 
 // "(u AND c) OR NOT a", each node in the infix form of its symbol's row of
 // the symbol table (IF x THEN y ELSE z, MAJ(x, y, z), ...).
 std::string InfixExpression(const ExpressionTree& tree);
 
 // How many of the 128 fitness cases the tree answers as the target rule does.
-int CorrectCases(const ExpressionTree& tree);
+int CorrectCases(const ExpressionTree& tree, const Rule& target = kClassicRule);
 
 // The label of the symbol's row of the symbol table (AND, NOT, MAJ, ..., or the
 // cell), "0" for an argument read from an empty slot.

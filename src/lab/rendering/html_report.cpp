@@ -125,9 +125,11 @@ void Winner(std::ostream& out, const WinnerView& w) {
   WriteTreeSvg(w.tree, out);
   out << "</div>\n<div class=\"tree-text\">\n<p>In infix form:</p>\n<code class=\"infix\">"
       << EscapeHtml(InfixExpression(w.tree)) << "</code>\n";
-  const int correct = CorrectCases(w.tree);
+  const int correct = CorrectCases(w.tree, w.target);
+  const std::string hex = RuleHex(w.target), name = RuleText(w.target);
   out << "<p class=\"check " << (correct == kCaseCount ? "ok" : "bad") << "\">" << correct << " of " << kCaseCount
-      << " cases correct</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
+      << " cases correct</p>\n<p class=\"target\">Target: " << EscapeHtml(name == hex ? hex : name + " (" + hex + ")")
+      << "</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
          "engine's own evaluator.</p>\n<ul class=\"legend\">\n";
   if (!w.functions.empty())
     LegendEntry(out, "#dbe9f6", "#08519c", "", EscapeHtml(ShortestLabel(w.functions)),

@@ -37,6 +37,8 @@ struct WinnerView {
   int head = 0;
   std::string functions;
   std::string terminals;
+  // The target the tree is checked against.
+  Rule target = kClassicRule;
 };
 
 struct VariantView {

@@ -19,15 +19,18 @@ struct Option {
   std::vector<std::string> values;
 };
 
+// At the commas outside brackets: a target such as MAJ(c, a, 3) is one value.
 std::vector<std::string> SplitList(std::string_view list) {
-  std::vector<std::string> items;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', from);
-    items.emplace_back(list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-    if (comma == std::string_view::npos) return items;
-    from = comma + 1;
+  std::vector<std::string> items(1);
+  int depth = 0;
+  for (const char c : list) {
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (c == ',' && depth <= 0)
+      items.emplace_back();
+    else
+      items.back() += c;
   }
+  return items;
 }
 
 std::string MustBe(const Setting& setting) { return std::string(setting.name) + " must be " + AllowedRange(setting); }
@@ -61,8 +64,11 @@ Option ParseOption(std::string flag, const std::string& text, bool list) {
 // then exceed it. The values the user gave are judged first, alone; then a
 // classic count beyond the population is named as one the user never gave.
 void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options) {
+  // A count its rate sets counts as given.
   const auto given = [&](const Setting& setting) {
-    return std::any_of(options.begin(), options.end(), [&](const Option& o) { return o.setting == &setting; });
+    const Setting* rate = RateOf(setting);
+    return std::any_of(options.begin(), options.end(),
+                       [&](const Option& o) { return o.setting == &setting || o.setting == rate; });
   };
   Shape givenOnly = variant;
   for (const Setting& setting : kSettings)
@@ -106,6 +112,16 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
         throw LabError("setting " + std::string(options[i].setting->name) + " is given twice (" + options[j].flag +
                        " " + options[j].text + " and " + options[i].flag + " " + options[i].text + "); " +
                        MustBe(*options[i].setting));
+  // A rate sets its count, so the two cannot both be given.
+  for (const Option& rate : options)
+    for (const Option& count : options)
+      if (rate.setting->kind == SettingKind::kRate && count.setting->kind == SettingKind::kCount &&
+          rate.setting->count == count.setting->count)
+        throw LabError(std::string(rate.setting->name) + " and " + std::string(count.setting->name) +
+                       " are both given (" + rate.flag + " " + rate.text + " and " + count.flag + " " + count.text +
+                       "); the rate sets the count: give one of them");
+  const bool terminalsGiven =
+      std::any_of(options.begin(), options.end(), [](const Option& o) { return o.setting->name == "terminals"; });
 
   Shape base;
   for (std::size_t i = 0; i < setOptions.size(); ++i) ReadSetting(base, *options[i].setting, options[i].values[0]);
@@ -118,6 +134,7 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
   while (true) {
     Shape variant = base;
     for (std::size_t k = 0; k < varied.size(); ++k) ReadSetting(variant, *varied[k].setting, varied[k].values[digit[k]]);
+    CompleteShape(variant, terminalsGiven);
     CheckGivenThenClassic(variant, options);
     variants.push_back(variant);
     std::size_t k = varied.size();

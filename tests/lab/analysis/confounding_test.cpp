@@ -17,6 +17,21 @@ Shape With(int population, int head, int mutations = 200, int recombinations = 5
   return s;
 }
 
+// The population with the counts its rates give: a mutation rate of 1/23 per
+// position (2 per individual of 46), and, with `all`, a transposition rate of
+// 0.1 and a recombination rate of 0.5 per individual.
+Shape WithRates(int population, bool all) {
+  Shape s = With(population, 15, population * 2);
+  s.mutationRate = kRateScale / 23;
+  if (all) {
+    s.isTranspositions = s.rootTranspositions = population / 10;
+    s.isRate = s.rootRate = kRateScale / 10;
+    s.recombinations = population / 2;
+    s.recombinationRate = kRateScale / 2;
+  }
+  return s;
+}
+
 TEST(ConfoundingNote, NamesStudiesWhoseOperatorRatesMoveWithTheVariedSetting) {
   const struct {
     const char* name;
@@ -42,6 +57,13 @@ TEST(ConfoundingNote, NamesStudiesWhoseOperatorRatesMoveWithTheVariedSetting) {
        "Confounded: the population varies while the operator counts per generation stay fixed (recombinations=20), "
        "so the operator rates change with it; a difference between the variants is not one of the population "
        "alone."},
+      // Every operator given as a rate keeps its intensity as the population varies.
+      {"population with rates", {WithRates(50, true), WithRates(100, true), WithRates(200, true)}, ""},
+      // A mutation rate alone: the other counts are fixed, and no mutation rate moves.
+      {"population with a mutation rate", {WithRates(50, false), WithRates(200, false)},
+       "Confounded: the population varies while the operator counts per generation stay fixed (is_transpositions=10 "
+       "root_transpositions=10 recombinations=50), so the operator rates change with it; a difference between the "
+       "variants is not one of the population alone."},
       {"mutations alone", {With(100, 15, 50), With(100, 15, 800)}, ""},
       {"one variant", {With(50, 15)}, ""},
   };

@@ -180,6 +180,33 @@ TEST_F(ReportCommandTest, MarksExactlyTheVariantsHeadAsHead) {
   EXPECT_EQ(DrawnTail(classic), kSolution.substr(15));
 }
 
+// A variant of another target: the page names it, and the tree is checked
+// against its cases, not the classic rule's.
+TEST_F(ReportCommandTest, ChecksTheWinnerAgainstItsVariantsTarget) {
+  const std::string path =
+      Sweep("and.jsonl", {"--seeds", "1", "--set", "runs=2", "--set", "generations=5", "--set", "population=30",
+                          "--set", "head=5", "--set", "functions=AOX", "--set", "target=c AND u", "--set",
+                          "terminals=cu", "--set", "mutations=9", "--set", "is_rate=0.1", "--set", "root_rate=0.1",
+                          "--set", "recombination_rate=0.3"});
+  const std::string html = Report({path});
+  EXPECT_NE(html.find("<p class=\"check ok\">128 of 128 cases correct</p>\n<p class=\"target\">Target: "
+                      "ff00ff00ff00ff000000000000000000</p>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">target</th><td>ff00ff00ff00ff000000000000000000</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">terminals</th><td>cu</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">is_rate</th><td>0.1</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">is_transpositions</th><td>3</td>"), std::string::npos);
+  // The same winner under the record of c OR u answers the 64 cases where the two agree.
+  std::string text = ReadFile(path);
+  text.replace(text.find("ff00ff00ff00ff000000000000000000"), 32, "ffffffffffffffffff00ff00ff00ff00");
+  const std::string other = Report({Write("or.jsonl", text)});
+  EXPECT_NE(other.find("<p class=\"check bad\">64 of 128 cases correct</p>"), std::string::npos);
+  // The classic page names its target too.
+  EXPECT_NE(Report({Write("classic.jsonl", ToJsonLine(SolvedRecord(1)) + "\n")})
+                .find("<p class=\"target\">Target: classic (ffaaffaaffaaffaaa0aa00a0a0aa00a0)</p>"),
+            std::string::npos);
+}
+
 // Head 3, the shortest: a chromosome of 10 symbols. No run of it solves the
 // rule, so the winner is made up; it is drawn all the same.
 TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {

@@ -193,6 +193,39 @@ TEST_F(VariantSweepTest, ClassicValuesGivenExplicitlyAreTheClassicSweep) {
   EXPECT_EQ(first.runs.size(), 100u);
 }
 
+// The classic target, threshold and coverage given explicitly are the
+// classic sweep too; another target's records carry it as hex, with its
+// terminals, and a terminal set lacking its cells runs after one warning.
+TEST_F(VariantSweepTest, TargetsAreRecordedAsHexAndATerminalSetLackingCellsIsWarnedOf) {
+  const LabResult plain = RunLabWith({"sweep", "--seeds", "3", "--set", "runs=2", "--set", "generations=5"});
+  const LabResult given = RunLabWith({"sweep", "--seeds", "3", "--set", "runs=2", "--set", "generations=5", "--set",
+                                      "target=FFAAFFAAFFAAFFAAA0AA00A0A0AA00A0", "--set", "coverage=all", "--set",
+                                      "hit_threshold=96", "--set", "terminals=cuau1u3"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(WithoutTimes(given.out), WithoutTimes(plain.out));
+  EXPECT_EQ(plain.out.find("target"), std::string::npos);
+
+  const LabResult lacking = RunLabWith({"sweep", "--seeds", "3-4", "--set", "runs=2", "--set", "generations=5",
+                                        "--vary", "target=parity6,multiplexer6", "--set", "terminals=cbau"});
+  ASSERT_EQ(lacking.status, 0) << lacking.err;
+  EXPECT_EQ(lacking.err,
+            "gep-lab: warning: variant runs=2 generations=5 target=parity6 terminals=cbau: terminals=cbau lack the "
+            "cells 1, 2 that target=parity6 depends on, so no expression can reproduce it\n"
+            "gep-lab: warning: variant runs=2 generations=5 target=multiplexer6 terminals=cbau: terminals=cbau lack "
+            "the cells 1, 2 that target=multiplexer6 depends on, so no expression can reproduce it\n");
+  const std::vector<std::string> lines = LinesOf(lacking.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find(R"("functions":"AAAOOONNNIIIXXXDDDRRRMMM","target":"c33c3cc33cc3c33c3cc3c33cc33c3cc3",)"
+                          R"("terminals":"cbau"},"successful_runs":0,)"),
+            std::string::npos)
+      << lines[0].substr(0, 400);
+  const ExecutionRecord record = ParseJsonLine(lines[3]);
+  ASSERT_TRUE(record.settings);
+  EXPECT_EQ(DescribeSettings(*record.settings), "runs=2 generations=5 target=multiplexer6 terminals=cbau");
+  EXPECT_EQ(record.successfulRuns, 0);
+}
+
 TEST_F(VariantSweepTest, MergedShardsOfAVariantSweepAreTheWholeSweepTimesAside) {
   const std::vector<std::string> variants = {"--set", "runs=2", "--set", "generations=3", "--vary", "head=5,7"};
   const auto sweep = [&](std::vector<std::string> extra) {

@@ -16,6 +16,7 @@
 #include "genome/initial_population.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/records/readable_expression.hpp"
+#include "lab/settings/target_expression.hpp"
 #include "random/shared_random_source.hpp"
 #include "support/inspection.hpp"
 
@@ -117,6 +118,41 @@ TEST(ExpressionTree, TheTargetRuleScoresAllCases) {
   EXPECT_EQ(CorrectCases(tree), kCaseCount);
   // One symbol changed (the last OR to AND) costs cases.
   EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'), kHeadLength)), kCaseCount);
+}
+
+// A winner's infix form given back as a target is the winner's own truth
+// table: over every cell, capped levels and arguments read from empty slots.
+TEST(ExpressionTree, TheInfixFormReadBackAsATargetIsTheEnginesTruthTable) {
+  Shape shape;
+  SetTerminalEntries(shape, "cbau123");
+  std::uint32_t state = 0;
+  SharedRandomSource random(state);
+  random.Seed(11);
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+  std::vector<char> symbols(codes.size());
+  std::vector<std::string> chromosomes = {Padded(std::string(kHeadLength, 'I'), '3'),
+                                          Padded(std::string(13, 'M') + "u2", 'b'), Padded("XbXa2", 'u')};
+  for (int population = 0; population < 2; ++population) {
+    DrawRandomPopulation(random, codes, symbols, shape);
+    for (int i = 0; i < kPopulationSize; ++i) chromosomes.emplace_back(symbols.data() + i * kGeneLength, kGeneLength);
+  }
+  for (const std::string& chromosome : chromosomes) {
+    Expression expression;
+    TranslateChromosome(chromosome, kHeadLength, expression);
+    const TruthTable engine = test_support::EvaluateExpression(expression, ColumnsOf(MakeFitnessCaseTable()));
+    const std::string infix = InfixExpression(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet()));
+    const Rule target = RuleOfExpression(infix);
+    ASSERT_EQ(ColumnsOf(MakeFitnessCaseTable(target))[kExpected], engine) << chromosome << "\n" << infix;
+    EXPECT_EQ(CorrectCases(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet()), target), kCaseCount);
+  }
+}
+
+// The tree is checked against the variant's own target.
+TEST(ExpressionTree, CountsTheCasesOfTheGivenTarget) {
+  const ExpressionTree xor2 = BuildExpressionTree(Padded("Xb2", 'u'), kHeadLength, "XAcbau123");
+  EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1) != CellValue(n, 5); })), kCaseCount);
+  EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1) == CellValue(n, 5); })), 0);
+  EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1); })), 64);
 }
 
 TEST(ExpressionTree, InfixForms) {

@@ -119,7 +119,8 @@ TEST(SettingsCodec, SettingNamedListsTheSettingsForAnUnknownName) {
   EXPECT_EQ(SettingNamed("head").name, "head");
   EXPECT_EQ(ErrorOf([] { SettingNamed("heads"); }),
             "unknown setting 'heads'; the settings are runs, generations, population, head, mutations, "
-            "is_transpositions, root_transpositions, recombinations, functions");
+            "is_transpositions, root_transpositions, recombinations, functions, target, terminals, coverage, "
+            "hit_threshold, mutation_rate, is_rate, root_rate, recombination_rate");
 }
 
 // A refused value leaves the shape as it was.
@@ -210,14 +211,135 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
     ASSERT_EQ(rows[i].size(), 3u);
     EXPECT_EQ(rows[i][0], "`" + std::string(setting.name) + "` ");
     const std::string classic = SettingText(Shape{}, setting);
-    EXPECT_TRUE(rows[i][1].starts_with(setting.count ? classic + " " : "`" + classic + "`")) << rows[i][1];
-    if (setting.count != nullptr) {
-      EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
-    } else {
-      EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
-      for (const char letter : kFunctionLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+    switch (setting.kind) {
+      case SettingKind::kCount:
+        EXPECT_TRUE(rows[i][1].starts_with(classic + " ")) << rows[i][1];
+        EXPECT_TRUE(rows[i][2].starts_with(AllowedRange(setting))) << rows[i][2];
+        break;
+      case SettingKind::kFunctions:
+      case SettingKind::kTerminals:
+        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
+        for (const char letter : setting.kind == SettingKind::kFunctions ? kFunctionLetters : kCellLetterText)
+          EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
+        break;
+      case SettingKind::kTarget:
+      case SettingKind::kCoverage:
+        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        break;
+      case SettingKind::kRate:
+        // Not given in the classic experiment: its count stands.
+        EXPECT_EQ(classic, "");
+        EXPECT_TRUE(rows[i][1].starts_with("none")) << rows[i][1];
+        EXPECT_TRUE(rows[i][2].starts_with("a decimal 0..1000")) << rows[i][2];
+        break;
     }
   }
+}
+
+// Variants of the settings that are not part of every record.
+Shape WithNewSettings(std::initializer_list<std::string> assignments) {
+  Shape shape;
+  bool terminals = false;
+  for (const std::string& a : assignments) {
+    const auto equals = a.find('=');
+    ReadSetting(shape, SettingNamed(a.substr(0, equals)), a.substr(equals + 1));
+    terminals = terminals || a.starts_with("terminals=");
+  }
+  CompleteShape(shape, terminals);
+  CheckShape(shape);
+  return shape;
+}
+
+TEST(SettingsCodec, TargetsAreReadByNameHexOrExpression) {
+  const Rule parity = FindNamedRule("parity6")->rule;
+  EXPECT_EQ(ReadTarget("parity6"), parity);
+  EXPECT_EQ(ReadTarget("C33C3CC33CC3C33C3CC3C33CC33C3CC3"), parity);
+  EXPECT_EQ(ReadTarget("NOT (c XOR b XOR a XOR u XOR 1 XOR 2)"), parity);
+  // One cell alone: exactly the patterns in which it is 1.
+  EXPECT_EQ(RuleHex(ReadTarget("c")), "ffffffffffffffff0000000000000000");
+  EXPECT_EQ(RuleHex(ReadTarget("u")), "ff00ff00ff00ff00ff00ff00ff00ff00");
+  const std::string message = ErrorOf([] { ReadTarget("parity7"); });
+  EXPECT_TRUE(message.starts_with("target=parity7 is not a name, 32 hex digits or an expression: 'parity7' at "
+                                  "character 1"))
+      << message;
+  EXPECT_NE(message.find("target must be classic, majority, gkl, multiplexer6, parity6, 32 hex digits or an "
+                         "expression of the cells"),
+            std::string::npos);
+}
+
+TEST(SettingsCodec, AnotherTargetDrawsTheCellsItDependsOnUnlessTerminalsAreGiven) {
+  EXPECT_EQ(WithNewSettings({"target=parity6"}).Terminals(), "cbau12");
+  EXPECT_EQ(WithNewSettings({"target=gkl"}).Terminals(), "cau13");
+  EXPECT_EQ(WithNewSettings({"target=classic"}).Terminals(), "cuau1u3");
+  EXPECT_EQ(WithNewSettings({"target=parity6", "terminals=ccbau12"}).Terminals(), "ccbau12");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"target=c"}); }),
+            "target=ffffffffffffffff0000000000000000 depends on the cell c alone, and terminals must be at least 2 "
+            "letters; give terminals");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"terminals=c"}); }),
+            "terminals=c has 1 letter; terminals must be 2..32 letters from cbau123");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"terminals=cux"}); }),
+            "terminals=cux holds 'x', which is not a cell; terminals must be 2..32 letters from cbau123");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"coverage=some"}); }),
+            "coverage=some is neither all nor none; coverage must be all or none");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"hit_threshold=128"}); }),
+            "hit_threshold=128 is out of range; hit_threshold must be 0..127");
+  // Every distinct terminal must fit an expression of the head.
+  EXPECT_NE(ErrorOf([] { WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1"}); })
+                .find("terminal coverage: with head=3 and functions=AO an expression has at most 4 terminals, fewer "
+                      "than the 5 (c, b, a, u, 1)"),
+            std::string::npos);
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau"}); }), "");
+  EXPECT_EQ(WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1", "coverage=none"})
+                .coverAll,
+            false);
+}
+
+TEST(SettingsCodec, NewSettingsAreNamedWhenTheyAreNotClassic) {
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"target=parity6"})), "target=parity6");
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"target=parity6", "terminals=cbau123"})),
+            "target=parity6 terminals=cbau123");
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"target=a AND 2"})), "target=cccc0000cccc0000cccc0000cccc0000");
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"coverage=none", "hit_threshold=0"})), "coverage=none hit_threshold=0");
+  // A count a rate sets is named by its rate.
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"population=50", "mutation_rate=0.05", "recombination_rate=0.5"})),
+            "population=50 mutation_rate=0.05 recombination_rate=0.5");
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"target=classic", "hit_threshold=96", "coverage=all"})), "classic");
+  for (const Shape& shape :
+       {WithNewSettings({"target=parity6", "terminals=cbau123", "coverage=none"}),
+        WithNewSettings({"target=a AND 2", "hit_threshold=0"}),
+        WithNewSettings({"population=50", "head=7", "mutation_rate=0.05", "is_rate=0.1", "root_rate=0.125",
+                         "recombination_rate=0.5"})}) {
+    SCOPED_TRACE(DescribeSettings(shape));
+    EXPECT_EQ(SettingsFromDescription(DescribeSettings(shape)), shape);
+    EXPECT_EQ(FromJson(SettingsJson(shape)), shape);
+  }
+}
+
+// A classic record gains nothing; a variant's record names its target by hex,
+// its terminals, and each rate beside the count it gave.
+TEST(SettingsCodec, RecordsNameTheTargetAsHexAndRatesBesideTheirCounts) {
+  const std::string classic =
+      "{\"runs\":100,\"generations\":100,\"population\":100,\"head\":15,\"mutations\":200,\"is_transpositions\":10,"
+      "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"";
+  EXPECT_EQ(SettingsJson(Shape{}), classic + "}");
+  EXPECT_EQ(SettingsJson(WithNewSettings({"target=classic", "coverage=all", "hit_threshold=96"})), classic + "}");
+  EXPECT_EQ(SettingsJson(WithNewSettings({"target=parity6", "coverage=none"})),
+            classic + ",\"target\":\"c33c3cc33cc3c33c3cc3c33cc33c3cc3\",\"terminals\":\"cbau12\",\"coverage\":\"none\"}");
+  const Shape rates = WithNewSettings({"population=50", "mutation_rate=0.0434783", "recombination_rate=0.5"});
+  EXPECT_EQ(SettingsJson(rates),
+            "{\"runs\":100,\"generations\":100,\"population\":50,\"head\":15,\"mutations\":100,\"is_transpositions\":10,"
+            "\"root_transpositions\":10,\"recombinations\":24,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\","
+            "\"mutation_rate\":0.0434783,\"recombination_rate\":0.5}");
+  // The count must be the one the rate gives.
+  std::string changed = SettingsJson(rates);
+  changed.replace(changed.find("\"mutations\":100"), 15, "\"mutations\":101");
+  EXPECT_EQ(ErrorOf([&] { FromJson(changed); }),
+            "field \"settings\": mutation_rate=0.0434783 gives 100, not the 101 the record names");
+  EXPECT_EQ(ErrorOf([] { FromJson(R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,
+    "is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AO","mutation_rate":0.0000000001})"); }),
+            "field \"settings\": mutation_rate=a number of more than nine places is not a decimal in range; "
+            "mutation_rate must be a decimal 0..1000 with at most 9 digits after the point");
 }
 
 TEST(Baseline, IsTheClassicVariantOrTheFirst) {

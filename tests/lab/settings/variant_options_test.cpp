@@ -8,6 +8,7 @@
 #include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
@@ -150,6 +151,104 @@ TEST(VariantOptions, ClassicCountsBeyondASmallPopulationAreNamed) {
   EXPECT_NE(ErrorOf({"population=8", "recombinations=8"}, {}).find("is_transpositions=10, its classic value"),
             std::string::npos);
   EXPECT_EQ(ErrorOf({"population=7", "recombinations=6", "is_transpositions=7", "root_transpositions=0"}, {}), "");
+}
+
+// Rates: per position for mutation, per individual for the others, the
+// recombination count the even number nearest, the lower one on a tie.
+TEST(VariantOptions, RatesGiveTheirCountsAtEveryPopulationAndHead) {
+  const struct {
+    int population, head;
+    int mutations, transpositions, recombinations;
+  } cases[] = {
+      {100, 15, 200, 10, 50},  // the classic counts: 200 of 4600 positions, 10 and 50 of 100
+      {50, 15, 100, 5, 24},    // 25 in recombination is a tie: 24
+      {200, 15, 400, 20, 100},
+      {100, 21, 278, 10, 50},  // 0.0434783 x 6400 = 278.26
+      {50, 7, 48, 5, 24},      // 0.0434783 x 1100 = 47.83
+      {7, 5, 5, 1, 4},         // 4.87 mutations; 0.7 transpositions round to 1; 3.5 in recombination: 4
+      {1000, 21, 2783, 100, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("population " + std::to_string(c.population) + " head " + std::to_string(c.head));
+    const std::vector<Shape> variants = ExpandVariants(
+        std::vector<std::string>{"population=" + std::to_string(c.population), "head=" + std::to_string(c.head),
+                                 "mutation_rate=0.0434783", "is_rate=0.1", "root_rate=0.1",
+                                 "recombination_rate=0.5"},
+        std::vector<std::string>{});
+    ASSERT_EQ(variants.size(), 1u);
+    EXPECT_EQ(variants[0].mutations, c.mutations);
+    EXPECT_EQ(variants[0].isTranspositions, c.transpositions);
+    EXPECT_EQ(variants[0].rootTranspositions, c.transpositions);
+    EXPECT_EQ(variants[0].recombinations, c.recombinations);
+  }
+  // Varied, the population keeps the rates and the counts follow it.
+  const std::vector<Shape> varied = ExpandVariants(std::vector<std::string>{"recombination_rate=0.3"},
+                                                   std::vector<std::string>{"population=50,100,200"});
+  ASSERT_EQ(varied.size(), 3u);
+  EXPECT_EQ(varied[0].recombinations, 14);  // 15, a tie between 14 and 16
+  EXPECT_EQ(varied[1].recombinations, 30);
+  EXPECT_EQ(varied[2].recombinations, 60);
+  EXPECT_EQ(varied[2].mutations, 200);  // no rate given: the count stands
+}
+
+TEST(VariantOptions, ARateWhoseCountIsOutOfRangeIsRefusedBeforeAnyWork) {
+  const struct {
+    std::vector<std::string> sets, varies;
+    std::string expected;
+  } cases[] = {
+      {{"is_rate=1.5"}, {},
+       "is_transpositions=150, which is_rate=1.5 gives, is out of range; is_transpositions must be 0..population "
+       "(population=100)"},
+      {{"mutation_rate=30"}, {},
+       "mutations=138000, which mutation_rate=30 gives, is out of range; mutations must be 0..100000 "
+       "(population=100 head=15)"},
+      {{"root_rate=1", "is_rate=0.1", "recombination_rate=0.5"}, {"population=10,1000"}, ""},
+      {{"recombination_rate=1.02"}, {"population=50,100"},
+       "recombinations=102, which recombination_rate=1.02 gives, is out of range; recombinations must be even, "
+       "0..population (population=100)"},
+      {{"head=4", "is_rate=0.01"}, {}, "insertion-sequence transposition: the insertion site range 1..head-4 is empty"},
+      {{"head=4", "is_rate=0.001"}, {}, ""},  // 0.1 rounds to no transposition at all
+      {{"is_rate=0.1", "is_transpositions=10"}, {},
+       "is_rate and is_transpositions are both given (--set is_rate=0.1 and --set is_transpositions=10); the rate "
+       "sets the count: give one of them"},
+      {{"mutations=10"}, {"mutation_rate=0.1,0.2"},
+       "mutation_rate and mutations are both given (--vary mutation_rate=0.1,0.2 and --set mutations=10)"},
+      {{"is_rate=0.0000000001"}, {}, "is_rate=0.0000000001 is not a decimal in range"},
+      {{"is_rate=1e-3"}, {}, "is_rate=1e-3 is not a decimal in range"},
+      {{"is_rate=.5"}, {}, "is_rate=.5 is not a decimal in range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sets.front());
+    const std::string message = ErrorOf(c.sets, c.varies);
+    if (c.expected.empty())
+      EXPECT_EQ(message, "");
+    else
+      EXPECT_TRUE(message.starts_with(c.expected)) << message;
+  }
+}
+
+TEST(VariantOptions, TargetsAreVariedWithExpressionsHoldingCommas) {
+  const std::vector<Shape> variants =
+      ExpandVariants(std::vector<std::string>{"runs=5"},
+                     std::vector<std::string>{"target=MAJ(c, a, 3),parity6,classic"});
+  ASSERT_EQ(variants.size(), 3u);
+  EXPECT_EQ(variants[0].Terminals(), "ca3");
+  EXPECT_EQ(variants[1].target, FindNamedRule("parity6")->rule);
+  EXPECT_EQ(variants[1].Terminals(), "cbau12");
+  EXPECT_EQ(variants[2].Terminals(), "cuau1u3");
+  EXPECT_NE(ErrorOf({}, {"target=classic,ffaaffaaffaaffaaa0aa00a0a0aa00a0"}).find("lists target=classic twice"),
+            std::string::npos);
+}
+
+TEST(VariantOptions, ATerminalSetLackingATargetsCellRunsWithOneWarning) {
+  const std::vector<Shape> variants = ExpandVariants(std::vector<std::string>{"target=parity6"},
+                                                     std::vector<std::string>{"terminals=cbau,cbau12"});
+  const std::vector<std::string> warnings = TargetWarnings(variants);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "variant target=parity6 terminals=cbau: terminals=cbau lack the cells 1, 2 that target=parity6 depends on, "
+            "so no expression can reproduce it");
+  EXPECT_TRUE(TargetWarnings(ExpandVariants(std::vector<std::string>{}, std::vector<std::string>{})).empty());
 }
 
 TEST(VariantOptions, NoOptionsGiveTheClassicVariantAlone) {

@@ -1,0 +1,80 @@
+#include "lab/settings/target_expression.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "lab/common/lab_error.hpp"
+
+namespace gep::lab {
+namespace {
+
+// The cells of pattern n by letter.
+bool Cell(int n, char letter) { return (n >> (6 - static_cast<int>(std::string_view("cbau123").find(letter)))) & 1; }
+
+struct ExpressionCase {
+  std::string text;
+  std::function<bool(int)> output;
+};
+
+TEST(TargetExpression, ReadsTheReportsInfixForms) {
+  const ExpressionCase cases[] = {
+      {"c", [](int n) { return Cell(n, 'c'); }},
+      {"2", [](int n) { return Cell(n, '2'); }},
+      {"0", [](int) { return false; }},
+      {"NOT b", [](int n) { return !Cell(n, 'b'); }},
+      {"NOT NOT b", [](int n) { return Cell(n, 'b'); }},
+      {"u AND c", [](int n) { return Cell(n, 'u') && Cell(n, 'c'); }},
+      {"(u AND c) OR NOT a", [](int n) { return (Cell(n, 'u') && Cell(n, 'c')) || !Cell(n, 'a'); }},
+      {"NOT a OR b", [](int n) { return !Cell(n, 'a') || Cell(n, 'b'); }},
+      {"NOT (a OR b)", [](int n) { return !(Cell(n, 'a') || Cell(n, 'b')); }},
+      {"a XOR 3", [](int n) { return Cell(n, 'a') != Cell(n, '3'); }},
+      {"a NAND 3", [](int n) { return !(Cell(n, 'a') && Cell(n, '3')); }},
+      {"a NOR 3", [](int n) { return !(Cell(n, 'a') || Cell(n, '3')); }},
+      {"IF u THEN 1 ELSE (c AND 0)", [](int n) { return Cell(n, 'u') ? Cell(n, '1') : false; }},
+      {"MAJ(c, a AND b, IF u THEN 1 ELSE 3)",
+       [](int n) {
+         return static_cast<int>(Cell(n, 'c')) + (Cell(n, 'a') && Cell(n, 'b')) +
+                    (Cell(n, 'u') ? Cell(n, '1') : Cell(n, '3')) >= 2;
+       }},
+      {"((c))", [](int n) { return Cell(n, 'c'); }},
+      {"c XOR b XOR a XOR u XOR 1 XOR 2",
+       [](int n) { return (Cell(n, 'c') + Cell(n, 'b') + Cell(n, 'a') + Cell(n, 'u') + Cell(n, '1') + Cell(n, '2')) % 2; }},
+      {"a AND b AND 3", [](int n) { return Cell(n, 'a') && Cell(n, 'b') && Cell(n, '3'); }},
+  };
+  for (const ExpressionCase& c : cases) {
+    const Rule rule = RuleOfExpression(c.text);
+    for (int n = 0; n < kPatternCount; ++n) ASSERT_EQ(rule.Output(n), c.output(n)) << c.text << ", pattern " << n;
+  }
+}
+
+TEST(TargetExpression, SaysWhereItStopsReading) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"", "the expression is empty"},
+      {"a AND b OR c", "'OR' at character 9 where the expression needs brackets, as AND and OR meet"},
+      {"a NAND b NAND c", "'NAND' at character 10 where the expression needs brackets, as NAND is not associative"},
+      {"a AND", "the expression ends where it needs a cell"},
+      {"(a AND b", "the expression ends where it needs ')'"},
+      {"a b", "'b' at character 3 where the expression needs the end of the expression"},
+      {"d", "'d' at character 1 where the expression needs a cell"},
+      {"MAJ(a, b)", "')' at character 9 where the expression needs ','"},
+      {"a & b", "'&' at character 3 is not part of an expression"},
+      {"and(a, b)", "'and' at character 1 where the expression needs a cell"},
+      {std::string(100000, '(') + "a" + std::string(100000, ')'),
+       "'(' at character 1001 where the expression needs fewer than 1000 levels of nesting"},
+  };
+  for (const auto& c : cases) {
+    try {
+      RuleOfExpression(c.text);
+      ADD_FAILURE() << c.text << " was read";
+    } catch (const LabError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << c.text << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gep::lab
