@@ -56,6 +56,7 @@ using ValidityMarks = std::array<char, kPopulationSize>;
 
 // The largest experiment a variant may describe.
 inline constexpr int kMaxHeadLength = 21;
+inline constexpr int kMaxGenes = 10;
 inline constexpr int kMaxGeneLength = GeneLength(kMaxHeadLength);  // 64
 inline constexpr int kMaxLevels = LevelCount(kMaxHeadLength);
 inline constexpr int kMaxFunctionEntries = 64;

@@ -56,13 +56,35 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
            std::to_string(sites.lo) + ".." + std::to_string(sites.hi) + ") with " + head +
            "; it needs head 5 or more, or is_transpositions=0";
 
-  const int leaves = MostLeaves(shape.head, shape.Functions());
+  // Linking is the only operator that needs several genes to act on; the
+  // others would find a lone gene to move or exchange and do nothing with it.
+  if (shape.genes == 1) {
+    if (shape.linking != kDefaultLinking)
+      return "linking=" + std::string(1, shape.linking) +
+             " joins the genes of a chromosome, and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) +
+             " or leave linking out";
+    for (const char* name : {"gene_transpositions", "gene_recombinations"}) {
+      const Setting& setting = *FindSetting(name);
+      if (shape.*setting.count == 0) continue;
+      const Setting* rate = RateOf(setting);
+      const bool derived = shape.*rate->rate != kNoRate;
+      return std::string(derived ? std::string(rate->name) + "=" + RateText(shape.*rate->rate) + " gives " : "") +
+             std::string(name) + "=" + std::to_string(shape.*setting.count) +
+             (setting.count == &Shape::geneTranspositions ? ", which moves a gene other than the first"
+                                                          : ", which exchanges whole genes between chromosomes") +
+             ", and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) + " or " + std::string(name) +
+             "=0";
+    }
+  }
+
+  const int leaves = shape.genes * MostLeaves(shape.head, shape.Functions());
   const unsigned covered = CoveredCells(shape);
   if (const int needed = std::popcount(covered); leaves < needed) {
     std::string cells;  // in the alphabet's order: "c, u, a, 1, 3"
     for (const char t : shape.Terminals())
       if (cells.find(t) == std::string::npos) cells += std::string(cells.empty() ? "" : ", ") + t;
-    return "terminal coverage: with " + head + " and functions=" + std::string(shape.Functions()) +
+    return "terminal coverage: with " + head + (shape.genes > 1 ? " genes=" + std::to_string(shape.genes) : "") +
+           " and functions=" + std::string(shape.Functions()) +
            " an expression has at most " + std::to_string(leaves) + " terminals, fewer than the " +
            std::to_string(needed) + " (" + cells +
            ") it must hold, so no expression could ever be evaluated; "

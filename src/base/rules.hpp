@@ -23,7 +23,10 @@ struct DrawRange {
   constexpr bool operator==(const DrawRange&) const = default;
 };
 
-constexpr int PopulationPositions(const Shape& shape) { return shape.population * GeneLength(shape.head); }
+// The genes of a chromosome follow one another, each of the shape's head and tail.
+constexpr int ChromosomeLength(const Shape& shape) { return shape.genes * GeneLength(shape.head); }
+constexpr int GeneStart(int gene, int head) { return gene * GeneLength(head); }
+constexpr int PopulationPositions(const Shape& shape) { return shape.population * ChromosomeLength(shape); }
 
 // Codes of a new random population: a function at the root, any symbol in
 // the rest of the head, a terminal in the tail.
@@ -31,9 +34,11 @@ constexpr DrawRange RootCodes(const Shape& shape) { return {1, shape.functionCou
 constexpr DrawRange HeadCodes(const Shape& shape) { return {1, shape.SymbolCount()}; }
 constexpr DrawRange TailCodes(const Shape& shape) { return {shape.functionCount + 1, shape.SymbolCount()}; }
 
-// The gene a transposition works in: always 0, as the chromosome has one, but
-// the index is drawn.
-constexpr DrawRange GeneIndices() { return {0, kGenes - 1}; }
+// The gene a transposition works in, or whose place gene recombination
+// exchanges: any of them. With one gene always 0, but the index is drawn.
+constexpr DrawRange GeneIndices(int genes) { return {0, genes - 1}; }
+// Gene transposition moves a gene other than the first to the chromosome's start.
+constexpr DrawRange TransposedGenes(int genes) { return {1, genes - 1}; }
 
 // Both transpositions draw an index 1..3 into their table of lengths; entry 0
 // is never read.
@@ -42,31 +47,36 @@ inline constexpr std::array<int, 4> IsTransposonLengths = {0, 1, 2, 3};
 constexpr DrawRange TransposonLengthIndices() { return {1, 3}; }
 
 // Root transposition searches from a start 1..head-2 to the head's
-// second-to-last position: 1..13.
+// second-to-last position: 1..13, counted from the drawn gene's start.
 constexpr DrawRange RootTransposonStarts(int head) { return {1, head - 2}; }
 
-// Insertion-sequence transposition. A transposon of the longest length ends
-// before the gene's last position, and one inserted at the last site leaves
-// the code found there inside the head: 0..42 and 1..11.
-constexpr DrawRange IsTransposonSources(int head) { return {0, GeneLength(head) - 1 - IsTransposonLengths.back()}; }
+// Insertion-sequence transposition. A transposon comes from anywhere in the
+// chromosome; one of the longest length ends before the chromosome's last
+// position, and one inserted at the last site of the drawn gene's head leaves
+// the code found there inside that head: 0..42 and 1..11 (from the gene's start).
+constexpr DrawRange IsTransposonSources(int head, int genes) {
+  return {0, genes * GeneLength(head) - 1 - IsTransposonLengths.back()};
+}
 constexpr DrawRange IsTransposonSites(int head) { return {1, head - 1 - IsTransposonLengths.back()}; }
 
-// Point mutation draws a position 1..population*gene (1..4600) with one draw
-// while that fits the raw value 0..32767; beyond it, the individual and then
-// the position in its chromosome.
+// Point mutation draws a position 1..population*chromosome (1..4600) with one
+// draw while that fits the raw value 0..32767; beyond it, the individual and
+// then the position in its chromosome.
 inline constexpr int kLargestSingleDraw = 32767;
 constexpr DrawRange MutationPositions(const Shape& shape) { return {1, PopulationPositions(shape)}; }
 constexpr bool MutationPositionIsSplit(const Shape& shape) { return PopulationPositions(shape) > kLargestSingleDraw; }
 constexpr DrawRange MutationIndividuals(const Shape& shape) { return {0, shape.population - 1}; }
-constexpr DrawRange MutationPositionsInGene(int head) { return {0, GeneLength(head) - 1}; }
-// A mutated head position may take any symbol, a tail position a terminal.
+constexpr DrawRange MutationPositionsInChromosome(const Shape& shape) { return {0, ChromosomeLength(shape) - 1}; }
+// A mutated head position may take any symbol, a tail position a terminal:
+// which one it is follows from the position within its gene.
 constexpr DrawRange MutationCodes(int positionInGene, const Shape& shape) {
   return {positionInGene < shape.head ? 1 : shape.functionCount + 1, shape.SymbolCount()};
 }
 
 // One-point recombination: each child keeps at least its own root and takes
-// at least the other's last position: 1..45.
-constexpr DrawRange CrossoverPoints(int head) { return {1, GeneLength(head) - 1}; }
+// at least the other's last position: 1..45, over the whole chromosome. Each
+// of the two points of two-point recombination is drawn from the same range.
+constexpr DrawRange CrossoverPoints(int head, int genes) { return {1, genes * GeneLength(head) - 1}; }
 
 // The wheel has 10 values per individual, 1000 for 100: an individual owns no
 // value exactly when its share of the total fitness is below a tenth of an
@@ -77,6 +87,7 @@ inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);  // 100
 
 // The most terminals an expression of this head and function entries can
 // hold: every function node adds arity - 1 leaves to a lone terminal's one.
+// The linked expression of several genes holds the sum of theirs.
 int MostLeaves(int head, std::string_view functions);
 
 // The cells among these letters, bit k for the cell of column k (c is bit 0).
@@ -91,7 +102,7 @@ constexpr unsigned CellMask(std::string_view letters) {
 constexpr unsigned CoveredCells(const Shape& shape) { return shape.coverAll ? CellMask(shape.Terminals()) : 0u; }
 
 // The count a rate setting gives at this shape's population and head:
-// round(rate x population x gene length) per position, round(rate x
+// round(rate x population x chromosome length) per position, round(rate x
 // population) per individual, or the even number nearest rate x population,
 // the lower one on a tie. Exact: the rate is a decimal of at most nine places.
 std::int64_t CountOfRate(const Shape& shape, const Setting& rate);

@@ -65,6 +65,11 @@ std::string AllowedRange(const Setting& setting) {
     }
     case SettingKind::kCoverage: return "all or none";
     case SettingKind::kRate: return "a decimal 0..1000 with at most 9 digits after the point";
+    case SettingKind::kLinking: {
+      std::string letters;
+      for (const char letter : kLinkingLetters) letters += std::string(letters.empty() ? "" : ", ") + letter;
+      return "one of " + letters + ", with genes 2.." + std::to_string(kMaxGenes);
+    }
     case SettingKind::kCount: break;
   }
   std::string range = setting.even ? "even, " : "";
@@ -106,6 +111,7 @@ std::string SettingText(const Shape& shape, const Setting& setting) {
     case SettingKind::kTarget: return RuleText(shape.target);
     case SettingKind::kCoverage: return shape.coverAll ? "all" : "none";
     case SettingKind::kRate: return shape.*setting.rate == kNoRate ? "" : RateText(shape.*setting.rate);
+    case SettingKind::kLinking: return std::string(1, shape.linking);
   }
   return "";
 }
@@ -121,6 +127,9 @@ std::optional<std::string> SettingProblem(const Shape& shape, const Setting& set
       if (rate == kNoRate || (rate >= 0 && rate <= kMaxRate)) return std::nullopt;
       return Refusal(setting, std::to_string(rate), "is out of range");
     }
+    case SettingKind::kLinking:
+      if (LinkingOrder(shape.linking) != std::string_view::npos) return std::nullopt;
+      return Refusal(setting, std::string(1, shape.linking), "is not a two-argument function");
     case SettingKind::kCount: break;
   }
   const int value = shape.*setting.count;

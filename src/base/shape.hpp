@@ -24,6 +24,12 @@ inline constexpr std::int64_t kRateScale = 1000000000;
 // The largest rate a setting takes: 1000.
 inline constexpr std::int64_t kMaxRate = 1000 * kRateScale;
 
+// The functions that may join the genes of a chromosome, in the order variants
+// sort by: the default first.
+inline constexpr std::string_view kLinkingLetters = "AOXDR";
+inline constexpr char kDefaultLinking = 'A';
+constexpr std::size_t LinkingOrder(char letter) { return kLinkingLetters.find(letter); }
+
 // Default-constructed, the classic experiment. Every stage reads its numbers
 // from here; nothing below the driver assumes the classic ones.
 struct Shape {
@@ -54,6 +60,17 @@ struct Shape {
   std::int64_t isRate = kNoRate;
   std::int64_t rootRate = kNoRate;
   std::int64_t recombinationRate = kNoRate;
+  // Several genes of the head above, their expressions joined in gene order
+  // by the two-argument function `linking`: ((g0 L g1) L g2) ...
+  int genes = kGenes;
+  char linking = kDefaultLinking;
+  // The operators of several genes; none in the classic.
+  int geneTranspositions = 0;
+  int twoPointRecombinations = 0;
+  int geneRecombinations = 0;
+  std::int64_t geneTranspositionRate = kNoRate;
+  std::int64_t twoPointRate = kNoRate;
+  std::int64_t geneRecombinationRate = kNoRate;
 
   constexpr int SymbolCount() const { return functionCount + terminalCount; }
   constexpr std::string_view Alphabet() const {
@@ -76,6 +93,14 @@ struct Shape {
     if (const auto order = hitThreshold <=> other.hitThreshold; order != 0) return order;
     for (const std::int64_t Shape::*rate :
          {&Shape::mutationRate, &Shape::isRate, &Shape::rootRate, &Shape::recombinationRate})
+      if (const auto order = this->*rate <=> other.*rate; order != 0) return order;
+    if (const auto order = genes <=> other.genes; order != 0) return order;
+    if (const auto order = LinkingOrder(linking) <=> LinkingOrder(other.linking); order != 0) return order;
+    for (const int Shape::*field :
+         {&Shape::geneTranspositions, &Shape::twoPointRecombinations, &Shape::geneRecombinations})
+      if (const auto order = this->*field <=> other.*field; order != 0) return order;
+    for (const std::int64_t Shape::*rate :
+         {&Shape::geneTranspositionRate, &Shape::twoPointRate, &Shape::geneRecombinationRate})
       if (const auto order = this->*rate <=> other.*rate; order != 0) return order;
     return std::strong_ordering::equal;
   }
@@ -128,6 +153,7 @@ enum class SettingKind {
   kTarget,     // a named rule, 32 hex digits, or an expression
   kCoverage,   // all or none
   kRate,       // a decimal that sets a count
+  kLinking,    // one letter of kLinkingLetters
 };
 
 // How a rate becomes its count.
@@ -154,7 +180,7 @@ struct Setting {
 };
 
 // In the order in which the guide, the records and the summaries list them.
-inline constexpr std::array<Setting, 17> kSettings = {{
+inline constexpr std::array<Setting, 25> kSettings = {{
     {"runs", SettingKind::kCount, &Shape::runs, 1, 1000, false, false, true},
     {"generations", SettingKind::kCount, &Shape::generations, 1, 1000, false, false, true},
     {"population", SettingKind::kCount, &Shape::population, 2, kMaxPopulationSize, false, false, true},
@@ -177,6 +203,20 @@ inline constexpr std::array<Setting, 17> kSettings = {{
      RateBasis::kPerIndividual},
     {"recombination_rate", SettingKind::kRate, &Shape::recombinations, 0, 0, false, false, false,
      &Shape::recombinationRate, RateBasis::kPerIndividualEven},
+    {"genes", SettingKind::kCount, &Shape::genes, 1, kMaxGenes, false, false, false},
+    {"linking", SettingKind::kLinking, nullptr, 0, 0, false, false, false},
+    {"gene_transpositions", SettingKind::kCount, &Shape::geneTranspositions, 0, kMaxPopulationSize, true, false,
+     false},
+    {"two_point_recombinations", SettingKind::kCount, &Shape::twoPointRecombinations, 0, kMaxPopulationSize, true,
+     true, false},
+    {"gene_recombinations", SettingKind::kCount, &Shape::geneRecombinations, 0, kMaxPopulationSize, true, true,
+     false},
+    {"gene_transposition_rate", SettingKind::kRate, &Shape::geneTranspositions, 0, 0, false, false, false,
+     &Shape::geneTranspositionRate, RateBasis::kPerIndividual},
+    {"two_point_recombination_rate", SettingKind::kRate, &Shape::twoPointRecombinations, 0, 0, false, false, false,
+     &Shape::twoPointRate, RateBasis::kPerIndividualEven},
+    {"gene_recombination_rate", SettingKind::kRate, &Shape::geneRecombinations, 0, 0, false, false, false,
+     &Shape::geneRecombinationRate, RateBasis::kPerIndividualEven},
 }};
 
 const Setting* FindSetting(std::string_view name);

@@ -32,7 +32,8 @@ struct ScoredGeneration {
   int bestFitness = 0;
   int bestIndex = 0;  // the last of the fittest
   std::span<const char> bestSymbols;  // the best individual's chromosome
-  const Expression& bestExpression;
+  std::span<const Expression> bestGenes;  // its expressions, one per gene
+  char linking = kDefaultLinking;         // what joins them when there are several
 };
 
 // Optional observers for tools that study the experiment; the program sets none.
@@ -73,7 +74,7 @@ struct Experiment {
 
   std::vector<std::int32_t> populationCodes;  // one chromosome after another
   std::vector<char> populationSymbols;
-  std::vector<Expression> expressions;
+  std::vector<Expression> expressions;  // one per gene, each individual's genes in order
   std::vector<char> validityMarks;
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;

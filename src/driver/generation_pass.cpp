@@ -6,11 +6,14 @@
 #include "genome/fixed_lengths.hpp"
 #include "genome/alphabet.hpp"
 #include "report/solution_report.hpp"
+#include "reproduction/gene_recombination.hpp"
+#include "reproduction/gene_transposition.hpp"
 #include "reproduction/is_transposition.hpp"
 #include "reproduction/point_mutation.hpp"
 #include "reproduction/recombination.hpp"
 #include "reproduction/root_transposition.hpp"
 #include "reproduction/screening.hpp"
+#include "reproduction/two_point_recombination.hpp"
 
 namespace gep {
 namespace {
@@ -26,28 +29,39 @@ PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
   return PassOutcome::Restarted;
 }
 
+std::span<const Expression> GenesOf(const Experiment& e, int individual) {
+  const auto genes = static_cast<std::size_t>(e.shape.genes);
+  return std::span(e.expressions).subspan(static_cast<std::size_t>(individual) * genes, genes);
+}
+
 ScoredGeneration ViewOf(const Experiment& e, int generation) {
   const int best = e.scores.bestIndex;
-  const int gene = GeneLength(e.shape.head);
+  const int length = ChromosomeLength(e.shape);
   return {e.run,
           generation,
           e.scores.bestFitness,
           best,
-          std::span(e.populationSymbols).subspan(static_cast<std::size_t>(best * gene), static_cast<std::size_t>(gene)),
-          e.expressions[static_cast<std::size_t>(best)]};
+          std::span(e.populationSymbols)
+              .subspan(static_cast<std::size_t>(best * length), static_cast<std::size_t>(length)),
+          GenesOf(e, best),
+          e.shape.linking};
 }
 
 template <FixedLengths kFixed>
 void Reproduce(Experiment& e, int generation) {
   const Shape& shape = e.shape;
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols, e.history,
-                       GeneLength(shape.head));
+                       ChromosomeLength(shape));
   SharedRandomSource random = e.Random();
   RouletteSelect<kFixed>(random, e.scores.fitness, e.totals, e.populationCodes, shape);
   RootTransposition<kFixed>(random, e.populationCodes, shape);
   IsTransposition<kFixed>(random, e.populationCodes, shape);
+  // The operators of several genes draw nothing at a count of 0, the classic's.
+  GeneTransposition(random, e.populationCodes, shape);
   PointMutation<kFixed>(random, e.populationCodes, shape);
   OnePointRecombination<kFixed>(random, e.populationCodes, shape);
+  TwoPointRecombination(random, e.populationCodes, shape);
+  GeneRecombination(random, e.populationCodes, shape);
   CodesToSymbols(e.populationCodes, e.populationSymbols, shape.Alphabet());
 }
 
@@ -59,7 +73,7 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
 
   TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
   const CoverageResult coverage =
-      CheckTerminalCoverage(e.allocate, e.expressions, e.shape.Terminals(), e.shape.coverAll);
+      CheckTerminalCoverage(e.allocate, e.expressions, e.shape.Terminals(), e.shape.coverAll, e.shape.genes);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
 
@@ -67,17 +81,16 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   if (!e.pCasosFitness) return ReportOutOfMemory(e, HeapArray::CasosFitness);
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
   const CaseColumns columns = ColumnsOf(cases, e.caseTable, e.caseColumns);
-  Evaluation evaluation =
-      EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses);
+  Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
+                                             e.shape.genes, e.shape.linking);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 
   ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores, e.shape.hitThreshold);
   if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
-      WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases,
-                          e.expressions[e.scores.bestIndex], *e.resultsFile, AnswerStream(e.console),
-                          *e.console.out);
+      WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases, GenesOf(e, e.scores.bestIndex),
+                          e.shape.linking, *e.resultsFile, AnswerStream(e.console), *e.console.out);
   if (report == ReportOutcome::Stop) return PassOutcome::Stopped;
   e.pRespostas.reset();
   e.pCasosFitness.reset();

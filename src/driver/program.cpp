@@ -10,7 +10,7 @@ Experiment::Experiment(const Shape& experimentShape)
       caseColumns(ColumnsOf(caseTable)),
       populationCodes(static_cast<std::size_t>(PopulationPositions(shape))),
       populationSymbols(static_cast<std::size_t>(PopulationPositions(shape))),
-      expressions(static_cast<std::size_t>(shape.population)),
+      expressions(static_cast<std::size_t>(shape.population * shape.genes)),
       validityMarks(static_cast<std::size_t>(shape.population)),
       responses(static_cast<std::size_t>(shape.population)),
       history(NewRunHistory(shape)) {}

@@ -52,6 +52,9 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
     const std::string name = RuleText(shape.target);
     line("Target rule: ", name == hex ? hex : name + " (" + hex + ")");
   }
+  if (shape.genes > 1)
+    line("Genes per chromosome: ", shape.genes, ", linked by ",
+         kSymbols[static_cast<std::size_t>(SymbolRow(shape.linking))].name);
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));

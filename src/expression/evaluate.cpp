@@ -131,6 +131,11 @@ TruthTable Evaluate(const Expression& e, const CellValues& cells) {
   return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, cells);
 }
 
+TruthTable Link(char linking, TruthTable x, TruthTable y) {
+  const Lanes joined = Apply(linking, Lanes{x.low, x.high}, Lanes{y.low, y.high}, Lanes{});
+  return TruthTable{joined[0], joined[1]};
+}
+
 // The 16 response values of the 8 cases behind one byte of a truth table.
 constexpr std::array<std::array<std::uint16_t, 8>, 256> kByteResponses = [] {
   std::array<std::array<std::uint16_t, 8>, 256> table{};
@@ -160,20 +165,41 @@ ChildWiring WireChildren(const Expression& e) {
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses) {
+                              std::span<TruthTable> responses, int genes, char linking) {
   std::fill(marks.begin(), marks.end(), kValidMark);
-  auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, expressions.size() * kCaseCount);
+  const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
+  auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
-  for (std::size_t i = 0; i < expressions.size(); ++i) {
-    if (!HasRoot(expressions[i])) {
+  if (genes == 1) {
+    for (std::size_t i = 0; i < individuals; ++i) {
+      if (!HasRoot(expressions[i])) {
+        marks[i] = kRejectedMark;
+        continue;
+      }
+      responses[i] = Evaluate(expressions[i], cells);
+      WriteResponses(responses[i], table.get() + i * kCaseCount);
+    }
+    return {std::move(table), std::nullopt};
+  }
+  for (std::size_t i = 0; i < individuals; ++i) {
+    const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));
+    if (!HasRoot(linked.front())) {
       marks[i] = kRejectedMark;
       continue;
     }
-    responses[i] = Evaluate(expressions[i], cells);
+    TruthTable joined = Evaluate(linked.front(), cells);
+    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(linking, joined, Evaluate(linked[g], cells));
+    responses[i] = joined;
     WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
   return {std::move(table), std::nullopt};
+}
+
+TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking) {
+  TruthTable joined = genes.front();
+  for (std::size_t g = 1; g < genes.size(); ++g) joined = Link(linking, joined, genes[g]);
+  return joined;
 }
 
 }  // namespace gep

@@ -34,8 +34,16 @@ struct Evaluation {
 // Marks every individual "T" or "E" (root "#"), allocates pRespostas and fills the
 // rows of the valid ones; `responses` gets the same answers as truth tables.
 // All three tables have one entry per individual.
+//
+// With several genes, `expressions` holds each individual's genes in order;
+// an individual is "E" when its first gene is rejected (coverage rejects all
+// of them together), and its answer is its genes' truth tables joined by the
+// two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses);
+                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking);
+
+// The genes' truth tables joined by `linking` in gene order.
+TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking);
 
 }  // namespace gep

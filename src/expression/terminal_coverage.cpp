@@ -29,6 +29,30 @@ int FlagAndReject(std::span<Expression> expressions, const std::array<std::uint8
   return valid;
 }
 
+// The chromosomes of several genes: each gene's flags in its own row, the
+// chromosome's the union of its genes'.
+int FlagAndRejectLinked(std::span<Expression> expressions, int genes, std::span<const std::uint8_t> cellOf,
+                        unsigned required, std::uint16_t* chromosomeFlags, std::uint16_t* geneFlags) {
+  const std::size_t entries = cellOf.size(), chromosomes = expressions.size() / static_cast<std::size_t>(genes);
+  int valid = 0;
+  for (std::size_t i = 0; i < chromosomes; ++i) {
+    const std::span<Expression> linked = expressions.subspan(i * static_cast<std::size_t>(genes),
+                                                             static_cast<std::size_t>(genes));
+    unsigned cells = 0;
+    for (std::size_t g = 0; g < linked.size(); ++g) {
+      cells |= linked[g].terminalFlags;
+      std::uint16_t* row = geneFlags + (i * linked.size() + g) * entries;
+      for (std::size_t k = 0; k < entries; ++k) row[k] = (linked[g].terminalFlags & cellOf[k]) != 0;
+    }
+    std::uint16_t* row = chromosomeFlags + i * entries;
+    for (std::size_t k = 0; k < entries; ++k) row[k] = (cells & cellOf[k]) != 0;
+    if ((cells & required) != required)
+      for (Expression& gene : linked) RejectExpression(gene);
+    valid += HasRoot(linked.front());
+  }
+  return valid;
+}
+
 using Kernel = int (*)(std::span<Expression>, const std::array<std::uint8_t, kMaxTerminalEntries>&, unsigned,
                       std::uint16_t*);
 
@@ -40,17 +64,18 @@ constexpr auto kKernels = []<std::size_t... n>(std::index_sequence<n...>) {
 }  // namespace
 
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
-                                     std::string_view terminals, bool coverAll) {
-  assert(terminals.size() <= kMaxTerminalEntries);
+                                     std::string_view terminals, bool coverAll, int genes) {
+  assert(terminals.size() <= kMaxTerminalEntries && genes >= 1 && expressions.size() % genes == 0);
   const auto entries = static_cast<int>(terminals.size());
-  const std::size_t flags = expressions.size() * terminals.size();
+  const std::size_t geneFlags = expressions.size() * terminals.size();
+  const std::size_t flags = geneFlags / static_cast<std::size_t>(genes);
   auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, flags);
   if (!perChromosome) return {0, HeapArray::NumMinTerminaisCrom};
   std::fill_n(perChromosome.get(), flags, 0);
   // The per-gene table only matters with several genes per chromosome.
-  auto perGene = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisGene, flags);
+  auto perGene = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisGene, geneFlags);
   if (!perGene) return {0, HeapArray::NumMinTerminaisGene};
-  std::fill_n(perGene.get(), flags, 0);
+  std::fill_n(perGene.get(), geneFlags, 0);
 
   // The cell of each entry, as a bit of the expressions' cell flags: a flag
   // is 1 when the expression holds the entry's character, and every flag is 1
@@ -63,7 +88,10 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
     required |= cellOf[entry];
   }
   if (!coverAll) required = 0;
-  const int valid = kKernels[static_cast<std::size_t>(entries)](expressions, cellOf, required, perChromosome.get());
+  const int valid =
+      genes == 1 ? kKernels[static_cast<std::size_t>(entries)](expressions, cellOf, required, perChromosome.get())
+                 : FlagAndRejectLinked(expressions, genes, std::span(cellOf).first(terminals.size()), required,
+                                       perChromosome.get(), perGene.get());
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};

@@ -22,7 +22,13 @@ struct CoverageResult {
 // pNumMinTerminaisGene allocated around the check: one flag per terminal
 // entry of `terminals`. With `coverAll` false the flags are kept but no
 // expression is rejected.
+//
+// With several genes, `expressions` holds each chromosome's genes in order:
+// the terminals of all its genes, the linked expression's, count, and a
+// chromosome lacking one has every gene rejected. The per-gene table then
+// has a row per gene, the per-chromosome table one per chromosome.
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
-                                     std::string_view terminals = kTerminalEntries, bool coverAll = true);
+                                     std::string_view terminals = kTerminalEntries, bool coverAll = true,
+                                     int genes = 1);
 
 }  // namespace gep

@@ -36,12 +36,13 @@ struct Expression {
 
 constexpr int LevelsOf(const Expression& expression) { return LevelCount(expression.head); }
 
-// The expression of every individual, in population order.
+// The expression of every individual, in population order. With several
+// genes a chromosome has one expression per gene, its genes in order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
 
 // The chromosome is read to its end, whatever the head.
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression);
-// `symbols` holds the chromosomes of this head one after another, one per
+// `symbols` holds the genes of this head one after another, one per
 // expression; kFixed.head, when set, is `head`.
 template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);

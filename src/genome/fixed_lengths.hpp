@@ -26,15 +26,17 @@ inline constexpr FixedLengths kAnyLengths{};
 inline constexpr std::array<FixedLengths, 4> kCompiledLengths = {kClassicLengths, kClassicPopulation, kClassicHead,
                                                                   kAnyLengths};
 
-// The compiled set for this shape: the classic numbers it has.
+// The compiled set for this shape: the classic numbers it has. A known head
+// stands for a chromosome of one gene of it.
 constexpr FixedLengths CompiledLengthsFor(const Shape& shape) {
-  return {shape.population == kPopulationSize ? kPopulationSize : 0, shape.head == kHeadLength ? kHeadLength : 0};
+  return {shape.population == kPopulationSize ? kPopulationSize : 0,
+          shape.head == kHeadLength && shape.genes == 1 ? kHeadLength : 0};
 }
 
 // Whether kernels compiled for `fixed` may run this shape.
 constexpr bool Fits(FixedLengths fixed, const Shape& shape) {
   return (fixed.population == 0 || fixed.population == shape.population) &&
-         (fixed.head == 0 || fixed.head == shape.head);
+         (fixed.head == 0 || (fixed.head == shape.head && shape.genes == 1));
 }
 
 template <FixedLengths kFixed>
@@ -50,5 +52,10 @@ constexpr int HeadOf(const Shape& shape) {
 // The chromosome length when known, 0 otherwise.
 template <FixedLengths kFixed>
 inline constexpr int kFixedGeneLength = kFixed.head != 0 ? GeneLength(kFixed.head) : 0;
+
+template <FixedLengths kFixed>
+constexpr int ChromosomeLengthOf(const Shape& shape) {
+  return kFixed.head != 0 ? GeneLength(kFixed.head) : ChromosomeLength(shape);
+}
 
 }  // namespace gep

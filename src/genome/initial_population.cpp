@@ -8,8 +8,10 @@
 
 namespace gep {
 
-void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
-                          const Shape& shape) {
+namespace {
+
+// `population` genes one after another, in three sweeps.
+void DrawGenes(SharedRandomSource& random, std::span<std::int32_t> outCodes, const Shape& shape) {
   const int population = shape.population, head = shape.head, tail = TailLength(shape.head), gene = GeneLength(shape.head);
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
@@ -27,6 +29,17 @@ void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> ou
   random.UniformSequence(TailCodes(shape), draws);
   for (int k = 0; k < population; ++k)
     std::copy_n(draws.begin() + k * tail, tail, outCodes.begin() + k * gene + head);
+}
+
+}  // namespace
+
+void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
+                          const Shape& shape) {
+  // Each round draws as many genes as there are individuals, continuing after
+  // the genes already drawn, so that a round need not end with an individual.
+  const auto block = static_cast<std::size_t>(shape.population * GeneLength(shape.head));
+  for (int round = 0; round < shape.genes; ++round)
+    DrawGenes(random, outCodes.subspan(static_cast<std::size_t>(round) * block, block), shape);
   CodesToSymbols(outCodes, outSymbols, shape.Alphabet());
 }
 

@@ -12,7 +12,8 @@ namespace gep {
 
 // Draws in three sweeps over the whole population: every root, then every
 // other head position, then every tail, so individual 0's tail comes after
-// the last individual's head.
+// the last individual's head. With several genes, the sweeps are made once
+// per gene, each over the next `population` genes of the table.
 void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
                           const Shape& shape);
 

@@ -19,14 +19,25 @@ void WriteRuleTable(std::span<const FitnessCase, kCaseCount> cases, std::ostream
   }
 }
 
-void WriteExpressionTree(const Expression& best, std::ostream& results) {
-  results << "Expression Tree: ";
-  EndLine(results);
-  for (int level = 0; level < LevelsOf(best); ++level) {
+void WriteLevels(const Expression& gene, std::ostream& results) {
+  for (int level = 0; level < LevelsOf(gene); ++level) {
     for (int slot = 0; slot < kLevelWidth; ++slot)
-      if (const char c = LevelSlot(best, level, slot); c != kEmptySlot) results << c;
+      if (const char c = LevelSlot(gene, level, slot); c != kEmptySlot) results << c;
     EndLine(results);
   }
+}
+
+void WriteExpressionTree(std::span<const Expression> best, char linking, std::ostream& results) {
+  results << "Expression Tree: ";
+  EndLine(results);
+  if (best.size() == 1) return WriteLevels(best.front(), results);
+  for (std::size_t g = 0; g < best.size(); ++g) {
+    results << "Gene " << g + 1 << ": ";
+    EndLine(results);
+    WriteLevels(best[g], results);
+  }
+  results << "Linking function: " << kSymbols[static_cast<std::size_t>(SymbolRow(linking))].name;
+  EndLine(results);
 }
 
 void WriteEmptyLines(std::ostream& results, int count) {
@@ -37,7 +48,7 @@ void WriteEmptyLines(std::ostream& results, int count) {
 
 ReportOutcome WriteSolutionReport(int bestFitness, bool& solutionReported,
                                   std::span<const FitnessCase, kCaseCount> cases,
-                                  const Expression& best, std::ostream& results,
+                                  std::span<const Expression> best, char linking, std::ostream& results,
                                   std::istream& in, std::ostream& out) {
   if (bestFitness != kMaxFitness || solutionReported) return ReportOutcome::NotDue;
   solutionReported = true;
@@ -45,7 +56,7 @@ ReportOutcome WriteSolutionReport(int bestFitness, bool& solutionReported,
   WriteEmptyLines(results, 3);
   results << "Your solution with maximum fitness " << kMaxFitness << ":";
   WriteEmptyLines(results, 2);
-  WriteExpressionTree(best, results);
+  WriteExpressionTree(best, linking, results);
   WriteEmptyLines(results, 3);
 
   out << "A solution has been found!";

@@ -20,20 +20,24 @@ template <FixedLengths kFixed>
 void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
-  const int gene = GeneLength(head);
-  const DrawRange sources = IsTransposonSources(head), sites = IsTransposonSites(head);
+  const int genes = kFixed.head != 0 ? 1 : shape.genes;
+  const int chromosome = ChromosomeLengthOf<kFixed>(shape);
+  const DrawRange geneIndices = GeneIndices(genes), sources = IsTransposonSources(head, genes),
+                  sites = IsTransposonSites(head);
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.isTranspositions));
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   for (const int individual : chosen) {
-    random.Uniform(GeneIndices(), 0);  // always gene 0, but it draws
+    const int start = GeneStart(random.Uniform(geneIndices, 0), head);  // with one gene always 0, but it draws
     const int source = random.Uniform(sources, 0);
     const int site = random.Uniform(sites, 0);
     const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
-    std::array<std::int32_t, kMaxGeneLength> copy;
-    const auto target = ChromosomeOf(codes, individual, gene);
+    // The transposon may come from another gene, so the whole chromosome is
+    // kept; in chromosome positions the drawn gene's head ends at start + head.
+    std::array<std::int32_t, kMaxGenes * kMaxGeneLength> copy;
+    const auto target = ChromosomeOf(codes, individual, chromosome);
     std::copy(target.begin(), target.end(), copy.begin());
-    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, site, length, target, head);
+    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, start + site, length, target, start + head);
   }
 }
 

@@ -11,6 +11,9 @@ namespace gep {
 
 // Positions site.. receive old[source .. source+length-1]; the old head from the
 // site on moves right by length and loses its last codes; root and tail stay.
+// In a chromosome of several genes, `site` and `head` count from the
+// chromosome's start: `head` is where the drawn gene's head ends, and
+// everything outside site..head-1 stays.
 void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head);
 
 template <FixedLengths kFixed>

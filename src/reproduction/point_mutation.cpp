@@ -14,27 +14,27 @@ namespace {
 // Every position before any code.
 void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
   if (!MutationPositionIsSplit(shape)) return random.UniformSequence(MutationPositions(shape), positions);
-  const int gene = GeneLength(shape.head);
-  const DrawRange individuals = MutationIndividuals(shape), inGene = MutationPositionsInGene(shape.head);
+  const int chromosome = ChromosomeLength(shape);
+  const DrawRange individuals = MutationIndividuals(shape), inChromosome = MutationPositionsInChromosome(shape);
   for (int& p : positions) {
     const int individual = random.Uniform(individuals, 0);
-    p = individual * gene + random.Uniform(inGene, 0) + 1;
+    p = individual * chromosome + random.Uniform(inChromosome, 0) + 1;
   }
 }
 
 // Uniform(lo, hi, 0) at every position, drawn again while it gives the code
-// already there. kLength is the chromosome length when known in advance (the
-// classic 46), 0 otherwise: a constant makes the place in the chromosome a
-// multiplication rather than a division, 200 times a generation.
+// already there. kLength is the chromosome length of one gene when known in
+// advance (the classic 46), 0 otherwise: a constant makes the place in the
+// chromosome a multiplication rather than a division, 200 times a generation.
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
                       const Shape& anyShape) {
   // A copy no draw can reach keeps its numbers in registers across the draws.
   const Shape shape = anyShape;
-  const int gene = kLength != 0 ? kLength : GeneLength(shape.head);
   for (const int p : positions) {
     std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
-    const DrawRange range = MutationCodes(LocatePosition(p, gene).position, shape);
+    const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
+    const DrawRange range = MutationCodes(inGene, shape);
     code = stream.DrawOtherThan(range.lo, range.hi, code);
   }
 }
@@ -54,10 +54,9 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   const std::span<int> positions = count > kOnStack ? std::span<int>(heaped) : std::span(stacked).first(count);
   DrawPositions(random, shape, positions);
   if (shape.SymbolCount() < 10) {  // drawn modulo 10: no stream of residues below 100 applies
-    const int gene = GeneLength(shape.head);
     for (const int p : positions) {
       std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
-      const DrawRange range = MutationCodes(LocatePosition(p, gene).position, shape);
+      const DrawRange range = MutationCodes(PositionInGene(p, shape), shape);
       int drawn;
       do drawn = random.Uniform(range, 0);
       while (drawn == code);

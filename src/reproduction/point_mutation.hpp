@@ -20,8 +20,14 @@ struct PopulationPosition {
 
 // Population positions count from 1: 1 is individual 0 position 0, 4600 is
 // individual 99 position 45 in the classic.
-constexpr PopulationPosition LocatePosition(int p, int geneLength) {
-  return {(p - 1) / geneLength, (p - 1) % geneLength};
+constexpr PopulationPosition LocatePosition(int p, int chromosomeLength) {
+  return {(p - 1) / chromosomeLength, (p - 1) % chromosomeLength};
+}
+
+// The place of population position p within its gene: head or tail follows from it.
+constexpr int PositionInGene(int p, const Shape& shape) {
+  const int position = LocatePosition(p, ChromosomeLength(shape)).position;
+  return shape.genes == 1 ? position : position % GeneLength(shape.head);
 }
 
 template <FixedLengths kFixed>

@@ -10,9 +10,8 @@ namespace gep {
 template <FixedLengths kFixed>
 void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
-  const int head = HeadOf<kFixed>(shape);
-  const int gene = GeneLength(head);
-  const DrawRange points = CrossoverPoints(head);
+  const int chromosome = ChromosomeLengthOf<kFixed>(shape);
+  const DrawRange points = CrossoverPoints(HeadOf<kFixed>(shape), kFixed.head != 0 ? 1 : shape.genes);
   // No individual is in two pairs, so exchanging in place reads only old codes.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.recombinations));
@@ -25,7 +24,7 @@ void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> c
       constexpr auto kLength = static_cast<std::size_t>(kFixedGeneLength<kFixed>);
       CrossOver(ChromosomeOf<kLength>(codes, a), ChromosomeOf<kLength>(codes, b), c);
     } else {
-      CrossOver(ChromosomeOf(codes, a, gene), ChromosomeOf(codes, b, gene), c);
+      CrossOver(ChromosomeOf(codes, a, chromosome), ChromosomeOf(codes, b, chromosome), c);
     }
   }
 }

@@ -27,21 +27,22 @@ template <FixedLengths kFixed>
 void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
-  const int gene = GeneLength(head);
-  const DrawRange starts = RootTransposonStarts(head);
+  const int gene = GeneLength(head), chromosome = ChromosomeLengthOf<kFixed>(shape);
+  const DrawRange starts = RootTransposonStarts(head), genes = GeneIndices(kFixed.head != 0 ? 1 : shape.genes);
   // Each chosen individual is rewritten from its own old codes only, so working
-  // in place on a copy of that one chromosome equals the scratch population.
+  // in place on a copy of that one gene equals the scratch population.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.rootTranspositions));
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   for (const int individual : chosen) {
-    random.Uniform(GeneIndices(), 0);  // always gene 0, but it draws
-    const int start = random.Uniform(starts, 0);
+    const int start = GeneStart(random.Uniform(genes, 0), head);  // with one gene always 0, but it draws
+    const int first = random.Uniform(starts, 0);
     std::array<std::int32_t, kMaxGeneLength> copy;
-    const auto target = ChromosomeOf(codes, individual, gene);
+    const auto target = ChromosomeOf(codes, individual, chromosome)
+                            .subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(gene));
     std::copy(target.begin(), target.end(), copy.begin());
     const ConstChromosome old(copy.data(), target.size());
-    const auto p = FindRootTransposon(old, start, shape);
+    const auto p = FindRootTransposon(old, first, shape);
     if (!p) continue;
     const int length = RootTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
     RootTranspose(old, *p, length, target, head);

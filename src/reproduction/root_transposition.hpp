@@ -16,7 +16,8 @@ namespace gep {
 std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape);
 
 // The transposon old[p .. p+length-1] becomes positions 0.., the old head moves
-// right by length and loses its last codes; the tail stays.
+// right by length and loses its last codes; the tail stays. `old` and `out`
+// are one gene, the one drawn; the other genes stay as they are.
 void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head);
 
 template <FixedLengths kFixed>

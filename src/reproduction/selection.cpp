@@ -31,7 +31,7 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
             std::span<std::int32_t> codes, const Shape& shape) {
   constexpr int kPopulation = kFixed.population, kLength = kFixedGeneLength<kFixed>;
   const int population = PopulationOf<kFixed>(shape);
-  const int length = GeneLength(HeadOf<kFixed>(shape));
+  const int length = ChromosomeLengthOf<kFixed>(shape);
   std::array<std::int32_t, kPopulation != 0 ? kPopulation : kMaxPopulationSize> slotTable;
   const std::span slots(slotTable.data(), static_cast<std::size_t>(population));
   FillSlots(fitness.first(static_cast<std::size_t>(population)), totals, RouletteScale(population), slots);
@@ -88,23 +88,23 @@ void ComputeGenerationTotals(std::span<const double> fitness, GenerationTotals& 
 RunHistory NewRunHistory(const Shape& shape) {
   RunHistory history;
   history.generationBestFitness.assign(static_cast<std::size_t>(shape.generations), 0.0);
-  history.generationBestText.assign(static_cast<std::size_t>(shape.generations * GeneLength(shape.head)), '\0');
+  history.generationBestText.assign(static_cast<std::size_t>(shape.generations * ChromosomeLength(shape)), '\0');
   return history;
 }
 
 void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::span<const char> symbols,
-                          RunHistory& history, int geneLength) {
+                          RunHistory& history, int chromosomeLength) {
   history.generationBestFitness[static_cast<std::size_t>(generation)] = bestFitness;
-  std::copy_n(symbols.begin() + bestIndex * geneLength, geneLength,
-              history.generationBestText.begin() + generation * geneLength);
+  std::copy_n(symbols.begin() + bestIndex * chromosomeLength, chromosomeLength,
+              history.generationBestText.begin() + generation * chromosomeLength);
 }
 
 void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
                   const Shape& shape) {
-  const int gene = GeneLength(shape.head);
-  const auto* best = history.generationBestText.data() + (generation - 1) * gene;
-  std::copy_n(best, gene, symbols.begin());
-  SymbolsToCodes(symbols.first(static_cast<std::size_t>(gene)), codes.first(static_cast<std::size_t>(gene)),
+  const int length = ChromosomeLength(shape);
+  const auto* best = history.generationBestText.data() + (generation - 1) * length;
+  std::copy_n(best, length, symbols.begin());
+  SymbolsToCodes(symbols.first(static_cast<std::size_t>(length)), codes.first(static_cast<std::size_t>(length)),
                  shape.Alphabet());
 }
 

@@ -37,7 +37,7 @@ struct RunHistory {
 RunHistory NewRunHistory(const Shape& shape);
 
 void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::span<const char> symbols,
-                          RunHistory& history, int geneLength);
+                          RunHistory& history, int chromosomeLength);
 
 // Individual 0 becomes the best chromosome of the previous generation, its
 // codes the first-occurrence codes of its characters.

@@ -36,7 +36,7 @@ TEST(Rules, ClassicShapeGivesTheClassicNumbers) {
   EXPECT_EQ(HeadCodes(s), (DrawRange{1, 31}));
   EXPECT_EQ(TailCodes(s), (DrawRange{25, 31}));
   EXPECT_EQ(RootTransposonStarts(s.head), (DrawRange{1, 13}));
-  EXPECT_EQ(IsTransposonSources(s.head), (DrawRange{0, 42}));
+  EXPECT_EQ(IsTransposonSources(s.head, 1), (DrawRange{0, 42}));
   EXPECT_EQ(IsTransposonSites(s.head), (DrawRange{1, 11}));
   EXPECT_EQ(TransposonLengthIndices(), (DrawRange{1, 3}));
   EXPECT_EQ(MutationPositions(s), (DrawRange{1, 4600}));
@@ -44,7 +44,7 @@ TEST(Rules, ClassicShapeGivesTheClassicNumbers) {
   EXPECT_EQ(MutationCodes(0, s), (DrawRange{1, 31}));
   EXPECT_EQ(MutationCodes(s.head - 1, s), (DrawRange{1, 31}));
   EXPECT_EQ(MutationCodes(s.head, s), (DrawRange{25, 31}));
-  EXPECT_EQ(CrossoverPoints(s.head), (DrawRange{1, 45}));
+  EXPECT_EQ(CrossoverPoints(s.head, 1), (DrawRange{1, 45}));
 }
 
 // The modulus a draw reduces by follows its upper end alone: 10, 100, 1000 or
@@ -92,11 +92,11 @@ TEST(Rules, ShapeFollowsHeadPopulationAndFunctions) {
   EXPECT_EQ(HeadCodes(s), (DrawRange{1, 10}));
   EXPECT_EQ(TailCodes(s), (DrawRange{4, 10}));
   EXPECT_EQ(RootTransposonStarts(s.head), (DrawRange{1, 3}));
-  EXPECT_EQ(IsTransposonSources(s.head), (DrawRange{0, 12}));
+  EXPECT_EQ(IsTransposonSources(s.head, 1), (DrawRange{0, 12}));
   EXPECT_EQ(IsTransposonSites(s.head), (DrawRange{1, 1}));
   EXPECT_EQ(MutationPositions(s), (DrawRange{1, 112}));
   EXPECT_EQ(MutationCodes(s.head, s), (DrawRange{4, 10}));
-  EXPECT_EQ(CrossoverPoints(s.head), (DrawRange{1, 15}));
+  EXPECT_EQ(CrossoverPoints(s.head, 1), (DrawRange{1, 15}));
 }
 
 // Where one draw can no longer reach every position of the population.
@@ -116,32 +116,46 @@ TEST(Rules, MutationSplitsItsDrawBeyondOneRawValue) {
   }
 }
 
-// Over every head, population and function count the settings allow: every
-// range a variant draws from lies within one sampler, and the insertion site
-// is the only range that can be empty, exactly for heads 3 and 4.
+// Over every head, population, number of genes and function count the
+// settings allow: every range a variant draws from lies within one sampler,
+// and the insertion site is the only range that can be empty, exactly for
+// heads 3 and 4, and the genes gene transposition moves, for one gene.
 TEST(Rules, EveryAllowedShapeDrawsWithinTheSamplers) {
   for (int head = 3; head <= kMaxHeadLength; ++head)
     for (int population = 2; population <= kMaxPopulationSize; ++population)
+      for (int genes = 1; genes <= kMaxGenes; ++genes)
       for (const int functions : {1, 2, 3, 24, 64}) {
         Shape s = WithFunctions({}, std::string(static_cast<std::size_t>(functions), 'M'));
         s.head = head;
         s.population = population;
-        const int gene = GeneLength(head);
-        // The individuals the transpositions, recombination and a split
+        s.genes = genes;
+        // The individuals the transpositions, recombinations and a split
         // mutation draw, and a split mutation's position in the chromosome.
-        std::vector<DrawRange> drawn = {RootCodes(s),        HeadCodes(s),          TailCodes(s),
-                                        {0, population - 1}, RootTransposonStarts(head), IsTransposonSources(head),
-                                        TransposonLengthIndices(), MutationCodes(0, s), MutationCodes(head, s),
-                                        CrossoverPoints(head), GeneIndices()};
+        std::vector<DrawRange> drawn = {RootCodes(s),
+                                        HeadCodes(s),
+                                        TailCodes(s),
+                                        {0, population - 1},
+                                        RootTransposonStarts(head),
+                                        IsTransposonSources(head, genes),
+                                        TransposonLengthIndices(),
+                                        MutationCodes(0, s),
+                                        MutationCodes(head, s),
+                                        CrossoverPoints(head, genes),
+                                        GeneIndices(genes)};
         if (MutationPositionIsSplit(s))
-          drawn.push_back({0, gene - 1});
+          drawn.push_back(MutationPositionsInChromosome(s));
         else
           drawn.push_back(MutationPositions(s));
         if (head >= 5) drawn.push_back(IsTransposonSites(head));
+        if (genes >= 2) drawn.push_back(TransposedGenes(genes));
         for (const DrawRange& r : drawn) {
           if (r.lo >= 0 && !r.Empty() && r.hi <= kLargestSingleDraw) continue;
-          ADD_FAILURE() << "head " << head << " population " << population << " functions " << functions
-                        << ": range " << r.lo << ".." << r.hi;
+          ADD_FAILURE() << "head " << head << " population " << population << " genes " << genes << " functions "
+                        << functions << ": range " << r.lo << ".." << r.hi;
+          return;
+        }
+        if (TransposedGenes(genes).Empty() != (genes == 1)) {
+          ADD_FAILURE() << "gene transposition range at " << genes << " genes";
           return;
         }
         if (IsTransposonSites(head).Empty() != (head < 5)) {
@@ -165,7 +179,7 @@ TEST(Rules, TransposonsStayWhereTheRulesPutThem) {
     // end, so the old code at the site still follows it inside the head.
     EXPECT_EQ(IsTransposonSites(head).hi + longest - 1, head - 2);
     // The longest transposon from the last source ends one before the gene's end.
-    EXPECT_EQ(IsTransposonSources(head).hi + longest - 1, GeneLength(head) - 2);
+    EXPECT_EQ(IsTransposonSources(head, 1).hi + longest - 1, GeneLength(head) - 2);
     // A root transposon found at the last examined position reaches the first tail code.
     EXPECT_EQ(RootTransposonStarts(head).hi + RootTransposonLengths.back() - 1, head);
   }

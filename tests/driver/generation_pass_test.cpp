@@ -295,8 +295,9 @@ TEST(GenerationPass, TheHookSeesTheBestIndividualOfTheScoring) {
               std::string(e.populationSymbols.data() + g.bestIndex * kGeneLength, kGeneLength));
     Expression translated;
     TranslateChromosome(g.bestSymbols, kHeadLength, translated);
-    EXPECT_EQ(g.bestExpression.nodeCount, translated.nodeCount);
-    EXPECT_EQ(&g.bestExpression, &e.expressions[static_cast<std::size_t>(g.bestIndex)]);
+    ASSERT_EQ(g.bestGenes.size(), 1u);
+    EXPECT_EQ(g.bestGenes.front().nodeCount, translated.nodeCount);
+    EXPECT_EQ(&g.bestGenes.front(), &e.expressions[static_cast<std::size_t>(g.bestIndex)]);
   };
   ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
   EXPECT_EQ(calls, 1);

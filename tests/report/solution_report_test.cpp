@@ -55,7 +55,7 @@ struct Reporter {
 
   explicit Reporter(std::string input) : in(std::move(input)) {}
   ReportOutcome Write(int bestFitness) {
-    return WriteSolutionReport(bestFitness, reported, cases, best, results, in, out);
+    return WriteSolutionReport(bestFitness, reported, cases, std::span(&best, 1), kDefaultLinking, results, in, out);
   }
 };
 
@@ -191,7 +191,7 @@ TEST(SolutionPrompt, EveryLineIsFlushedAndThePromptIsVisibleBeforeTheRead) {
   bool reported = false;
   const auto cases = NumberedCases();
   const Expression best = Translated(test_support::kWinningExpression);
-  EXPECT_EQ(WriteSolutionReport(kMaxFitness, reported, cases, best, file, in, out),
+  EXPECT_EQ(WriteSolutionReport(kMaxFitness, reported, cases, std::span(&best, 1), kDefaultLinking, file, in, out),
             ReportOutcome::Continue);
   EXPECT_EQ(answer.flushedAtRead, kConsolePrompt);
   EXPECT_EQ(results.pending, "");

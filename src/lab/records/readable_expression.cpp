@@ -1,6 +1,7 @@
 #include "lab/records/readable_expression.hpp"
 
 #include <span>
+#include <vector>
 
 #include "expression/evaluate.hpp"
 #include "genome/alphabet.hpp"
@@ -35,20 +36,35 @@ std::string ReadableExpression(const Expression& expression) {
   return out;
 }
 
-void CheckChromosome(std::string_view chromosome, int head) {
+std::string ReadableExpression(std::span<const Expression> genes, char linking) {
+  if (genes.size() == 1) return ReadableExpression(genes.front());
+  if (!HasRoot(genes.front())) return "0";
+  std::string out = ReadableExpression(genes.front());
+  for (std::size_t g = 1; g < genes.size(); ++g)
+    out = std::string(1, linking) + "(" + out + ", " + ReadableExpression(genes[g]) + ")";
+  return out;
+}
+
+void CheckChromosome(std::string_view chromosome, int head, int genes) {
   const Setting& heads = *FindSetting("head");
   if (head < heads.lo || head > heads.hi)
     throw LabError("a head of " + std::to_string(head) + " is outside " + AllowedRange(heads));
-  if (chromosome.size() != static_cast<std::size_t>(GeneLength(head)))
-    throw LabError("a chromosome of head " + std::to_string(head) + " has " + std::to_string(GeneLength(head)) +
-                   " symbols, not " + std::to_string(chromosome.size()));
+  if (genes < 1 || genes > kMaxGenes)
+    throw LabError(std::to_string(genes) + " genes are outside " + AllowedRange(*FindSetting("genes")));
+  const int length = genes * GeneLength(head);
+  if (chromosome.size() != static_cast<std::size_t>(length))
+    throw LabError("a chromosome of " + (genes > 1 ? std::to_string(genes) + " genes of " : std::string()) +
+                   "head " + std::to_string(head) + " has " + std::to_string(length) + " symbols, not " +
+                   std::to_string(chromosome.size()));
 }
 
-std::string ReadableChromosome(std::string_view chromosome, int head) {
-  CheckChromosome(chromosome, head);
-  Expression expression;
-  TranslateChromosome(chromosome, head, expression);
-  return ReadableExpression(expression);
+std::string ReadableChromosome(std::string_view chromosome, int head, int genes, char linking) {
+  CheckChromosome(chromosome, head, genes);
+  std::vector<Expression> expressions(static_cast<std::size_t>(genes));
+  const auto length = static_cast<std::size_t>(GeneLength(head));
+  for (std::size_t g = 0; g < expressions.size(); ++g)
+    TranslateChromosome(chromosome.substr(g * length, length), head, expressions[g]);
+  return ReadableExpression(expressions, linking);
 }
 
 }  // namespace gep::lab

@@ -38,7 +38,7 @@ void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
     best[static_cast<std::size_t>(g.generation)] = g.bestFitness;
     if (g.bestFitness == kMaxFitness && !record.firstWinner)
       record.firstWinner = Winner{g.run, g.generation, std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
-                                  ReadableExpression(g.bestExpression)};
+                                  ReadableExpression(g.bestGenes, g.linking)};
   };
   experiment.hooks.populationReplaced = [&record](int run, int generation, bool) {
     if (generation == 0) ++RunAt(record, run).restarts;

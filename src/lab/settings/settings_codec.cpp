@@ -93,6 +93,11 @@ void ReadSetting(Shape& shape, const Setting& setting, std::string_view text) {
       if (text != "all" && text != "none") Refuse(setting, text, "is neither all nor none");
       shape.coverAll = text == "all";
       return;
+    case SettingKind::kLinking:
+      if (text.size() != 1 || LinkingOrder(text.front()) == std::string_view::npos)
+        Refuse(setting, text, "is not a two-argument function");
+      shape.linking = text.front();
+      return;
     case SettingKind::kRate: {
       const std::optional<std::int64_t> rate = RateFromText(text);
       if (!rate) Refuse(setting, text, "is not a decimal in range");

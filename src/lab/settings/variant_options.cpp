@@ -77,6 +77,12 @@ void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options
   if (auto problem = SettingProblem(givenOnly, *FindSetting("population"), std::nullopt)) throw LabError(*problem);
   for (const Setting& setting : kSettings)
     if (auto problem = SettingProblem(givenOnly, setting, givenOnly.population)) throw LabError(*problem);
+  // The classic linking is a default, not a choice: named with one gene, it
+  // would say the study joins genes it does not have.
+  if (variant.genes == 1 && given(*FindSetting("linking")))
+    throw LabError("linking=" + std::string(1, variant.linking) +
+                   " joins the genes of a chromosome, and genes=1 has one; give genes 2.." +
+                   std::to_string(kMaxGenes) + " or leave linking out");
   for (const Setting& setting : kSettings) {
     if (!setting.boundByPopulation || given(setting) || variant.*setting.count <= variant.population) continue;
     throw LabError(Assignment(variant, setting) + ", its classic value, is out of range; " + MustBe(setting) +

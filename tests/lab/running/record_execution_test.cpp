@@ -152,7 +152,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
     experiment->hooks.generationScored(
         {run, generation, best, index,
          std::span<const char, kGeneLength>(e.populationSymbols.data() + index * kGeneLength, kGeneLength),
-         e.expressions[static_cast<std::size_t>(index)]});
+         std::span(e.expressions).subspan(static_cast<std::size_t>(index), 1), e.shape.linking});
   };
   score(0, 0, 1);
   experiment->hooks.populationReplaced(0, 0, true);

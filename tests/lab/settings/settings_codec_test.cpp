@@ -120,7 +120,9 @@ TEST(SettingsCodec, SettingNamedListsTheSettingsForAnUnknownName) {
   EXPECT_EQ(ErrorOf([] { SettingNamed("heads"); }),
             "unknown setting 'heads'; the settings are runs, generations, population, head, mutations, "
             "is_transpositions, root_transpositions, recombinations, functions, target, terminals, coverage, "
-            "hit_threshold, mutation_rate, is_rate, root_rate, recombination_rate");
+            "hit_threshold, mutation_rate, is_rate, root_rate, recombination_rate, genes, linking, "
+            "gene_transpositions, two_point_recombinations, gene_recombinations, gene_transposition_rate, "
+            "two_point_recombination_rate, gene_recombination_rate");
 }
 
 // A refused value leaves the shape as it was.
@@ -226,6 +228,10 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
       case SettingKind::kTarget:
       case SettingKind::kCoverage:
         EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        break;
+      case SettingKind::kLinking:
+        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
+        for (const char letter : kLinkingLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
         break;
       case SettingKind::kRate:
         // Not given in the classic experiment: its count stands.
