@@ -99,6 +99,32 @@ TEST(Rules, ShapeFollowsHeadPopulationAndFunctions) {
   EXPECT_EQ(CrossoverPoints(s.head, 1), (DrawRange{1, 15}));
 }
 
+// Three genes of head 5: 48 positions, a gene starting every 16.
+TEST(Rules, SeveralGenesGiveRangesOverTheWholeChromosome) {
+  Shape s;
+  s.head = 5;
+  s.genes = 3;
+  EXPECT_EQ(ChromosomeLength(s), 48);
+  EXPECT_EQ(GeneStart(2, s.head), 32);
+  EXPECT_EQ(PopulationPositions(s), 4800);
+  EXPECT_EQ(GeneIndices(s.genes), (DrawRange{0, 2}));
+  EXPECT_EQ(TransposedGenes(s.genes), (DrawRange{1, 2}));
+  EXPECT_EQ(RootTransposonStarts(s.head), (DrawRange{1, 3}));
+  EXPECT_EQ(IsTransposonSources(s.head, s.genes), (DrawRange{0, 44}));
+  EXPECT_EQ(IsTransposonSites(s.head), (DrawRange{1, 1}));
+  EXPECT_EQ(MutationPositions(s), (DrawRange{1, 4800}));
+  EXPECT_EQ(MutationPositionsInChromosome(s), (DrawRange{0, 47}));
+  EXPECT_EQ(CrossoverPoints(s.head, s.genes), (DrawRange{1, 47}));
+  // The rate per position counts every gene's positions.
+  s.mutationRate = 50000000;  // 0.05
+  SetCountsFromRates(s);
+  EXPECT_EQ(s.mutations, 240);
+  // One gene gives back the classic numbers.
+  const Shape classic;
+  EXPECT_EQ(ChromosomeLength(classic), 46);
+  EXPECT_EQ(GeneIndices(classic.genes), (DrawRange{0, 0}));
+}
+
 // Where one draw can no longer reach every position of the population.
 TEST(Rules, MutationSplitsItsDrawBeyondOneRawValue) {
   const struct {
@@ -311,6 +337,9 @@ TEST(Rules, ShapeProblemNamesTheSettingOutOfRange) {
       {&Shape::isTranspositions, 101, "is_transpositions=101 is out of range; is_transpositions must be 0..population (population=100)"},
       {&Shape::rootTranspositions, 101, "root_transpositions=101 is out of range; root_transpositions must be 0..population (population=100)"},
       {&Shape::recombinations, 49, "recombinations=49 is odd; recombinations must be even, 0..population (population=100)"},
+      {&Shape::genes, 11, "genes=11 is out of range; genes must be 1..10"},
+      {&Shape::twoPointRecombinations, 101, "two_point_recombinations=101 is out of range; two_point_recombinations must be even, 0..population (population=100)"},
+      {&Shape::geneTranspositions, 3, "gene_transpositions=3, which moves a gene other than the first, and genes=1 has one; give genes 2..10 or gene_transpositions=0"},
       {&Shape::population, 40, "recombinations=50 is out of range; recombinations must be even, 0..population (population=40)"},
   };
   for (const auto& c : cases) {
@@ -322,6 +351,14 @@ TEST(Rules, ShapeProblemNamesTheSettingOutOfRange) {
   EXPECT_EQ(ShapeProblem(WithFunctions({}, "AOB")).value_or("accepted"),
             "functions=AOB holds 'B', which is not a function; functions must be 1..64 letters from AONIXDRM");
   EXPECT_EQ(ShapeProblem(Shape{}), std::nullopt);
+  Shape linked;
+  linked.linking = 'O';
+  EXPECT_EQ(ShapeProblem(linked).value_or("accepted"),
+            "linking=O joins the genes of a chromosome, and genes=1 has one; give genes 2..10 or leave linking out");
+  linked.linking = 'Q';
+  linked.genes = 2;
+  EXPECT_EQ(ShapeProblem(linked).value_or("accepted"),
+            "linking=Q is not a two-argument function; linking must be one of A, O, X, D, R, with genes 2..10");
 }
 
 TEST(Rules, FunctionsProblemJudgesLettersBeforeTheyAreSet) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,6 +39,7 @@ Shape SmallShape(int population, int head, std::string_view functions) {
 struct Outcome {
   int status = 0;
   std::string console, results;
+  std::uint32_t generator = 0;  // the state the experiment ended with
 };
 
 template <class Watch>
@@ -56,6 +58,7 @@ Outcome RunShape(const Shape& shape, std::uint32_t seed, Watch watch) {
   outcome.status = RunProgram(e, seed);
   outcome.console = s.out.str();
   outcome.results = results.str();
+  outcome.generator = e.generator;
   return outcome;
 }
 
@@ -280,6 +283,292 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "cuau1u3", false, 96}),
     [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+
+// A whole experiment of chromosomes of two genes, written from the rules alone
+// with the test's own generator: every draw of every stage in its order, the
+// genes read breadth-first (heads of up to 8 never fill a level past its 26
+// slots) and joined by the linking function, the elite, restarts and
+// extinction. The engine must score the same populations the same way,
+// generation by generation, and leave the generator where the model does.
+namespace model {
+
+bool Linked(char linking, bool x, bool y) {
+  switch (linking) {
+    case 'A': return x && y;
+    case 'O': return x || y;
+    case 'X': return x != y;
+    case 'D': return !(x && y);
+    default: return !(x || y);  // R
+  }
+}
+
+// The expressed prefix of a gene and the first child of each of its nodes.
+struct GeneTree {
+  std::string nodes;
+  std::vector<int> firstChild;
+};
+
+GeneTree Read(std::string_view gene) {
+  GeneTree tree;
+  int next = 1;
+  for (int i = 0; i < next; ++i) {
+    tree.firstChild.push_back(next);
+    next += ArityOf(gene[static_cast<std::size_t>(i)]);
+  }
+  tree.nodes = gene.substr(0, static_cast<std::size_t>(next));
+  return tree;
+}
+
+int LinkedFitness(std::string_view chromosome, const Shape& s, const std::function<bool(int)>& target) {
+  const auto gene = static_cast<std::size_t>(GeneLength(s.head));
+  std::vector<GeneTree> genes;
+  std::string expressed;
+  for (int g = 0; g < s.genes; ++g) {
+    genes.push_back(Read(chromosome.substr(static_cast<std::size_t>(g) * gene, gene)));
+    expressed += genes.back().nodes;
+  }
+  if (s.coverAll)
+    for (const char t : s.Terminals())
+      if (expressed.find(t) == std::string::npos) return 0;
+  int hits = 0;
+  for (int n = 0; n < 128; ++n) {
+    bool value = Value(genes[0].nodes, genes[0].firstChild, 0, n);
+    for (std::size_t g = 1; g < genes.size(); ++g)
+      value = Linked(s.linking, value, Value(genes[g].nodes, genes[g].firstChild, 0, n));
+    hits += value == target(n);
+  }
+  return hits == 0 ? 0 : hits <= s.hitThreshold ? 1 : hits;
+}
+
+struct Scoring {
+  int run, generation;
+  std::string symbols;
+  std::vector<double> fitness;
+  bool operator==(const Scoring&) const = default;
+};
+
+void PrintTo(const Scoring& x, std::ostream* out) {
+  *out << "run " << x.run << " generation " << x.generation << " " << x.symbols.substr(0, 48) << "...";
+}
+
+struct Experiment {
+  Shape s;
+  std::function<bool(int)> target;
+  test_support::ReferenceDraws draws;
+  std::vector<std::int32_t> codes;
+  std::vector<Scoring> scorings;
+  int successfulRuns = 0;
+  int restarts = 0;  // new populations for a generation without a valid expression or without fitness
+
+  int Gene() const { return GeneLength(s.head); }
+  int Length() const { return s.genes * Gene(); }
+  int Symbols() const { return s.SymbolCount(); }
+  std::int32_t& At(int individual, int position) {
+    return codes[static_cast<std::size_t>(individual * Length() + position)];
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::int32_t code : codes) text += s.Alphabet()[static_cast<std::size_t>(code - 1)];
+    return text;
+  }
+
+  // Rounds of `population` genes, each drawn root by root, then the rest of
+  // the heads, then the tails; rounds follow one another through the table.
+  void NewPopulation() {
+    for (int round = 0; round < s.genes; ++round) {
+      const int first = round * s.population, end = first + s.population;
+      for (int g = first; g < end; ++g) codes[static_cast<std::size_t>(g * Gene())] = draws.Uniform(1, s.functionCount);
+      for (int g = first; g < end; ++g)
+        for (int p = 1; p < s.head; ++p) codes[static_cast<std::size_t>(g * Gene() + p)] = draws.Uniform(1, Symbols());
+      for (int g = first; g < end; ++g)
+        for (int p = s.head; p < Gene(); ++p)
+          codes[static_cast<std::size_t>(g * Gene() + p)] = draws.Uniform(s.functionCount + 1, Symbols());
+    }
+  }
+
+  void MoveHead(int individual, int start, std::vector<std::int32_t> head) {
+    for (int p = 0; p < s.head; ++p) At(individual, start + p) = head[static_cast<std::size_t>(p)];
+  }
+
+  void Reproduce(const std::vector<double>& fitness) {
+    codes = test_support::RouletteModel(draws, codes, fitness, Length());
+    // Root transposition: gene, start in its head, the first function up to
+    // its head's last but one position, then the length.
+    for (const int i : draws.SampleDistinct(s.rootTranspositions, s.population)) {
+      const int start = draws.Uniform(0, s.genes - 1) * Gene();
+      const int from = draws.Uniform(1, s.head - 2);
+      int found = -1;
+      for (int p = from; p <= s.head - 2 && found < 0; ++p)
+        if (At(i, start + p) <= s.functionCount) found = p;
+      if (found < 0) continue;
+      const int length = draws.Uniform(1, 3);
+      std::vector<std::int32_t> head(&At(i, start + found), &At(i, start + found) + length);
+      head.insert(head.end(), &At(i, start), &At(i, start) + s.head);
+      MoveHead(i, start, head);
+    }
+    // Insertion sequence: gene, source anywhere in the chromosome, site in the gene's head, length.
+    for (const int i : draws.SampleDistinct(s.isTranspositions, s.population)) {
+      const int start = draws.Uniform(0, s.genes - 1) * Gene();
+      const int source = draws.Uniform(0, Length() - 4);
+      const int site = draws.Uniform(1, s.head - 4);
+      const int length = draws.Uniform(1, 3);
+      std::vector<std::int32_t> head(&At(i, start), &At(i, start) + site);
+      head.insert(head.end(), &At(i, source), &At(i, source) + length);
+      head.insert(head.end(), &At(i, start) + site, &At(i, start) + s.head);
+      MoveHead(i, start, head);
+    }
+    // Gene transposition: a gene other than the first to the front.
+    for (const int i : draws.SampleDistinct(s.geneTranspositions, s.population)) {
+      const int gene = draws.Uniform(1, s.genes - 1);
+      std::rotate(&At(i, 0), &At(i, gene * Gene()), &At(i, (gene + 1) * Gene()));
+    }
+    // Point mutation: all positions first, then each new code.
+    std::vector<int> positions;
+    for (int m = 0; m < s.mutations; ++m) positions.push_back(draws.Uniform(1, s.population * Length()) - 1);
+    for (const int p : positions) {
+      std::int32_t& code = codes[static_cast<std::size_t>(p)];
+      const int lo = p % Length() % Gene() < s.head ? 1 : s.functionCount + 1;
+      int drawn = draws.Uniform(lo, Symbols());
+      while (drawn == code) drawn = draws.Uniform(lo, Symbols());
+      code = drawn;
+    }
+    const auto exchange = [&](int a, int b, int from, int to) {
+      for (int p = from; p < to; ++p) std::swap(At(a, p), At(b, p));
+    };
+    const std::vector<int> onePoint = draws.SampleDistinct(s.recombinations, s.population);
+    for (std::size_t j = 0; j + 1 < onePoint.size(); j += 2)
+      exchange(onePoint[j], onePoint[j + 1], draws.Uniform(1, Length() - 1), Length());
+    const std::vector<int> twoPoint = draws.SampleDistinct(s.twoPointRecombinations, s.population);
+    for (std::size_t j = 0; j + 1 < twoPoint.size(); j += 2) {
+      const int first = draws.Uniform(1, Length() - 1), second = draws.Uniform(1, Length() - 1);
+      exchange(twoPoint[j], twoPoint[j + 1], std::min(first, second), std::max(first, second));
+    }
+    const std::vector<int> genes = draws.SampleDistinct(s.geneRecombinations, s.population);
+    for (std::size_t j = 0; j + 1 < genes.size(); j += 2) {
+      const int gene = draws.Uniform(0, s.genes - 1);
+      exchange(genes[j], genes[j + 1], gene * Gene(), (gene + 1) * Gene());
+    }
+  }
+
+  void Run(int run) {
+    NewPopulation();
+    std::vector<std::string> best(static_cast<std::size_t>(s.generations));
+    bool solved = false;
+    for (int generation = 0; generation < s.generations;) {
+      if (generation >= 1)
+        for (int p = 0; p < Length(); ++p)
+          At(0, p) = static_cast<std::int32_t>(s.Alphabet().find(best[static_cast<std::size_t>(generation - 1)][static_cast<std::size_t>(p)]) + 1);
+      const std::string text = Text();
+      std::vector<double> fitness;
+      bool anyValid = false;
+      for (int i = 0; i < s.population; ++i) {
+        const std::string_view chromosome = std::string_view(text).substr(static_cast<std::size_t>(i * Length()),
+                                                                          static_cast<std::size_t>(Length()));
+        fitness.push_back(LinkedFitness(chromosome, s, target));
+        std::string expressed;
+        for (int g = 0; g < s.genes; ++g)
+          expressed += Read(chromosome.substr(static_cast<std::size_t>(g * Gene()), static_cast<std::size_t>(Gene()))).nodes;
+        bool covered = true;
+        for (const char t : s.Terminals()) covered = covered && expressed.find(t) != std::string::npos;
+        anyValid = anyValid || covered || !s.coverAll;
+      }
+      if (!anyValid) {  // no valid expression: a new population, the same generation
+        NewPopulation();
+        ++restarts;
+        continue;
+      }
+      scorings.push_back({run, generation, text, fitness});
+      const auto last = std::max_element(fitness.rbegin(), fitness.rend());
+      const int bestIndex = static_cast<int>(fitness.rend() - last) - 1;
+      double total = 0.0;
+      for (const double f : fitness) total += f;
+      if (total == 0.0) {
+        if (generation > 0) break;  // extinct
+        NewPopulation();
+        ++restarts;
+        continue;
+      }
+      solved = solved || *last == kMaxFitness;
+      best[static_cast<std::size_t>(generation)] = text.substr(static_cast<std::size_t>(bestIndex * Length()),
+                                                               static_cast<std::size_t>(Length()));
+      Reproduce(fitness);
+      ++generation;
+    }
+    successfulRuns += solved;
+  }
+};
+
+}  // namespace model
+
+struct GeneExperimentCase {
+  std::string name;
+  char linking;
+  bool coverAll;
+  int hitThreshold;
+  int population;
+  std::string functions;
+};
+
+void PrintTo(const GeneExperimentCase& c, std::ostream* out) { *out << c.name; }
+
+class TwoGeneExperiment : public testing::TestWithParam<GeneExperimentCase> {};
+
+TEST_P(TwoGeneExperiment, ScoresEveryGenerationAsTheModelOfTheRulesDoes) {
+  Shape shape = SmallShape(GetParam().population, 5, GetParam().functions);
+  shape.runs = 3;
+  shape.generations = 12;
+  shape.genes = 2;
+  shape.linking = GetParam().linking;
+  shape.coverAll = GetParam().coverAll;
+  shape.hitThreshold = GetParam().hitThreshold;
+  shape.geneTranspositions = 4;
+  shape.twoPointRecombinations = 6;
+  shape.geneRecombinations = 4;
+  ASSERT_EQ(ShapeProblem(shape), std::nullopt);
+  const auto target = [](int n) {
+    const bool c = model::CellOf(n, 'c'), a = model::CellOf(n, 'a'), u = model::CellOf(n, 'u'),
+               one = model::CellOf(n, '1'), three = model::CellOf(n, '3');
+    return u ? c || (a && one && three) : three && (c || a || one);
+  };
+  for (const std::uint32_t seed : {4u, 2024u}) {
+    SCOPED_TRACE(seed);
+    model::Experiment m{shape, target, {seed}, std::vector<std::int32_t>(static_cast<std::size_t>(PopulationPositions(shape))), {}, 0};
+    for (int run = 0; run < shape.runs; ++run) m.Run(run);
+
+    std::vector<model::Scoring> actual;
+    const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
+      actual.push_back({g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()),
+                        e.scores.fitness});
+    });
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(actual.size(), m.scorings.size());
+    for (std::size_t k = 0; k < actual.size(); ++k) ASSERT_EQ(actual[k], m.scorings[k]) << "scoring " << k;
+    EXPECT_EQ(outcome.generator, m.draws.state) << "a different number of raw values";
+    std::ostringstream rate;
+    rate << "Success rate: " << m.successfulRuns * (1.0 / shape.runs) << "\n";
+    EXPECT_TRUE(outcome.results.ends_with(rate.str())) << outcome.results.substr(outcome.results.size() - 30);
+    // Enough happened for the comparison to mean something: with the hit
+    // count as fitness, many different counts were scored; with the classic
+    // threshold, generations were started again.
+    std::set<double> fitnesses;
+    for (const model::Scoring& scoring : m.scorings) fitnesses.insert(scoring.fitness.begin(), scoring.fitness.end());
+    if (shape.hitThreshold == 0) {
+      EXPECT_GT(fitnesses.size(), 12u);
+    } else {
+      EXPECT_GT(m.restarts, 0);
+    }
+    EXPECT_GE(m.scorings.size(), static_cast<std::size_t>(shape.runs * 4));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linking, TwoGeneExperiment,
+    testing::Values(GeneExperimentCase{"or_hit_count", 'O', true, 0, 30, "AONIXDRM"},
+                    GeneExperimentCase{"nand_hit_count", 'D', true, 0, 30, "AONIXDRM"},
+                    GeneExperimentCase{"xor_hit_count_without_coverage", 'X', false, 0, 30, "AONIXDRM"},
+                    // Few and narrow expressions: generations start again with new populations.
+                    GeneExperimentCase{"and_classic_threshold", 'A', true, 96, 6, "NNNNA"}),
+    [](const testing::TestParamInfo<GeneExperimentCase>& info) { return info.param.name; });
 
 // The results file of another target states it in the header, lists its
 // terminals, and prints its rule table with the winner.

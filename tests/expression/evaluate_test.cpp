@@ -231,5 +231,79 @@ TEST(EvaluatePopulation, ReportsAFailedAllocationOfPRespostas) {
   EXPECT_FALSE(evaluation.pRespostas);
 }
 
+
+// Three genes of head 3, c AND 1, NOT a and u, joined in gene order by each
+// linking function: ((x L y) L z). NAND and NOR are not associative, so the
+// order of joining shows in the answers.
+struct LinkedCase {
+  bool c, one, a, u;
+  // What each of A, O, X, D, R gives, worked out by hand.
+  bool and_, or_, xor_, nand, nor;
+};
+
+TEST(EvaluatePopulation, JoinsTheTruthTablesOfTheGenesWithTheLinkingFunction) {
+  constexpr int kHead = 3, kGenes = 3;
+  const std::string genes[kGenes] = {"Ac1uuuuuuu", "Nauuuuuuuu", "uccccccccc"};
+  // x = c AND 1, y = NOT a, z = u.
+  const LinkedCase cases[] = {
+      //  c  1  a  u     A  O  X  D  R        x y z
+      {0, 0, 0, 0, 0, 1, 1, 1, 1},  // 0 1 0
+      {1, 1, 0, 1, 1, 1, 1, 1, 0},  // 1 1 1
+      {1, 1, 1, 1, 0, 1, 0, 0, 0},  // 1 0 1
+      {0, 1, 1, 0, 0, 0, 0, 1, 0},  // 0 0 0
+      {1, 0, 1, 1, 0, 1, 1, 0, 0},  // 0 0 1
+      {1, 1, 1, 0, 0, 1, 1, 1, 1},  // 1 0 0
+      {0, 0, 0, 1, 0, 1, 0, 0, 0},  // 0 1 1
+      {1, 1, 0, 0, 0, 1, 0, 1, 1},  // 1 1 0: x NAND (y NAND z) would be 0
+  };
+  // Individual 0 holds the three genes; individual 1 is rejected in all of its.
+  std::vector<Expression> expressions(2 * kGenes);
+  for (int g = 0; g < kGenes; ++g) {
+    TranslateChromosome(genes[g], kHead, expressions[static_cast<std::size_t>(g)]);
+    TranslateChromosome(genes[g], kHead, expressions[static_cast<std::size_t>(kGenes + g)]);
+    RejectExpression(expressions[static_cast<std::size_t>(kGenes + g)]);
+  }
+  for (const char linking : {'A', 'O', 'X', 'D', 'R'}) {
+    SCOPED_TRACE(std::string("linking ") + linking);
+    std::array<char, 2> marks{};
+    std::array<TruthTable, 2> responses{};
+    const Evaluation evaluation =
+        EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses, kGenes, linking);
+    ASSERT_FALSE(evaluation.failedAllocation);
+    EXPECT_EQ(marks[0], kValidMark);
+    EXPECT_EQ(marks[1], kRejectedMark);
+    int checked = 0;
+    for (const LinkedCase& c : cases) {
+      const bool expected = linking == 'A'   ? c.and_
+                            : linking == 'O' ? c.or_
+                            : linking == 'X' ? c.xor_
+                            : linking == 'D' ? c.nand
+                                             : c.nor;
+      // Every fitness case with these four cells, whatever b, 2 and 3 are.
+      for (int k = 0; k < kCaseCount; ++k) {
+        const Inputs in = InputsOf(kCases[static_cast<std::size_t>(k)]);
+        if (in.c != c.c || in.one != c.one || in.a != c.a || in.u != c.u) continue;
+        ASSERT_EQ(responses[0].Bit(k), expected) << "c1au " << c.c << c.one << c.a << c.u << ", case " << k;
+        ASSERT_EQ(evaluation.pRespostas[static_cast<std::size_t>(k)], expected ? 1 : 0) << "case " << k;
+        ++checked;
+      }
+    }
+    EXPECT_EQ(checked, 8 * 8);
+  }
+}
+
+// One gene is its own answer, whatever the linking function.
+TEST(EvaluatePopulation, LinkTruthTablesOfOneGeneIsThatGene) {
+  const TruthTable gene{0x0123456789abcdefu, 0xfedcba9876543210u};
+  for (const char linking : kLinkingLetters) EXPECT_EQ(LinkTruthTables(std::span(&gene, 1), linking), gene);
+  const TruthTable other{0xffff0000ffff0000u, 0x00ff00ff00ff00ffu};
+  const std::array<TruthTable, 2> two = {gene, other};
+  EXPECT_EQ(LinkTruthTables(two, 'A'), gene & other);
+  EXPECT_EQ(LinkTruthTables(two, 'O'), gene | other);
+  EXPECT_EQ(LinkTruthTables(two, 'X'), gene ^ other);
+  EXPECT_EQ(LinkTruthTables(two, 'D'), ~(gene & other));
+  EXPECT_EQ(LinkTruthTables(two, 'R'), ~(gene | other));
+}
+
 }  // namespace
 }  // namespace gep

@@ -158,5 +158,42 @@ INSTANTIATE_TEST_SUITE_P(Arrays, CoverageAllocationFailure,
                                          std::pair{HeapArray::NumMinTerminaisGene, "pNumMinTerminaisGene"}),
                          [](const auto& info) { return std::string(info.param.second); });
 
+
+// With several genes the linked expression's terminals count: genes that hold
+// c, u, a, 1 and 3 only together pass, and a chromosome lacking one loses all
+// of its genes. The flag tables have a row per chromosome and per gene.
+TEST(TerminalCoverage, CountsTheTerminalsOfAllTheGenesOfAChromosome) {
+  constexpr int kHead = 3, kGenes = 3, kIndividuals = 3;
+  const std::vector<std::string> chromosomes[kIndividuals] = {
+      {"Acu3333333", "Aa13333333", "3333333333"},  // together c u a 1 3
+      {"Acu3333333", "Aa1cccccccc", "c333333333"},  // no 3 expressed: "Aa1" holds a 1 only
+      {"Acu3333333", "Aa13333333", "1333333333"},  // 3 only in unexpressed positions
+  };
+  std::vector<Expression> expressions(kIndividuals * kGenes);
+  for (int i = 0; i < kIndividuals; ++i)
+    for (int g = 0; g < kGenes; ++g)
+      TranslateChromosome(std::string_view(chromosomes[i][static_cast<std::size_t>(g)]).substr(0, 10), kHead,
+                          expressions[static_cast<std::size_t>(i * kGenes + g)]);
+  std::vector<std::pair<HeapArray, std::size_t>> calls;
+  const Allocator recording = [&calls](HeapArray array, std::size_t bytes) {
+    calls.emplace_back(array, bytes);
+    return std::malloc(bytes);
+  };
+  const CoverageResult result = CheckTerminalCoverage(recording, expressions, kTerminalEntries, true, kGenes);
+  EXPECT_EQ(result.validCount, 1);
+  for (int g = 0; g < kGenes; ++g) {
+    EXPECT_TRUE(HasRoot(expressions[static_cast<std::size_t>(g)])) << g;
+    EXPECT_FALSE(HasRoot(expressions[static_cast<std::size_t>(kGenes + g)])) << g;
+    EXPECT_FALSE(HasRoot(expressions[static_cast<std::size_t>(2 * kGenes + g)])) << g;
+  }
+  const std::vector<std::pair<HeapArray, std::size_t>> expected = {
+      {HeapArray::NumMinTerminaisCrom, kIndividuals * 7 * 2}, {HeapArray::NumMinTerminaisGene, kIndividuals * kGenes * 7 * 2}};
+  EXPECT_EQ(calls, expected);
+  // Without coverage every chromosome is kept, whole.
+  for (std::size_t i = 0; i < expressions.size(); ++i)
+    TranslateChromosome(std::string_view(chromosomes[i / kGenes][i % kGenes]).substr(0, 10), kHead, expressions[i]);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, expressions, kTerminalEntries, false, kGenes).validCount, 3);
+}
+
 }  // namespace
 }  // namespace gep

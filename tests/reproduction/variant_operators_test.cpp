@@ -183,29 +183,6 @@ TEST(VariantOperators, RecombinationPairsItsCountOfIndividuals) {
     ExpectOperatorMatchesModel(v, OnePointRecombination<kAnyLengths>, RecombinationModel);
 }
 
-// The mean is the total over the population; the wheel has 10 values per
-// individual; each of the population's draws picks the first individual whose
-// cumulative value reaches it.
-Codes RouletteModel(ReferenceDraws& draws, const Codes& codes, const std::vector<double>& fitness, int gene) {
-  const int population = static_cast<int>(fitness.size());
-  double total = 0.0;
-  for (const double f : fitness) total += f;
-  const double mean = total * (1.0 / population);
-  double relativeSum = 0.0;
-  for (const double f : fitness) relativeSum += f / mean;
-  std::vector<int> slots;
-  for (int i = 0; i < population; ++i)
-    slots.push_back(static_cast<int>((i == 0 ? 0 : slots.back()) + fitness[static_cast<std::size_t>(i)] * 10.0 *
-                                                                       population / (relativeSum * mean)));
-  Codes parents;
-  for (int k = 0; k < population; ++k) {
-    const int d = draws.Uniform(1, slots.back());
-    const int parent = static_cast<int>(std::lower_bound(slots.begin(), slots.end(), d) - slots.begin());
-    parents.insert(parents.end(), codes.begin() + parent * gene, codes.begin() + (parent + 1) * gene);
-  }
-  return parents;
-}
-
 TEST(VariantOperators, SelectionDrawsOneParentPerIndividualOnAWheelOfTenValuesEach) {
   struct Case {
     int population, head;
@@ -226,7 +203,7 @@ TEST(VariantOperators, SelectionDrawsOneParentPerIndividualOnAWheelOfTenValuesEa
     SharedRandomSource random(state);
     ReferenceDraws draws{31};
     RouletteSelect<kAnyLengths>(random, fitness, ComputeGenerationTotals(fitness), actual, ShapeOf(v));
-    EXPECT_EQ(actual, RouletteModel(draws, before, fitness, Gene(v)));
+    EXPECT_EQ(actual, test_support::RouletteModel(draws, before, fitness, Gene(v)));
     EXPECT_EQ(state, draws.state);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -143,6 +144,31 @@ struct ReferenceDraws {
     return chosen;
   }
 };
+
+// Roulette-wheel selection as the rules state it: the mean is the total over
+// the population; the wheel has 10 values per individual; each of the
+// population's draws picks the first individual whose cumulative value
+// reaches it, and its whole chromosome of `length` codes is copied.
+inline std::vector<std::int32_t> RouletteModel(ReferenceDraws& draws, const std::vector<std::int32_t>& codes,
+                                               const std::vector<double>& fitness, int length) {
+  const int population = static_cast<int>(fitness.size());
+  double total = 0.0;
+  for (const double f : fitness) total += f;
+  const double mean = total * (1.0 / population);
+  double relativeSum = 0.0;
+  for (const double f : fitness) relativeSum += f / mean;
+  std::vector<int> slots;
+  for (int i = 0; i < population; ++i)
+    slots.push_back(static_cast<int>((i == 0 ? 0 : slots.back()) + fitness[static_cast<std::size_t>(i)] * 10.0 *
+                                                                       population / (relativeSum * mean)));
+  std::vector<std::int32_t> parents;
+  for (int k = 0; k < population; ++k) {
+    const int d = draws.Uniform(1, slots.back());
+    const int parent = static_cast<int>(std::lower_bound(slots.begin(), slots.end(), d) - slots.begin());
+    parents.insert(parents.end(), codes.begin() + parent * length, codes.begin() + (parent + 1) * length);
+  }
+  return parents;
+}
 
 // Runs an operator with the program's generator and its model with the test's
 // own, both seeded `seed`, on copies of `before`. They must leave the same

@@ -73,6 +73,28 @@ TEST(VariantOptions, EveryRangeErrorNamesTheSettingAndItsRange) {
       {{}, {"functions=AON,AOZ"}, {"'Z'", "functions must be 1..64 letters from AONIXDRM"}},
       // A count valid for one varied population and not for another.
       {{"recombinations=60"}, {"population=100,50"}, {"recombinations=60", "population=50"}},
+      {{"genes=0"}, {}, {"genes=0", "genes must be 1..10"}},
+      {{"genes=11"}, {}, {"genes=11", "genes must be 1..10"}},
+      {{"genes=3", "linking=N"}, {}, {"linking=N", "not a two-argument function", "one of A, O, X, D, R"}},
+      {{"genes=3", "linking=OR"}, {}, {"linking=OR", "one of A, O, X, D, R"}},
+      {{"genes=3", "linking=o"}, {}, {"linking=o", "one of A, O, X, D, R"}},
+      // Linking joins genes: given with one, even at its default, it is refused.
+      {{"linking=O"}, {}, {"linking=O", "genes=1", "genes 2..10"}},
+      {{"linking=A"}, {}, {"linking=A", "genes=1", "genes 2..10"}},
+      {{"linking=O"}, {"genes=1,2"}, {"linking=O", "genes=1"}},
+      {{"gene_transpositions=5"}, {}, {"gene_transpositions=5", "genes=1", "genes 2..10 or gene_transpositions=0"}},
+      {{"gene_recombinations=4"}, {}, {"gene_recombinations=4", "genes=1", "genes 2..10 or gene_recombinations=0"}},
+      {{"genes=2", "gene_recombinations=5"}, {}, {"gene_recombinations=5", "odd", "even, 0..population"}},
+      {{"genes=2", "two_point_recombinations=3"}, {}, {"two_point_recombinations=3", "odd"}},
+      {{"genes=2", "population=10", "recombinations=10", "is_transpositions=10", "root_transpositions=10",
+        "gene_transpositions=11"},
+       {},
+       {"gene_transpositions=11", "0..population", "population=10"}},
+      {{"gene_transposition_rate=0.1"}, {}, {"gene_transposition_rate=0.1 gives gene_transpositions=10", "genes=1"}},
+      {{"genes=2", "gene_recombination_rate=0.2", "gene_recombinations=20"}, {},
+       {"gene_recombination_rate and gene_recombinations are both given"}},
+      // Four genes of one-argument functions and head 3 express four terminals at most.
+      {{"genes=4", "head=3", "is_transpositions=0", "functions=N"}, {}, {"terminal coverage", "genes=4", "at most 4"}},
   };
   for (const auto& c : cases) {
     std::string label;
@@ -100,6 +122,14 @@ TEST(VariantOptions, BoundaryValuesAreAccepted) {
       {"functions=M"},
       {"functions=" + std::string(64, 'I')},
       {"functions=AONIXDRM"},
+      {"genes=10", "head=21", "population=1000", "gene_transpositions=1000", "two_point_recombinations=1000",
+       "gene_recombinations=1000", "is_transpositions=1000", "root_transpositions=1000", "recombinations=1000"},
+      {"genes=2", "linking=R", "gene_transpositions=0", "gene_recombinations=0"},
+      // Two-point recombination is defined on one gene as well.
+      {"two_point_recombinations=100"},
+      {"gene_transposition_rate=0", "gene_recombination_rate=0.01"},  // both give 0
+      // Five genes of head 3 and one-argument functions can hold the five terminals.
+      {"genes=5", "head=3", "is_transpositions=0", "functions=N"},
   };
   for (const auto& sets : cases) {
     SCOPED_TRACE(sets.front());
@@ -126,6 +156,19 @@ TEST(VariantOptions, SetValuesReachEveryField) {
   EXPECT_EQ(s.Functions(), "AAM");
   EXPECT_EQ(s.functionCount, 3);
   EXPECT_FALSE(IsClassic(s));
+  const Shape genes = ExpandVariants(std::vector<std::string>{"genes=3", "linking=X", "gene_transpositions=7",
+                                                              "two_point_recombinations=8", "gene_recombinations=12"},
+                                     std::vector<std::string>{})[0];
+  EXPECT_EQ(genes.genes, 3);
+  EXPECT_EQ(genes.linking, 'X');
+  EXPECT_EQ(genes.geneTranspositions, 7);
+  EXPECT_EQ(genes.twoPointRecombinations, 8);
+  EXPECT_EQ(genes.geneRecombinations, 12);
+  EXPECT_EQ(ChromosomeLength(genes), 138);
+  EXPECT_FALSE(IsClassic(genes));
+  // With the operators of genes at 0 and no linking, one gene is the classic experiment.
+  EXPECT_TRUE(IsClassic(ExpandVariants(std::vector<std::string>{"genes=1", "two_point_recombinations=0"},
+                                       std::vector<std::string>{})[0]));
 }
 
 TEST(VariantOptions, CrossProductVariesTheFirstListSlowest) {
@@ -189,6 +232,18 @@ TEST(VariantOptions, RatesGiveTheirCountsAtEveryPopulationAndHead) {
   EXPECT_EQ(varied[1].recombinations, 30);
   EXPECT_EQ(varied[2].recombinations, 60);
   EXPECT_EQ(varied[2].mutations, 200);  // no rate given: the count stands
+  // The rates of the operators of genes, and mutation per position of every gene.
+  const std::vector<Shape> genes = ExpandVariants(
+      std::vector<std::string>{"gene_transposition_rate=0.1", "two_point_recombination_rate=0.3",
+                               "gene_recombination_rate=0.1", "mutation_rate=0.0434783"},
+      std::vector<std::string>{"genes=2,3", "population=50,100"});
+  ASSERT_EQ(genes.size(), 4u);
+  EXPECT_EQ(genes[0].geneTranspositions, 5);
+  EXPECT_EQ(genes[0].twoPointRecombinations, 14);  // 15: a tie between 14 and 16
+  EXPECT_EQ(genes[0].geneRecombinations, 4);       // 5: a tie
+  EXPECT_EQ(genes[0].mutations, 200);               // 0.0434783 x 50 x 92
+  EXPECT_EQ(genes[1].geneRecombinations, 10);
+  EXPECT_EQ(genes[3].mutations, 600);  // 0.0434783 x 100 x 138 = 600.001
 }
 
 TEST(VariantOptions, ARateWhoseCountIsOutOfRangeIsRefusedBeforeAnyWork) {
