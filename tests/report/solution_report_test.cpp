@@ -102,6 +102,20 @@ TEST(SolutionReport, NothingBelowTheMaximumOrAfterTheFirstReport) {
   EXPECT_EQ(twice.in.peek(), 'n');
 }
 
+// Each gene's levels under its number, then the function that joins them.
+TEST(SolutionReport, SeveralGenesAreWrittenOneAfterAnotherWithTheLinkingFunction) {
+  Reporter r("y\n");
+  const std::array<Expression, 2> genes = {Translated("Acu"), Translated("N3")};
+  EXPECT_EQ(WriteSolutionReport(kMaxFitness, r.reported, r.cases, genes, 'D', r.results, r.in, r.out),
+            ReportOutcome::Continue);
+  const std::string tree = "Expression Tree: \nGene 1: \nA\ncu\n" + std::string(14, '\n') + "Gene 2: \nN\n3\n" +
+                           std::string(14, '\n') + "Linking function: NAND\n\n\n\n";
+  const std::string text = r.results.str();
+  ASSERT_GE(text.size(), tree.size());
+  EXPECT_EQ(text.substr(text.size() - tree.size()), tree);
+  EXPECT_EQ(r.out.str(), kConsolePrompt);
+}
+
 struct AnswerCase {
   const char* input;
   ReportOutcome outcome;

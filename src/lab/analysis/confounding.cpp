@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "gep.hpp"
 #include "lab/analysis/variant_names.hpp"
 #include "lab/settings/settings_codec.hpp"
@@ -25,7 +26,15 @@ bool Varies(const std::vector<const Setting*>& varied, std::string_view name) {
 }
 
 double MutationsPerPosition(const Shape& shape) {
-  return static_cast<double>(shape.mutations) / (static_cast<double>(shape.population) * GeneLength(shape.head));
+  return static_cast<double>(shape.mutations) / static_cast<double>(PopulationPositions(shape));
+}
+
+// "population", "population and head", "population, head and genes".
+std::string Listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return text;
 }
 
 std::string Rate(double value) {
@@ -38,13 +47,17 @@ std::string Rate(double value) {
 
 std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   const std::vector<const Setting*> varied = VariedSettings(shapes);
-  const bool population = Varies(varied, "population");
-  const bool head = Varies(varied, "head");
-  if (!population && !head) return std::nullopt;
-  // The head changes the positions a mutation falls among; the population
-  // also the individuals transposition and recombination pick from.
+  std::vector<std::string_view> changing;
+  for (const std::string_view name : {"population", "head", "genes"})
+    if (Varies(varied, name)) changing.push_back(name);
+  if (changing.empty()) return std::nullopt;
+  const bool population = changing.front() == "population";
+  // The head and the genes change the positions a mutation falls among; the
+  // population also the individuals transposition and recombination pick from.
   std::vector<std::string_view> operators = {"mutations"};
-  if (population) operators.insert(operators.end(), {"is_transpositions", "root_transpositions", "recombinations"});
+  if (population)
+    operators.insert(operators.end(), {"is_transpositions", "root_transpositions", "recombinations",
+                                       "gene_transpositions", "two_point_recombinations", "gene_recombinations"});
   // A count that a rate sets follows the population and head: it is not fixed.
   const auto setByRate = [&](const Setting& count) {
     const Setting* rate = RateOf(count);
@@ -61,9 +74,10 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   }
   if (fixed.empty()) return std::nullopt;
 
-  const std::string changes = population && head ? "population and head vary" : population ? "population varies" : "head varies";
-  std::string line = "Confounded: the " + changes + " while the operator counts per generation stay fixed (" + fixed +
-                     "), so the operator rates change with " + (population && head ? "them" : "it");
+  const bool several = changing.size() > 1;
+  std::string line = "Confounded: the " + Listed(changing) + (several ? " vary" : " varies") +
+                     " while the operator counts per generation stay fixed (" + fixed +
+                     "), so the operator rates change with " + (several ? "them" : "it");
   if (mutationsFixed) {
     double low = MutationsPerPosition(shapes.front()), high = low;
     for (const Shape& shape : shapes) {
@@ -72,8 +86,7 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
     }
     line += ": from " + Rate(low) + " to " + Rate(high) + " mutations per position";
   }
-  return line + "; a difference between the variants is not one of the " +
-         (population && head ? "population and head" : population ? "population" : "head") + " alone.";
+  return line + "; a difference between the variants is not one of the " + Listed(changing) + " alone.";
 }
 
 }  // namespace gep::lab

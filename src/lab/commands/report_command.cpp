@@ -206,7 +206,7 @@ std::string TargetDescription(const Rule& target) {
   return name == hex ? hex : name + " (" + hex + ")";
 }
 
-// The winner drawn by its variant's head and named by its variant's symbols.
+// The winner drawn by its variant's head and genes and named by its variant's symbols.
 std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v) {
   if (!v.winner) return std::nullopt;
   const Winner& w = *v.winner->firstWinner;
@@ -221,11 +221,13 @@ std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v
                       w.run,
                       w.generation,
                       w.chromosome,
-                      BuildExpressionTree(w.chromosome, shape.head, alphabet),
+                      BuildExpressionTree(w.chromosome, shape.head, alphabet, shape.genes, shape.linking),
                       shape.head,
                       std::string(alphabet.substr(0, functions)),
                       std::string(alphabet.substr(functions)),
-                      shape.target};
+                      shape.target,
+                      shape.genes,
+                      shape.linking};
   } catch (const LabError& error) {
     throw LabError("the winner of seed " + std::to_string(v.winner->seed) + ": " + error.what());
   }

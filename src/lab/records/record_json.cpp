@@ -195,9 +195,9 @@ struct RecordReader {
       return Fail("\"first_winner\" is at run " + std::to_string(winner.run) + ", generation " +
                   std::to_string(winner.generation) + ", but the first success is at run " + std::to_string(run) +
                   ", generation " + std::to_string(*first->firstSuccess));
-    const auto geneLength = static_cast<std::size_t>(GeneLength(record.settings.value_or(Shape{}).head));
-    if (winner.chromosome.size() != geneLength)
-      return Fail("\"chromosome\" does not hold " + std::to_string(geneLength) + " symbols");
+    const auto symbols = static_cast<std::size_t>(ChromosomeLength(record.settings.value_or(Shape{})));
+    if (winner.chromosome.size() != symbols)
+      return Fail("\"chromosome\" does not hold " + std::to_string(symbols) + " symbols");
     return true;
   }
 

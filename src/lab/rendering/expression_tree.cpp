@@ -16,10 +16,12 @@ namespace {
 
 // Keeps the evaluator's node numbers out of the tree: an empty slot becomes a
 // node of its own, so that it can be drawn and read as 0.
-int AddNode(const Expression& expression, const ChildWiring& wiring, int node, int depth, ExpressionTree& tree) {
+int AddNode(const Expression& expression, const ChildWiring& wiring, int node, int depth, int gene,
+            ExpressionTree& tree) {
   const int index = static_cast<int>(tree.nodes.size());
   tree.nodes.emplace_back();
   tree.depth = std::max(tree.depth, depth);
+  tree.nodes[index].gene = gene;
   if (node == kEmptyChild) {
     tree.nodes[index].depth = depth;
     return index;
@@ -31,7 +33,7 @@ int AddNode(const Expression& expression, const ChildWiring& wiring, int node, i
   tree.nodes[index].arity = arity;
   for (int k = 0; k < arity; ++k) {
     const int child = AddNode(expression, wiring, wiring[static_cast<std::size_t>(node)][static_cast<std::size_t>(k)],
-                              depth + 1, tree);
+                              depth + 1, gene, tree);
     tree.nodes[index].children[static_cast<std::size_t>(k)] = child;
   }
   return index;
@@ -94,6 +96,40 @@ void Layout(ExpressionTree& tree) {
   tree.width = right - left;
 }
 
+// Between the frames of two genes, in node spacings.
+constexpr double kGeneGap = 1.5;
+
+// The linking nodes, from the root down: the root joins the last gene, its
+// first child the gene before, and so on to the node that joins genes 0 and 1.
+std::vector<int> LinkingChain(const ExpressionTree& tree) {
+  std::vector<int> chain;
+  for (int node = 0; tree.nodes[static_cast<std::size_t>(node)].gene == kLinkingNode;
+       node = tree.nodes[static_cast<std::size_t>(node)].children[0])
+    chain.push_back(node);
+  return chain;
+}
+
+// Each gene laid out on its own and set beside the one before it, whole, so
+// that no two genes share a column; each linking node centred over what it joins.
+void LayoutLinked(ExpressionTree& tree, const std::vector<int>& geneRoots) {
+  double next = 0.0;
+  for (std::size_t g = 0; g < geneRoots.size(); ++g) {
+    Place(tree, geneRoots[g]);
+    double left = 1e300, right = -1e300;
+    for (const TreeNode& n : tree.nodes)
+      if (n.gene == static_cast<int>(g)) left = std::min(left, n.x), right = std::max(right, n.x);
+    for (TreeNode& n : tree.nodes)
+      if (n.gene == static_cast<int>(g)) n.x += next - left;
+    next += right - left + kGeneGap;
+  }
+  tree.width = next - kGeneGap;
+  const std::vector<int> chain = LinkingChain(tree);
+  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+    TreeNode& n = tree.nodes[static_cast<std::size_t>(*link)];
+    n.x = (tree.nodes[static_cast<std::size_t>(n.children[0])].x + tree.nodes[static_cast<std::size_t>(n.children[1])].x) / 2.0;
+  }
+}
+
 const TreeNode& Child(const ExpressionTree& tree, const TreeNode& node, int k) {
   return tree.nodes[static_cast<std::size_t>(node.children[static_cast<std::size_t>(k)])];
 }
@@ -151,6 +187,9 @@ constexpr double kMargin = kRadius + 6;
 // Scaled below this share of its size the labels would be too small to read;
 // a wider tree scrolls instead.
 constexpr double kSmallestScale = 0.8;
+// A gene's frame: around its nodes, with its name above its root.
+constexpr double kFramePadding = 8;
+constexpr double kFrameLabel = 20;
 
 std::string Num(double value) {
   char text[32];
@@ -170,20 +209,48 @@ std::string_view NodeLabel(char symbol) {
   return row ? row->label : std::string_view("0");
 }
 
-ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::string_view alphabet) {
-  CheckChromosome(chromosome, head);
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::string_view alphabet, int genes,
+                                   char linking) {
+  CheckChromosome(chromosome, head, genes);
+  if (genes > 1 && LinkingOrder(linking) == std::string_view::npos)
+    throw LabError("'" + std::string(1, linking) + "' is not a linking function");
+  const auto geneLength = static_cast<std::size_t>(GeneLength(head));
   for (std::size_t p = 0; p < chromosome.size(); ++p) {
     const char symbol = chromosome[p];
     if (alphabet.find(symbol) == std::string_view::npos)
       throw LabError("the chromosome holds a symbol that is not of the alphabet at position " + std::to_string(p));
-    if (p >= static_cast<std::size_t>(head) && Arity(symbol) != 0)
+    if (p % geneLength >= static_cast<std::size_t>(head) && Arity(symbol) != 0)
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
-  Expression expression;
-  TranslateChromosome(chromosome, head, expression);
+  std::vector<Expression> expressions(static_cast<std::size_t>(genes));
+  for (std::size_t g = 0; g < expressions.size(); ++g)
+    TranslateChromosome(chromosome.substr(g * geneLength, geneLength), head, expressions[g]);
   ExpressionTree tree;
-  AddNode(expression, WireChildren(expression), 0, 0, tree);
-  Layout(tree);
+  tree.genes = genes;
+  if (genes == 1) {
+    AddNode(expressions.front(), WireChildren(expressions.front()), 0, 0, 0, tree);
+    Layout(tree);
+    return tree;
+  }
+  // Joined in gene order: the node joining genes 0..k stands k levels above
+  // the genes' roots, its first child what joins genes 0..k-1.
+  std::vector<int> geneRoots(static_cast<std::size_t>(genes));
+  const auto add = [&](const auto& self, int k) -> int {
+    const int depth = genes - 1 - k;
+    const auto addGene = [&](int g) {
+      const Expression& e = expressions[static_cast<std::size_t>(g)];
+      return geneRoots[static_cast<std::size_t>(g)] = AddNode(e, WireChildren(e), 0, genes - 1, g, tree);
+    };
+    if (k == 0) return addGene(0);
+    const int index = static_cast<int>(tree.nodes.size());
+    tree.nodes.push_back({linking, depth, 0.0, 2, {-1, -1, -1}, kLinkingNode});
+    const int joined = self(self, k - 1);
+    const int gene = addGene(k);
+    tree.nodes[static_cast<std::size_t>(index)].children = {joined, gene, -1};
+    return index;
+  };
+  add(add, genes - 1);
+  LayoutLinked(tree, geneRoots);
   return tree;
 }
 
@@ -201,15 +268,36 @@ int CorrectCases(const ExpressionTree& tree, const Rule& target) {
 }
 
 void WriteTreeSvg(const ExpressionTree& tree, std::ostream& out) {
-  const double width = tree.width * kSpacing + 2 * kMargin;
-  const double height = tree.depth * kLevelGap + 2 * kMargin;
-  const auto cx = [](const TreeNode& n) { return Num(kMargin + n.x * kSpacing); };
-  const auto cy = [](const TreeNode& n) { return Num(kMargin + n.depth * kLevelGap); };
+  // Room for the frames around the genes.
+  const double margin = kMargin + (tree.genes > 1 ? kFramePadding : 0.0);
+  const double width = tree.width * kSpacing + 2 * margin;
+  const double height = tree.depth * kLevelGap + 2 * margin;
+  const auto x = [&](const TreeNode& n) { return margin + n.x * kSpacing; };
+  const auto y = [&](const TreeNode& n) { return margin + n.depth * kLevelGap; };
+  const auto cx = [&](const TreeNode& n) { return Num(x(n)); };
+  const auto cy = [&](const TreeNode& n) { return Num(y(n)); };
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"expression-tree\" role=\"img\" width=\"" << Num(width)
       << "\" height=\"" << Num(height) << "\" viewBox=\"0 0 " << Num(width) << ' ' << Num(height)
       << "\" style=\"min-width:" << Num(width * kSmallestScale)
       << "px\" font-family=\"sans-serif\" text-anchor=\"middle\">\n"
-      << "<title>Expression tree, " << tree.nodes.size() << " nodes</title>\n";
+      << "<title>Expression tree, " << tree.nodes.size() << " nodes";
+  if (tree.genes > 1) out << ", " << tree.genes << " genes joined by " << NodeLabel(tree.nodes.front().symbol);
+  out << "</title>\n";
+  for (int g = 0; g < (tree.genes > 1 ? tree.genes : 0); ++g) {
+    double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+    for (const TreeNode& n : tree.nodes)
+      if (n.gene == g) {
+        left = std::min(left, x(n)), right = std::max(right, x(n));
+        top = std::min(top, y(n)), bottom = std::max(bottom, y(n));
+      }
+    left -= kRadius + kFramePadding, right += kRadius + kFramePadding;
+    top -= kRadius + kFrameLabel, bottom += kRadius + kFramePadding;
+    out << "<g class=\"gene\"><rect x=\"" << Num(left) << "\" y=\"" << Num(top) << "\" width=\"" << Num(right - left)
+        << "\" height=\"" << Num(bottom - top)
+        << "\" rx=\"8\" fill=\"#f7f7f7\" stroke=\"#999999\" stroke-width=\"1\" stroke-dasharray=\"5 3\"/>"
+        << "<text x=\"" << Num(left + 6) << "\" y=\"" << Num(top + 13)
+        << "\" font-size=\"11\" text-anchor=\"start\" fill=\"#555555\">gene " << g + 1 << "</text></g>\n";
+  }
   out << "<g stroke=\"#666\" stroke-width=\"1.5\">\n";
   for (const TreeNode& n : tree.nodes)
     for (int k = 0; k < n.arity; ++k) {
@@ -218,11 +306,12 @@ void WriteTreeSvg(const ExpressionTree& tree, std::ostream& out) {
     }
   out << "</g>\n";
   for (const TreeNode& n : tree.nodes) {
-    const bool empty = n.symbol == kEmptyArgument;
-    const char* kind = empty ? "empty" : n.arity == 0 ? "terminal" : "function";
-    const char* fill = empty ? "#ffffff" : n.arity == 0 ? "#fff2cc" : "#dbe9f6";
-    const char* stroke = empty ? "#777777" : n.arity == 0 ? "#a66f00" : "#08519c";
-    out << "<g class=\"node " << kind << "\"><title>" << NodeTitle(n) << "</title>"
+    const bool empty = n.symbol == kEmptyArgument, linking = n.gene == kLinkingNode;
+    const char* kind = empty ? "empty" : linking ? "linking" : n.arity == 0 ? "terminal" : "function";
+    const char* fill = empty ? "#ffffff" : linking ? kLinkingFill : n.arity == 0 ? "#fff2cc" : "#dbe9f6";
+    const char* stroke = empty ? "#777777" : linking ? kLinkingStroke : n.arity == 0 ? "#a66f00" : "#08519c";
+    out << "<g class=\"node " << kind << "\"><title>" << NodeTitle(n)
+        << (linking ? ", the linking function: joins the genes in order" : "") << "</title>"
         << "<circle cx=\"" << cx(n) << "\" cy=\"" << cy(n) << "\" r=\"" << Num(kRadius) << "\" fill=\"" << fill
         << "\" stroke=\"" << stroke << "\" stroke-width=\"" << (empty ? "1.5\" stroke-dasharray=\"4 3" : "2")
         << "\"/>";

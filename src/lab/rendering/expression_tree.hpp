@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shape.hpp"
 #include "base/target_rule.hpp"
 #include "gep.hpp"
 
@@ -17,24 +18,33 @@ namespace gep::lab {
 // The symbol of an argument read from an empty slot, which counts as 0.
 inline constexpr char kEmptyArgument = '0';
 
+// The gene of a node that joins genes rather than belonging to one.
+inline constexpr int kLinkingNode = -1;
+
 struct TreeNode {
   char symbol = kEmptyArgument;
   int depth = 0;
   double x = 0.0;  // in node spacings; the leftmost node of the tree stands at 0
   int arity = 0;
   std::array<int, 3> children{-1, -1, -1};
+  int gene = 0;  // the gene it comes from, or kLinkingNode
 };
 
 struct ExpressionTree {
   std::vector<TreeNode> nodes;  // node 0 is the root, then depth first, children in order
   int depth = 0;                // of the deepest node
   double width = 0.0;           // x of the rightmost node
+  int genes = 1;
 };
 
-// Throws LabError unless `chromosome` is one gene of this head (a head a
-// variant may have) over the alphabet, with terminals only in the tail.
+// Throws LabError unless `chromosome` is `genes` genes of this head (a head a
+// variant may have) over the alphabet, with terminals only in each tail.
+// Several genes are joined by `linking` in gene order, ((g0 L g1) L g2) ...:
+// the linking nodes stand above the genes, whose roots share one level, and
+// each gene is laid out apart from the others, left to right in gene order.
 ExpressionTree BuildExpressionTree(std::string_view chromosome, int head,
-                                   std::string_view alphabet = FunctionTerminalSet);
+                                   std::string_view alphabet = FunctionTerminalSet, int genes = 1,
+                                   char linking = kDefaultLinking);
 
 // "(u AND c) OR NOT a", each node in the infix form of its symbol's row of
 // the symbol table (IF x THEN y ELSE z, MAJ(x, y, z), ...).
@@ -47,7 +57,13 @@ int CorrectCases(const ExpressionTree& tree, const Rule& target = kClassicRule);
 // cell), "0" for an argument read from an empty slot.
 std::string_view NodeLabel(char symbol);
 
-// An inline <svg> element (no XML prolog) with class "expression-tree".
+// How linking nodes are drawn, in the tree and in its legend.
+inline constexpr const char* kLinkingFill = "#ead7f2";
+inline constexpr const char* kLinkingStroke = "#6a3d9a";
+
+// An inline <svg> element (no XML prolog) with class "expression-tree". With
+// several genes each gene stands in a frame of its own, named "gene 1" ...,
+// and the linking nodes are drawn apart from the genes' functions.
 void WriteTreeSvg(const ExpressionTree& tree, std::ostream& out);
 
 }  // namespace gep::lab

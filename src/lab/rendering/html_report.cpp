@@ -112,15 +112,25 @@ bool HasEmptyArgument(const ExpressionTree& tree) {
 }
 
 void Winner(std::ostream& out, const WinnerView& w) {
-  if (w.head < 1 || w.chromosome.size() != static_cast<std::size_t>(GeneLength(w.head)))
-    throw LabError("the winner of seed " + std::to_string(w.seed) + " is not a chromosome of head " +
+  if (w.head < 1 || w.genes < 1 || w.chromosome.size() != static_cast<std::size_t>(w.genes * GeneLength(w.head)))
+    throw LabError("the winner of seed " + std::to_string(w.seed) + " is not a chromosome of " +
+                   (w.genes > 1 ? std::to_string(w.genes) + " genes of " : std::string()) + "head " +
                    std::to_string(w.head) + ": it holds " + std::to_string(w.chromosome.size()) + " symbols");
-  const auto head = static_cast<std::size_t>(w.head);
+  const auto head = static_cast<std::size_t>(w.head), gene = static_cast<std::size_t>(GeneLength(w.head));
   out << "<p>The first execution in seed order that reached fitness " << kMaxFitness << ": seed " << w.seed
-      << ", run " << w.run << ", generation " << w.generation << ". Chromosome (head, then <span "
-      << "style=\"color:#777\">tail</span>): <code class=\"chromosome\">"
-      << EscapeHtml(std::string_view(w.chromosome).substr(0, head)) << "<span class=\"tail\">"
-      << EscapeHtml(std::string_view(w.chromosome).substr(head)) << "</span></code></p>\n";
+      << ", run " << w.run << ", generation " << w.generation << ". Chromosome ";
+  if (w.genes > 1)
+    out << "of " << w.genes << " genes, each a head, then <span style=\"color:#777\">tail</span>, joined by "
+        << EscapeHtml(NodeLabel(w.linking)) << " in gene order";
+  else
+    out << "(head, then <span style=\"color:#777\">tail</span>)";
+  out << ": <code class=\"chromosome\">";
+  for (std::size_t g = 0; g < static_cast<std::size_t>(w.genes); ++g) {
+    const std::string_view symbols = std::string_view(w.chromosome).substr(g * gene, gene);
+    out << (g > 0 ? " " : "") << EscapeHtml(symbols.substr(0, head)) << "<span class=\"tail\">"
+        << EscapeHtml(symbols.substr(head)) << "</span>";
+  }
+  out << "</code></p>\n";
   out << "<div class=\"winner\">\n<div class=\"tree-scroll\">\n";
   WriteTreeSvg(w.tree, out);
   out << "</div>\n<div class=\"tree-text\">\n<p>In infix form:</p>\n<code class=\"infix\">"
@@ -137,6 +147,9 @@ void Winner(std::ostream& out, const WinnerView& w) {
   if (!w.terminals.empty())
     LegendEntry(out, "#fff2cc", "#a66f00", "", EscapeHtml(ShortestLabel(w.terminals)),
                 "cell: " + EscapeHtml(LegendOfSymbols(w.terminals)));
+  if (w.genes > 1)
+    LegendEntry(out, kLinkingFill, kLinkingStroke, "", EscapeHtml(NodeLabel(w.linking)),
+                "linking function: joins the genes, each in its frame, in gene order");
   if (HasEmptyArgument(w.tree))
     LegendEntry(out, "#ffffff", "#777777", " stroke-dasharray=\"4 3\"", "0",
                 "argument read from an empty slot: the evaluator counts it as 0");

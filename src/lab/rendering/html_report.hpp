@@ -39,6 +39,9 @@ struct WinnerView {
   std::string terminals;
   // The target the tree is checked against.
   Rule target = kClassicRule;
+  // Its genes, each of the head and its tail, and what joins them.
+  int genes = 1;
+  char linking = kDefaultLinking;
 };
 
 struct VariantView {
@@ -71,7 +74,7 @@ struct StudyView {
 };
 
 // Every text of the view is escaped; only chartSvg goes in as it is. Throws
-// LabError for a winner whose chromosome is not one gene of its head.
+// LabError for a winner whose chromosome is not its genes of its head.
 void WriteHtmlReport(const StudyView& study, std::ostream& out);
 
 // What the legend says of the symbols a variant draws from, each named as the

@@ -65,6 +65,22 @@ TEST(ConfoundingNote, NamesStudiesWhoseOperatorRatesMoveWithTheVariedSetting) {
        "root_transpositions=10 recombinations=50), so the operator rates change with it; a difference between the "
        "variants is not one of the population alone."},
       {"mutations alone", {With(100, 15, 50), With(100, 15, 800)}, ""},
+      // Genes and head together, as a study of genes at a near chromosome length
+      // makes them: 200 / (100 x 46) = 0.0435, 200 / (100 x 48) = 0.0417.
+      {"genes and head", {With(100, 15), [] { Shape s = With(100, 5); s.genes = 3; return s; }()},
+       "Confounded: the head and genes vary while the operator counts per generation stay fixed (mutations=200), so "
+       "the operator rates change with them: from 0.0417 to 0.0435 mutations per position; a difference between the "
+       "variants is not one of the head and genes alone."},
+      // The population, with the counts of the operators of genes fixed too.
+      {"population of two genes",
+       [] {
+         std::vector<Shape> shapes = {With(50, 15, 100, 24), With(100, 15, 200, 24)};
+         for (Shape& s : shapes) s.genes = 2, s.geneRecombinations = 10, s.isTranspositions = s.rootTranspositions = s.population / 10;
+         return shapes;
+       }(),
+       "Confounded: the population varies while the operator counts per generation stay fixed (recombinations=24 "
+       "gene_recombinations=10), so the operator rates change with it; a difference between the variants is not one "
+       "of the population alone."},
       {"one variant", {With(50, 15)}, ""},
   };
   for (const auto& c : cases) {

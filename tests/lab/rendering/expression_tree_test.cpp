@@ -14,6 +14,7 @@
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "genome/initial_population.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/records/readable_expression.hpp"
 #include "lab/settings/target_expression.hpp"
@@ -222,6 +223,108 @@ TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
   EXPECT_EQ(empty, 1u);
   EXPECT_EQ(count(">IF</text>"), 13u);
   EXPECT_EQ(count("<g"), count("</g>"));
+}
+
+
+// Chromosomes of several genes: one tree, the linking nodes above the genes,
+// each gene apart from the others, answering as the engine's linked evaluation
+// does, its infix form the same function.
+TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
+  for (const int genes : {2, 3, 5}) {
+    for (const char linking : kLinkingLetters) {
+      Shape shape;
+      shape.head = 5;
+      shape.genes = genes;
+      shape.linking = linking;
+      shape.population = 30;
+      std::uint32_t state = 0;
+      SharedRandomSource random(state);
+      random.Seed(static_cast<std::uint32_t>(genes * 100 + linking));
+      std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+      std::vector<char> symbols(codes.size());
+      DrawRandomPopulation(random, codes, symbols, shape);
+      std::vector<Expression> expressions(static_cast<std::size_t>(shape.population * genes));
+      TranslateChromosomes<kAnyLengths>(symbols, shape.head, expressions);
+      const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
+      std::vector<char> marks(static_cast<std::size_t>(shape.population));
+      std::vector<TruthTable> responses(marks.size());
+      ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, columns, marks, responses, genes, linking)
+                       .failedAllocation);
+      const auto length = static_cast<std::size_t>(ChromosomeLength(shape));
+      for (int i = 0; i < shape.population; ++i) {
+        const std::string_view chromosome(symbols.data() + static_cast<std::size_t>(i) * length, length);
+        SCOPED_TRACE(std::string(chromosome) + " linked by " + linking);
+        const ExpressionTree tree = BuildExpressionTree(chromosome, shape.head, shape.Alphabet(), genes, linking);
+        ASSERT_EQ(tree.genes, genes);
+        EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome, shape.head, genes, linking)));
+        EXPECT_EQ(CorrectCases(tree), CountOnes(~(responses[static_cast<std::size_t>(i)] ^ columns[kExpected])));
+        EXPECT_EQ(CorrectCases(tree, RuleOfExpression(InfixExpression(tree))), kCaseCount) << InfixExpression(tree);
+        // genes - 1 linking nodes down the first children, every gene's root on the level below them.
+        for (int k = 0; k < genes - 1; ++k) {
+          const TreeNode& link = tree.nodes[static_cast<std::size_t>(k)];
+          EXPECT_EQ(link.gene, kLinkingNode);
+          EXPECT_EQ(link.symbol, linking);
+          EXPECT_EQ(link.depth, k);
+          EXPECT_DOUBLE_EQ(link.x, (tree.nodes[static_cast<std::size_t>(link.children[0])].x +
+                                    tree.nodes[static_cast<std::size_t>(link.children[1])].x) / 2);
+        }
+        // Each gene in columns of its own, in gene order, a gap apart.
+        std::vector<double> left(static_cast<std::size_t>(genes), 1e9), right(static_cast<std::size_t>(genes), -1e9);
+        std::vector<int> top(static_cast<std::size_t>(genes), 1000);
+        for (const TreeNode& n : tree.nodes) {
+          if (n.gene == kLinkingNode) continue;
+          const auto g = static_cast<std::size_t>(n.gene);
+          left[g] = std::min(left[g], n.x), right[g] = std::max(right[g], n.x);
+          top[g] = std::min(top[g], n.depth);
+        }
+        for (std::size_t g = 0; g < left.size(); ++g) {
+          EXPECT_EQ(top[g], genes - 1) << "gene " << g;
+          if (g > 0) {
+            EXPECT_GE(left[g] - right[g - 1], 1.5 - 1e-9) << "gene " << g;
+          }
+        }
+        EXPECT_DOUBLE_EQ(left.front(), 0.0);
+        EXPECT_DOUBLE_EQ(right.back(), tree.width);
+      }
+    }
+  }
+}
+
+TEST(ExpressionTree, WritesTheLinkedInfixFormAndFramesEachGene) {
+  // x = c AND 1, y = NOT a, z = u, joined by NAND: (x NAND y) NAND z.
+  const std::string chromosome = "Ac1uuuuuuuNauuuuuuuuuccccccccc";
+  EXPECT_EQ(ReadableChromosome(chromosome, 3, 3, 'D'), "D(D(A(c, 1), N(a)), u)");
+  const ExpressionTree tree = BuildExpressionTree(chromosome, 3, FunctionTerminalSet, 3, 'D');
+  EXPECT_EQ(InfixExpression(tree), "((c AND 1) NAND NOT a) NAND u");
+  EXPECT_EQ(PreOrder(tree), "DDAc1Nau");
+  std::ostringstream out;
+  WriteTreeSvg(tree, out);
+  const std::string svg = out.str();
+  const auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<g class=\"gene\"><rect "), 3u);
+  for (const char* name : {">gene 1</text>", ">gene 2</text>", ">gene 3</text>"}) EXPECT_EQ(count(name), 1u) << name;
+  EXPECT_EQ(count("class=\"node linking\""), 2u);
+  EXPECT_EQ(count("<circle "), tree.nodes.size());
+  EXPECT_EQ(count("<line "), tree.nodes.size() - 1);
+  EXPECT_NE(svg.find("3 genes joined by NAND"), std::string::npos);
+  // One gene is drawn without frames, as it always was.
+  std::ostringstream single;
+  WriteTreeSvg(BuildExpressionTree(Padded("Acu", 'a'), kHeadLength), single);
+  EXPECT_EQ(single.str().find("class=\"gene\""), std::string::npos);
+  EXPECT_EQ(single.str().find("linking"), std::string::npos);
+}
+
+TEST(ExpressionTree, RejectsChromosomesThatAreNotTheirGenes) {
+  const std::string gene = "Ac1uuuuuuu";
+  EXPECT_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 3, 'O'), LabError);  // two genes, not three
+  EXPECT_THROW(BuildExpressionTree(gene + "Acu1uuuuuA", 3, FunctionTerminalSet, 2, 'O'), LabError);  // a function in gene 2's tail
+  EXPECT_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 2, 'N'), LabError);  // no linking function
+  EXPECT_THROW(BuildExpressionTree(std::string(11 * 10, 'u'), 3, FunctionTerminalSet, 11, 'O'), LabError);
+  EXPECT_NO_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 2, 'O'));
 }
 
 }  // namespace

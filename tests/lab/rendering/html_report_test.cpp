@@ -11,6 +11,7 @@
 #include "lab/commands/cli.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/running/record_execution.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -135,6 +136,36 @@ TEST_F(ReportTest, OneSectionPerSetOfSettings) {
     ids.push_back(html.substr(at + 5, html.find('"', at + 5) - at - 5));
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id appears twice";
+}
+
+// A winner of three genes: its genes apart in the chromosome and in the tree,
+// the linking function in the legend, checked on every case.
+TEST_F(ReportTest, AWinnerOfSeveralGenesIsDrawnGeneByGene) {
+  Shape variant;
+  variant.runs = 3;
+  variant.head = 5;
+  variant.genes = 3;
+  variant.linking = 'O';
+  const ExecutionRecord record = RecordExecution(1, variant);
+  ASSERT_TRUE(record.firstWinner);
+  ASSERT_EQ(Report({Write("g.jsonl", ToJsonLine(record) + "\n"), "--html", Path("r.html")}).status, 0);
+  const std::string html = ReadFile(Path("r.html"));
+  EXPECT_NE(html.find("<th scope=\"row\">linking</th><td>O</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">genes</th><td>3</td>"), std::string::npos);
+  EXPECT_NE(html.find("Chromosome of 3 genes, each a head, then"), std::string::npos);
+  const std::string& chromosome = record.firstWinner->chromosome;
+  std::string shown;
+  for (std::size_t g = 0; g < 3; ++g) {
+    if (g > 0) shown += ' ';
+    shown.append(chromosome, g * 16, 5).append("<span class=\"tail\">").append(chromosome, g * 16 + 5, 11);
+    shown += "</span>";
+  }
+  EXPECT_NE(html.find("<code class=\"chromosome\">" + shown + "</code>"), std::string::npos);
+  EXPECT_EQ(Count(html, "<g class=\"gene\">"), 3u);
+  EXPECT_EQ(Count(html, "class=\"node linking\""), 2u);
+  EXPECT_NE(html.find("128 of 128 cases correct"), std::string::npos);
+  EXPECT_NE(html.find("linking function: joins the genes"), std::string::npos);
+  EXPECT_NE(html.find(") OR "), std::string::npos);
 }
 
 TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {

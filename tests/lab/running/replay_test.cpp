@@ -250,5 +250,45 @@ TEST_F(ReplayTest, ClassicValuesGivenWithSetReplayTheClassicExecution) {
   EXPECT_EQ(Read(mine), driver.results);
 }
 
+
+// Three genes linked by OR: the header says so, the report prints each gene's
+// levels under its number and then the linking function, and the genes are
+// those of the sweep record's first winner.
+TEST_F(ReplayTest, AVariantOfThreeGenesReportsEachGeneAndTheLinkingFunction) {
+  const fs::path results = dir_ / "genes.txt";
+  const LabResult r = RunLabWith({"replay", "--seed", "1", "--set", "runs=3", "--set", "head=5", "--set", "genes=3",
+                                  "--set", "linking=O", "--results", results.string(), "--answer", "n"});
+  ASSERT_EQ(r.status, 1) << r.err;  // stopped at the first solution
+  const std::string text = Read(results);
+  EXPECT_NE(text.find("Maximum fitness: 128\nGenes per chromosome: 3, linked by OR\n\nFunction and terminal set: \n"),
+            std::string::npos)
+      << text.substr(0, 200);
+
+  Shape variant;
+  variant.runs = 3;
+  variant.head = 5;
+  variant.genes = 3;
+  variant.linking = 'O';
+  const ExecutionRecord record = RecordExecution(1, variant);
+  ASSERT_TRUE(record.firstWinner);
+  const std::string& chromosome = record.firstWinner->chromosome;
+  ASSERT_EQ(chromosome.size(), 48u);
+  EXPECT_TRUE(record.firstWinner->expression.starts_with("O(O(")) << record.firstWinner->expression;
+
+  std::string expected = "Expression Tree: \n";
+  for (int g = 0; g < 3; ++g) {
+    expected += "Gene " + std::to_string(g + 1) + ": \n";
+    Expression gene;
+    TranslateChromosome(std::string_view(chromosome).substr(static_cast<std::size_t>(g) * 16, 16), 5, gene);
+    for (int level = 0; level < LevelCount(5); ++level) {
+      for (int slot = 0; slot < kLevelWidth; ++slot)
+        if (const char c = LevelSlot(gene, level, slot); c != kEmptySlot) expected += c;
+      expected += '\n';
+    }
+  }
+  expected += "Linking function: OR\n\n\n\n";
+  EXPECT_TRUE(text.ends_with(expected)) << text.substr(text.find("Expression Tree"));
+}
+
 }  // namespace
 }  // namespace gep::lab

@@ -348,6 +348,67 @@ TEST(SettingsCodec, RecordsNameTheTargetAsHexAndRatesBesideTheirCounts) {
             "mutation_rate must be a decimal 0..1000 with at most 9 digits after the point");
 }
 
+// The settings of genes: named and recorded only when not classic, the
+// default linking never, and read back from both.
+TEST(SettingsCodec, GenesAndTheirOperatorsAreNamedAndRecordedWhenNotClassic) {
+  const std::string classic =
+      "{\"runs\":100,\"generations\":100,\"population\":100,\"head\":15,\"mutations\":200,\"is_transpositions\":10,"
+      "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"";
+  const Shape linked = WithNewSettings({"head=5", "genes=3", "linking=O", "gene_transpositions=10",
+                                        "two_point_recombinations=20", "gene_recombinations=10"});
+  EXPECT_EQ(DescribeSettings(linked),
+            "head=5 genes=3 linking=O gene_transpositions=10 two_point_recombinations=20 gene_recombinations=10");
+  EXPECT_EQ(SettingsJson(linked),
+            "{\"runs\":100,\"generations\":100,\"population\":100,\"head\":5,\"mutations\":200,\"is_transpositions\":10,"
+            "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\",\"genes\":3,"
+            "\"linking\":\"O\",\"gene_transpositions\":10,\"two_point_recombinations\":20,\"gene_recombinations\":10}");
+  const Shape byDefault = WithNewSettings({"genes=2", "linking=A"});
+  EXPECT_EQ(DescribeSettings(byDefault), "genes=2");
+  EXPECT_EQ(SettingsJson(byDefault), classic + ",\"genes\":2}");
+  const Shape rates = WithNewSettings({"population=50", "genes=2", "gene_transposition_rate=0.1",
+                                       "two_point_recombination_rate=0.3", "gene_recombination_rate=0.2"});
+  EXPECT_EQ(DescribeSettings(rates),
+            "population=50 genes=2 gene_transposition_rate=0.1 two_point_recombination_rate=0.3 "
+            "gene_recombination_rate=0.2");
+  EXPECT_EQ(rates.twoPointRecombinations, 14);
+  EXPECT_NE(SettingsJson(rates).find("\"gene_transpositions\":5,\"two_point_recombinations\":14,"
+                                     "\"gene_recombinations\":10,\"gene_transposition_rate\":0.1,"
+                                     "\"two_point_recombination_rate\":0.3,\"gene_recombination_rate\":0.2}"),
+            std::string::npos)
+      << SettingsJson(rates);
+  for (const Shape& shape : {linked, byDefault, rates, WithNewSettings({"two_point_recombinations=30"})}) {
+    SCOPED_TRACE(DescribeSettings(shape));
+    EXPECT_EQ(SettingsFromDescription(DescribeSettings(shape)), shape);
+    EXPECT_EQ(FromJson(SettingsJson(shape)), shape);
+  }
+  // Variants sort by the settings of genes after every other one.
+  EXPECT_LT(byDefault, WithNewSettings({"genes=2", "linking=O"}));
+  EXPECT_LT(WithNewSettings({"genes=2", "linking=X"}), WithNewSettings({"genes=2", "linking=D"}));
+  EXPECT_LT(Shape{}, byDefault);
+
+  const struct {
+    std::string text;
+    std::string expected;
+  } refused[] = {
+      {classic + ",\"linking\":\"O\"}", "field \"settings\": linking=O joins the genes of a chromosome, and genes=1 has one"},
+      {classic + ",\"genes\":2,\"linking\":\"N\"}", "linking=N is not a two-argument function"},
+      {classic + ",\"genes\":2,\"linking\":79}", "\"linking\" is not a string"},
+      {classic + ",\"genes\":11}", "genes=11 is out of range; genes must be 1..10"},
+      {classic + ",\"gene_recombinations\":2}", "gene_recombinations=2, which exchanges whole genes"},
+      {classic + ",\"genes\":2,\"gene_transpositions\":10,\"gene_transposition_rate\":0.2}",
+       "gene_transposition_rate=0.2 gives 20, not the 10 the record names"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    const std::string message = ErrorOf([&] { FromJson(c.text); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+  // A name a sweep never writes: the default linking of one gene.
+  EXPECT_NE(ErrorOf([] { SettingsFromDescription("linking=A"); }).find("is not named as a sweep names it"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf([] { SettingsFromDescription("linking=R"); }).find("genes=1 has one"), std::string::npos);
+}
+
 TEST(Baseline, IsTheClassicVariantOrTheFirst) {
   Shape a, b, classic;
   a.head = 5;
