@@ -57,6 +57,27 @@ void BM_VariantGenerationPass(benchmark::State& state) {
 }
 BENCHMARK(BM_VariantGenerationPass)->Args({100, 15})->Args({200, 15})->Args({100, 21});
 
+// Chromosomes of several genes: arguments genes, head and whether the
+// operators of genes run (10 gene transpositions, 20 individuals in two-point
+// and 20 in gene recombination), every other number classic, linking OR.
+// Three genes of head 5 are 48 positions against the classic 46; their pass
+// is to cost at most 1.5 times the classic one.
+void BM_GenesGenerationPass(benchmark::State& state) {
+  Shape shape;
+  shape.genes = static_cast<int>(state.range(0));
+  shape.head = static_cast<int>(state.range(1));
+  if (shape.genes > 1) shape.linking = 'O';
+  if (state.range(2) != 0) {
+    shape.geneTranspositions = 10;
+    shape.twoPointRecombinations = 20;
+    shape.geneRecombinations = 20;
+  }
+  state.SetLabel("genes=" + std::to_string(shape.genes) + " head=" + std::to_string(shape.head) +
+                 (state.range(2) != 0 ? " with the operators of genes" : ""));
+  MeasureGenerationPass(state, shape);
+}
+BENCHMARK(BM_GenesGenerationPass)->Args({1, 15, 0})->Args({3, 5, 0})->Args({3, 5, 1})->Args({2, 7, 1});
+
 // The pass on another target, each with its default terminals: the same
 // kernels run, only the expected column and the terminal entries differ, so
 // a pass should cost what the classic one does for expressions of the same

@@ -96,10 +96,16 @@ const std::array<Polynomial, kSymbols.size() + 1> kPolynomials = [] {
   return table;
 }();
 
-inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) {
-  const auto& k = kPolynomials[kSymbolRow[static_cast<unsigned char>(function)]].k;
+inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
+  const auto& k = p.k;
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
+
+inline const Polynomial& PolynomialOf(char function) {
+  return kPolynomials[kSymbolRow[static_cast<unsigned char>(function)]];
+}
+
+inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(PolynomialOf(function), x, y, z); }
 
 // Children always stand on later levels, so later nodes come first. Rare (a
 // capped level), so kept out of the common path's loop.
@@ -131,7 +137,7 @@ TruthTable Evaluate(const Expression& e, const CellValues& cells) {
   return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, cells);
 }
 
-TruthTable Link(char linking, TruthTable x, TruthTable y) {
+TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
   const Lanes joined = Apply(linking, Lanes{x.low, x.high}, Lanes{y.low, y.high}, Lanes{});
   return TruthTable{joined[0], joined[1]};
 }
@@ -182,6 +188,7 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
     }
     return {std::move(table), std::nullopt};
   }
+  const Polynomial& join = PolynomialOf(linking);
   for (std::size_t i = 0; i < individuals; ++i) {
     const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));
     if (!HasRoot(linked.front())) {
@@ -189,7 +196,7 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
       continue;
     }
     TruthTable joined = Evaluate(linked.front(), cells);
-    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(linking, joined, Evaluate(linked[g], cells));
+    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(join, joined, Evaluate(linked[g], cells));
     responses[i] = joined;
     WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
@@ -198,7 +205,7 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
 
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking) {
   TruthTable joined = genes.front();
-  for (std::size_t g = 1; g < genes.size(); ++g) joined = Link(linking, joined, genes[g]);
+  for (std::size_t g = 1; g < genes.size(); ++g) joined = Link(PolynomialOf(linking), joined, genes[g]);
   return joined;
 }
 

@@ -30,10 +30,14 @@ int FlagAndReject(std::span<Expression> expressions, const std::array<std::uint8
 }
 
 // The chromosomes of several genes: each gene's flags in its own row, the
-// chromosome's the union of its genes'.
-int FlagAndRejectLinked(std::span<Expression> expressions, int genes, std::span<const std::uint8_t> cellOf,
-                        unsigned required, std::uint16_t* chromosomeFlags, std::uint16_t* geneFlags) {
-  const std::size_t entries = cellOf.size(), chromosomes = expressions.size() / static_cast<std::size_t>(genes);
+// chromosome's the union of its genes'. Compiled for each number of entries
+// as the kernel of one gene is.
+template <int kEntries>
+int FlagAndRejectLinked(std::span<Expression> expressions, int genes,
+                        const std::array<std::uint8_t, kMaxTerminalEntries>& cellOf, unsigned required,
+                        std::uint16_t* chromosomeFlags, std::uint16_t* geneFlags) {
+  constexpr auto entries = static_cast<std::size_t>(kEntries);
+  const std::size_t chromosomes = expressions.size() / static_cast<std::size_t>(genes);
   int valid = 0;
   for (std::size_t i = 0; i < chromosomes; ++i) {
     const std::span<Expression> linked = expressions.subspan(i * static_cast<std::size_t>(genes),
@@ -55,10 +59,15 @@ int FlagAndRejectLinked(std::span<Expression> expressions, int genes, std::span<
 
 using Kernel = int (*)(std::span<Expression>, const std::array<std::uint8_t, kMaxTerminalEntries>&, unsigned,
                       std::uint16_t*);
+using LinkedKernel = int (*)(std::span<Expression>, int, const std::array<std::uint8_t, kMaxTerminalEntries>&,
+                             unsigned, std::uint16_t*, std::uint16_t*);
 
 // Entry n is the kernel of n entries (0 for none, which no shape has).
 constexpr auto kKernels = []<std::size_t... n>(std::index_sequence<n...>) {
   return std::array<Kernel, sizeof...(n)>{&FlagAndReject<static_cast<int>(n)>...};
+}(std::make_index_sequence<kMaxTerminalEntries + 1>{});
+constexpr auto kLinkedKernels = []<std::size_t... n>(std::index_sequence<n...>) {
+  return std::array<LinkedKernel, sizeof...(n)>{&FlagAndRejectLinked<static_cast<int>(n)>...};
 }(std::make_index_sequence<kMaxTerminalEntries + 1>{});
 
 }  // namespace
@@ -90,8 +99,8 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
   if (!coverAll) required = 0;
   const int valid =
       genes == 1 ? kKernels[static_cast<std::size_t>(entries)](expressions, cellOf, required, perChromosome.get())
-                 : FlagAndRejectLinked(expressions, genes, std::span(cellOf).first(terminals.size()), required,
-                                       perChromosome.get(), perGene.get());
+                 : kLinkedKernels[static_cast<std::size_t>(entries)](expressions, genes, cellOf, required,
+                                                                     perChromosome.get(), perGene.get());
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};
