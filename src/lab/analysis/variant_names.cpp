@@ -39,7 +39,9 @@ std::vector<std::string> VariantNames(std::span<const Shape> shapes) {
       continue;
     }
     std::string name;
-    for (const Setting* setting : varied) Append(name, Assignment(shape, *setting));
+    // One gene joins nothing: its linking, a default, would read as a choice.
+    for (const Setting* setting : varied)
+      if (setting->kind != SettingKind::kLinking || shape.genes > 1) Append(name, Assignment(shape, *setting));
     names.push_back(name);
   }
   return names;

@@ -107,5 +107,17 @@ TEST(VariantNames, TheClassicKeepsItsNameInACrossDesign) {
   EXPECT_EQ(SharedSettingsLeftOut(heads), "");
 }
 
+// A study of genes and their linking: the variant of one gene, which joins
+// nothing, is not named by a linking it was never given.
+TEST(VariantNames, OneGeneIsNotNamedByALinking) {
+  std::vector<Shape> shapes(3);
+  shapes[0].target = shapes[1].target = shapes[2].target = FindNamedRule("parity6")->rule;
+  shapes[1].genes = shapes[2].genes = 3;
+  shapes[1].head = shapes[2].head = 5;
+  shapes[2].linking = 'O';
+  EXPECT_EQ(VariantNames(shapes), (std::vector<std::string>{"head=15 genes=1", "head=5 genes=3 linking=A",
+                                                              "head=5 genes=3 linking=O"}));
+}
+
 }  // namespace
 }  // namespace gep::lab
