@@ -116,12 +116,33 @@ void TranslateChromosome(std::span<const char> chromosome, int head, Expression&
   Translate<0>(chromosome, head, expression);
 }
 
+namespace {
+
+template <int kHead>
+void TranslateGenes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
+  const auto length = static_cast<std::size_t>(GeneLength(head));
+  for (std::size_t i = 0; i < expressions.size(); ++i)
+    Translate<kHead>(symbols.subspan(i * length, length), head, expressions[i]);
+}
+
+// The translation compiled for every head a variant may have: a head not
+// known when the pass was chosen (several genes, or a head other than the
+// classic one) still gets the unrolled loop and the constant-length copy.
+using GenesTranslation = void (*)(std::span<const char>, int, std::span<Expression>);
+constexpr auto kTranslationOfHead = []<std::size_t... h>(std::index_sequence<h...>) {
+  return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenes<static_cast<int>(h)>...};
+}(std::make_index_sequence<kMaxHeadLength + 1>{});
+
+}  // namespace
+
 template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
   assert(kFixed.head == 0 || kFixed.head == head);
-  const auto length = static_cast<std::size_t>(GeneLength(head));
-  for (std::size_t i = 0; i < expressions.size(); ++i)
-    Translate<kFixed.head>(symbols.subspan(i * length, length), head, expressions[i]);
+  assert(head >= 0 && head <= kMaxHeadLength);
+  if constexpr (kFixed.head != 0)
+    TranslateGenes<kFixed.head>(symbols, head, expressions);
+  else
+    kTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
 }
 
 template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>);
