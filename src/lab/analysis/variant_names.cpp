@@ -39,7 +39,9 @@ std::vector<std::string> VariantNames(std::span<const Shape> shapes) {
       continue;
     }
     std::string name;
-    for (const Setting* setting : varied) Append(name, Assignment(shape, *setting));
+    // A rate this variant was not given names nothing: its count stands.
+    for (const Setting* setting : varied)
+      if (!SettingText(shape, *setting).empty()) Append(name, Assignment(shape, *setting));
     names.push_back(name);
   }
   return names;

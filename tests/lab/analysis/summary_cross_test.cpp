@@ -107,5 +107,21 @@ TEST(VariantNames, TheClassicKeepsItsNameInACrossDesign) {
   EXPECT_EQ(SharedSettingsLeftOut(heads), "");
 }
 
+// A design that crosses the threshold with a mutation rate: a variant given
+// no rate is named without one, not by an empty value.
+TEST(VariantNames, ARateNotGivenNamesNothing) {
+  std::vector<Shape> shapes;
+  for (const bool rate : {false, true})
+    for (const int threshold : {0, 96}) {
+      Shape s;
+      s.hitThreshold = threshold;
+      if (rate) s.mutationRate = 43478300;  // 0.0434783
+      shapes.push_back(s);
+    }
+  EXPECT_EQ(VariantNames(shapes),
+            (std::vector<std::string>{"hit_threshold=0", "classic", "hit_threshold=0 mutation_rate=0.0434783",
+                                      "hit_threshold=96 mutation_rate=0.0434783"}));
+}
+
 }  // namespace
 }  // namespace gep::lab
