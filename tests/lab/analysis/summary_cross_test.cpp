@@ -13,6 +13,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -23,14 +24,8 @@ using test_support::WriteFile;
 
 constexpr auto no = std::nullopt;
 
-class SummaryCrossTest : public testing::Test {
+class SummaryCrossTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  TempDir dir_;
 };
 
 // --set runs=5 --set generations=5 --set recombinations=10 --vary population=10,20 --vary head=5,7,

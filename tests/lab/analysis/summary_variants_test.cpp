@@ -12,6 +12,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/commands/summary_command.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 #include "lab/well_formed_xml.hpp"
 
 namespace gep::lab {
@@ -105,14 +106,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class SummaryVariantsTest : public testing::Test {
+class SummaryVariantsTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
   struct Output {
     std::string out, err, csv, variants, comparisons, svg;
   };
@@ -137,8 +132,6 @@ class SummaryVariantsTest : public testing::Test {
     }
     return "no error";
   }
-
-  TempDir dir_;
 };
 
 // Wilson intervals 0.1682..0.6873 (4 of 10) and 0.0657..0.1494 (20 of 200); the
