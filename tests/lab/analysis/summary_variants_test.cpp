@@ -13,6 +13,7 @@
 #include "lab/commands/summary_command.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
+#include "lab/study_records.hpp"
 #include "lab/well_formed_xml.hpp"
 
 namespace gep::lab {
@@ -26,21 +27,9 @@ using test_support::WriteFile;
 // first success, 128 from then on. The runs after `firsts` do not succeed.
 ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
                           std::vector<std::optional<int>> firsts) {
-  ExecutionRecord record;
-  record.seed = seed;
+  firsts.resize(static_cast<std::size_t>(settings.value_or(Shape{}).runs));
+  ExecutionRecord record = StudyExecution(seed, settings.value_or(Shape{}), firsts);
   record.settings = std::move(settings);
-  const Shape shape = SettingsOf(record);
-  firsts.resize(static_cast<std::size_t>(shape.runs));
-  for (const auto& first : firsts) {
-    RunRecord run;
-    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
-    run.firstSuccess = first;
-    record.successfulRuns += first ? 1 : 0;
-    record.runs.push_back(run);
-    if (first && !record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
-                                  std::string(static_cast<std::size_t>(GeneLength(SettingsOf(record).head)), 'u'), "u"};
-  }
   return record;
 }
 
