@@ -7,18 +7,10 @@
 #include "base/rules.hpp"
 #include "gep.hpp"
 #include "lab/analysis/variant_names.hpp"
+#include "lab/common/words.hpp"
 #include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
-namespace {
-
-// Words one blank apart.
-void Append(std::string& text, const std::string& word) {
-  if (!text.empty()) text += ' ';
-  text += word;
-}
-
-}  // namespace
 namespace {
 
 bool Varies(const std::vector<const Setting*>& varied, std::string_view name) {
@@ -69,7 +61,7 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   for (const std::string_view name : operators) {
     const Setting& count = *FindSetting(name);
     if (Varies(varied, name) || setByRate(count) || SettingText(shapes.front(), count) == "0") continue;
-    Append(fixed, Assignment(shapes.front(), count));
+    AppendWord(fixed, Assignment(shapes.front(), count));
     mutationsFixed = mutationsFixed || name == "mutations";
   }
   if (fixed.empty()) return std::nullopt;

@@ -3,18 +3,10 @@
 #include <algorithm>
 
 #include "lab/settings/baseline.hpp"
+#include "lab/common/words.hpp"
 #include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
-namespace {
-
-// Words one blank apart.
-void Append(std::string& text, const std::string& word) {
-  if (!text.empty()) text += ' ';
-  text += word;
-}
-
-}  // namespace
 
 std::vector<const Setting*> VariedSettings(std::span<const Shape> shapes) {
   std::vector<const Setting*> varied;
@@ -39,9 +31,11 @@ std::vector<std::string> VariantNames(std::span<const Shape> shapes) {
       continue;
     }
     std::string name;
-    // One gene joins nothing: its linking, a default, would read as a choice.
+    // A rate this variant was not given names nothing: its count stands. One
+    // gene joins nothing: its linking, a default, would read as a choice.
     for (const Setting* setting : varied)
-      if (setting->kind != SettingKind::kLinking || shape.genes > 1) Append(name, Assignment(shape, *setting));
+      if (!SettingText(shape, *setting).empty() && (setting->kind != SettingKind::kLinking || shape.genes > 1))
+        AppendWord(name, Assignment(shape, *setting));
     names.push_back(name);
   }
   return names;
@@ -54,7 +48,7 @@ std::string SharedSettingsLeftOut(std::span<const Shape> shapes) {
   std::string shared;
   for (const Setting& setting : kSettings) {
     if (std::find(varied.begin(), varied.end(), &setting) != varied.end()) continue;
-    if (Named(shapes.front(), setting)) Append(shared, Assignment(shapes.front(), setting));
+    if (Named(shapes.front(), setting)) AppendWord(shared, Assignment(shapes.front(), setting));
   }
   return shared;
 }

@@ -11,8 +11,9 @@ namespace gep::lab {
 
 bool IsClassic(const Shape& shape);
 
-// The classic variant if present, otherwise the first. variants must not be
-// empty.
+// The classic variant if present; otherwise the classic of the study, the
+// variant classic in every setting the variants do not share (one gene of
+// another target, say); otherwise the first. variants must not be empty.
 std::size_t BaselineIndex(std::span<const Shape> variants);
 
 }  // namespace gep::lab

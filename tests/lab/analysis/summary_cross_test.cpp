@@ -13,6 +13,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -23,14 +24,8 @@ using test_support::WriteFile;
 
 constexpr auto no = std::nullopt;
 
-class SummaryCrossTest : public testing::Test {
+class SummaryCrossTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  TempDir dir_;
 };
 
 // --set runs=5 --set generations=5 --set recombinations=10 --vary population=10,20 --vary head=5,7,
@@ -105,6 +100,22 @@ TEST(VariantNames, TheClassicKeepsItsNameInACrossDesign) {
   const std::vector<Shape> heads = {shapes[0], shapes[1]};
   EXPECT_EQ(VariantNames(heads), (std::vector<std::string>{"population=50 head=7", "population=50"}));
   EXPECT_EQ(SharedSettingsLeftOut(heads), "");
+}
+
+// A design that crosses the threshold with a mutation rate: a variant given
+// no rate is named without one, not by an empty value.
+TEST(VariantNames, ARateNotGivenNamesNothing) {
+  std::vector<Shape> shapes;
+  for (const bool rate : {false, true})
+    for (const int threshold : {0, 96}) {
+      Shape s;
+      s.hitThreshold = threshold;
+      if (rate) s.mutationRate = 43478300;  // 0.0434783
+      shapes.push_back(s);
+    }
+  EXPECT_EQ(VariantNames(shapes),
+            (std::vector<std::string>{"hit_threshold=0", "classic", "hit_threshold=0 mutation_rate=0.0434783",
+                                      "hit_threshold=96 mutation_rate=0.0434783"}));
 }
 
 // A study of genes and their linking: the variant of one gene, which joins

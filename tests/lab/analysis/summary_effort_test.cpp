@@ -13,6 +13,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -56,14 +57,8 @@ const Case kCases[] = {
      "Computational effort: 10 individuals, reached at generation 0 (1 run)", false},
 };
 
-class SummaryEffortTest : public testing::Test {
+class SummaryEffortTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  TempDir dir_;
 };
 
 TEST_F(SummaryEffortTest, MarksALeastEffortAtTheEndOfTheGenerationsRun) {

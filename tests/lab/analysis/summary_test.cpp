@@ -16,6 +16,7 @@
 #include "lab/records/sweep_files.hpp"
 #include "lab/record_lines.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -62,14 +63,8 @@ std::string Lines(const std::vector<ExecutionRecord>& records) {
   return text;
 }
 
-class SweepFilesTest : public testing::Test {
+class SweepFilesTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
   struct Output {
     std::string out, err, csv, svg;
   };
@@ -90,8 +85,6 @@ class SweepFilesTest : public testing::Test {
     }
     return "no error";
   }
-
-  TempDir dir_;
 };
 
 TEST(Summary, FiguresOfTheFixture) {

@@ -12,6 +12,8 @@
 #include "lab/records/record_json.hpp"
 #include "lab/commands/summary_command.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
+#include "lab/study_records.hpp"
 #include "lab/well_formed_xml.hpp"
 
 namespace gep::lab {
@@ -25,21 +27,9 @@ using test_support::WriteFile;
 // first success, 128 from then on. The runs after `firsts` do not succeed.
 ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
                           std::vector<std::optional<int>> firsts) {
-  ExecutionRecord record;
-  record.seed = seed;
+  firsts.resize(static_cast<std::size_t>(settings.value_or(Shape{}).runs));
+  ExecutionRecord record = StudyExecution(seed, settings.value_or(Shape{}), firsts);
   record.settings = std::move(settings);
-  const Shape shape = SettingsOf(record);
-  firsts.resize(static_cast<std::size_t>(shape.runs));
-  for (const auto& first : firsts) {
-    RunRecord run;
-    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
-    run.firstSuccess = first;
-    record.successfulRuns += first ? 1 : 0;
-    record.runs.push_back(run);
-    if (first && !record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
-                                  std::string(static_cast<std::size_t>(GeneLength(SettingsOf(record).head)), 'u'), "u"};
-  }
   return record;
 }
 
@@ -105,14 +95,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class SummaryVariantsTest : public testing::Test {
+class SummaryVariantsTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
   struct Output {
     std::string out, err, csv, variants, comparisons, svg;
   };
@@ -137,8 +121,6 @@ class SummaryVariantsTest : public testing::Test {
     }
     return "no error";
   }
-
-  TempDir dir_;
 };
 
 // Wilson intervals 0.1682..0.6873 (4 of 10) and 0.0657..0.1494 (20 of 200); the

@@ -11,6 +11,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/records/record_json.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -47,13 +48,8 @@ std::string Lines(const std::vector<ExecutionRecord>& records) {
   return text;
 }
 
-class OverlapTest : public testing::Test {
+class OverlapTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
   // The report of `inputs`, as HTML; its status and error stream in `ran`.
   std::string Report(std::vector<std::string> inputs, const std::string& tag, Ran& ran) {
     inputs.insert(inputs.begin(), "report");
@@ -61,7 +57,6 @@ class OverlapTest : public testing::Test {
     ran = Lab(inputs);
     return ran.status == 0 ? ReadFile(dir_.File(tag + ".html")) : "";
   }
-  TempDir dir_;
 };
 
 TEST_F(OverlapTest, ACutOffLastLineIsLeftOutWithOneNote) {

@@ -16,6 +16,7 @@
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -41,14 +42,8 @@ std::string DrawnTail(const std::string& html) {
   return html.substr(start, html.find("</span></code>", start) - start);
 }
 
-class ReportCommandTest : public testing::Test {
+class ReportCommandTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  std::string Path(const std::string& name) const { return dir_.File(name); }
   // The report of `inputs`, which must succeed.
   std::string Report(const std::vector<std::string>& inputs) {
     std::vector<std::string> args = {"report"};
@@ -68,8 +63,6 @@ class ReportCommandTest : public testing::Test {
     EXPECT_EQ(text.find("\"first_winner\":null"), std::string::npos) << "no run solved: " << name;
     return Path(name);
   }
-
-  TempDir dir_;
 };
 
 // A 245 KB line of nested arrays, in a field the reader does not know and in

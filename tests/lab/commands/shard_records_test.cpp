@@ -16,6 +16,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -46,14 +47,8 @@ std::string Header(const std::string& seeds, const std::string& shard, const std
          R"(,"shard":")" + shard + "\"}}\n";
 }
 
-class ShardRecordsTest : public testing::Test {
+class ShardRecordsTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  TempDir dir_;
 };
 
 // Each file set is summarised; a header that does not agree with its records

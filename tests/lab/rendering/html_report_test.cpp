@@ -13,6 +13,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/running/record_execution.hpp"
 #include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -41,14 +42,8 @@ Result Report(std::vector<std::string> args) {
   return {status, err.str()};
 }
 
-class ReportTest : public testing::Test {
+class ReportTest : public test_support::TempFilesTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir_.File(name), text);
-    return dir_.File(name);
-  }
-  std::string Path(const std::string& name) const { return dir_.File(name); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
@@ -56,8 +51,6 @@ class ReportTest : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  TempDir dir_;
 };
 
 TEST(EscapeHtml, EscapesMarkupAndQuotes) {

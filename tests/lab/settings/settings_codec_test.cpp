@@ -417,5 +417,23 @@ TEST(Baseline, IsTheClassicVariantOrTheFirst) {
   EXPECT_EQ(BaselineIndex(std::vector<Shape>{b, a}), 0u);
 }
 
+// A study of another target has no classic variant; its baseline is the one
+// with the classic head, whatever the order, and with no such variant the first.
+TEST(Baseline, IsTheClassicOfAStudyWhoseVariantsShareASetting) {
+  Shape head5, head7, head15;
+  for (Shape* shape : {&head5, &head7, &head15}) shape->target = FindNamedRule("multiplexer6")->rule;
+  head5.head = 5;
+  head7.head = 7;
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{head5, head7, head15}), 2u);
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{head5, head7}), 0u);
+  // Each differs from the classic in a setting the other does not share:
+  // the first, then, whichever it is.
+  Shape other = head15;
+  other.head = 5;
+  other.target = kClassicRule;
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{head15, other}), 0u);
+  EXPECT_EQ(BaselineIndex(std::vector<Shape>{other, head15}), 0u);
+}
+
 }  // namespace
 }  // namespace gep::lab
