@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "base/shape.hpp"
 #include "gep.hpp"
 #include "lab/records/execution_record.hpp"
@@ -48,7 +49,7 @@ inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
     record.runs.push_back(run);
     if (first && !record.firstWinner)
       record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
-                                  std::string(static_cast<std::size_t>(GeneLength(shape.head)), 'u'), "u"};
+                                  std::string(static_cast<std::size_t>(ChromosomeLength(shape)), 'u'), "u"};
   }
   record.elapsedSeconds = 0.5;
   record.cpuSeconds = cpuSeconds;

@@ -246,14 +246,24 @@ struct SettingAxis {
 SettingAxis SettingPositions(const VariantsSummary& summary, const std::string& setting) {
   const std::size_t n = summary.variants.size();
   SettingAxis axis;
-  if (setting == "functions") {
+  const Setting& named = *FindSetting(setting);
+  std::vector<double> values;
+  // Letters, a target, a coverage or a rate not given: the variants stand
+  // evenly in their order, as no scale of values lies between them.
+  const bool numeric = named.kind == SettingKind::kCount || named.kind == SettingKind::kRate;
+  for (const VariantSummary& v : summary.variants) {
+    const std::string text = SettingText(v.settings, named);
+    if (!numeric || text.empty()) {
+      values.clear();
+      break;
+    }
+    values.push_back(std::stod(text));
+  }
+  if (values.empty()) {
     for (std::size_t i = 0; i < n; ++i)
       axis.positions.push_back(kLeft + (static_cast<double>(i) + 0.5) / static_cast<double>(n) * (kRight - kLeft));
     return axis;
   }
-  std::vector<double> values;
-  for (const VariantSummary& v : summary.variants)
-    values.push_back(std::stod(SettingText(v.settings, *FindSetting(setting))));
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
   // Values spanning a factor of ten or more spread evenly by ratio, not crowded at one end.
   axis.logarithmic = *lo > 0 && *hi / *lo >= 10;

@@ -141,6 +141,8 @@ bool Named(const Shape& shape, const Setting& setting) {
     case SettingKind::kCount:
       if (const Setting* rate = RateOf(setting); rate && shape.*rate->rate != kNoRate) return false;
       break;
+    // Several genes are always joined by a choice, even the default one.
+    case SettingKind::kLinking: return shape.genes > 1;
     default: break;
   }
   return SettingText(shape, setting) != SettingText(classic, setting);
@@ -190,6 +192,8 @@ bool InRecord(const Shape& shape, const Setting& setting) {
     // A record of another target names its terminals too, whatever they are.
     case SettingKind::kTerminals: return shape.target != classic.target || shape.Terminals() != classic.Terminals();
     case SettingKind::kRate: return shape.*setting.rate != kNoRate;
+    // A record of several genes names how they are joined, whatever it is.
+    case SettingKind::kLinking: return shape.genes > 1;
     default: return SettingText(shape, setting) != SettingText(classic, setting);
   }
 }

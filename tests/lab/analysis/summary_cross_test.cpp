@@ -11,6 +11,8 @@
 #include "lab/analysis/variant_names.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
+#include "base/rules.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
@@ -128,6 +130,54 @@ TEST(VariantNames, OneGeneIsNotNamedByALinking) {
   shapes[2].linking = 'O';
   EXPECT_EQ(VariantNames(shapes), (std::vector<std::string>{"head=15 genes=1", "head=5 genes=3 linking=A",
                                                               "head=5 genes=3 linking=O"}));
+}
+
+}  // namespace
+}  // namespace gep::lab
+
+namespace gep::lab {
+namespace {
+
+// A study of one setting that is not a number still gets its panel of rates
+// by setting: the variants stand in their order, each with its value.
+TEST_F(SummaryCrossTest, DrawsTheRatesOfASettingOfLettersInTheVariantsOrder) {
+  const struct {
+    std::vector<std::string> settings;  // one --set per variant
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {{"linking=A", "linking=O"}, {"A", "O"}},
+      {{"target=classic", "target=majority"}, {"classic", "majority"}},
+      {{"coverage=all", "coverage=none"}, {"all", "none"}},
+      {{"functions=AO", "functions=AOX"}, {"AO", "AOX"}},
+      // 23 mutations sort before 200; the variant of no rate has no value.
+      {{"mutations=200", "mutation_rate=0.05"}, {"0.05", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.back());
+    std::vector<ExecutionRecord> records;
+    for (std::size_t i = 0; i < c.settings.size(); ++i) {
+      Shape shape = StudyShape(10);
+      if (c.settings[i].starts_with("linking")) shape.genes = 2;
+      const std::size_t equals = c.settings[i].find('=');
+      ReadSetting(shape, SettingNamed(c.settings[i].substr(0, equals)), c.settings[i].substr(equals + 1));
+      SetCountsFromRates(shape);
+      records.push_back(StudyExecution(static_cast<std::uint32_t>(i + 1), shape, {1, no, no, no, no}));
+    }
+    const std::string input = Write("study.jsonl", StudyLines(records));
+    const LabResult r = RunLabWith({"summary", input, "--svg", dir_.File("study.svg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFile(dir_.File("study.svg"));
+    const auto panel = svg.find("<g class=\"rate-by-setting");
+    ASSERT_NE(panel, std::string::npos);
+    std::vector<std::string> ticks;
+    const std::string mark = "class=\"x-tick\"";
+    for (auto at = svg.find(mark, panel); at != std::string::npos && at < svg.find("</g>", panel);
+         at = svg.find(mark, at + 1)) {
+      const auto open = svg.find('>', at) + 1;
+      ticks.push_back(svg.substr(open, svg.find('<', open) - open));
+    }
+    EXPECT_EQ(ticks, c.ticks);
+  }
 }
 
 }  // namespace

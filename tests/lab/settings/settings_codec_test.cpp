@@ -363,12 +363,13 @@ TEST(SettingsCodec, GenesAndTheirOperatorsAreNamedAndRecordedWhenNotClassic) {
             "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\",\"genes\":3,"
             "\"linking\":\"O\",\"gene_transpositions\":10,\"two_point_recombinations\":20,\"gene_recombinations\":10}");
   const Shape byDefault = WithNewSettings({"genes=2", "linking=A"});
-  EXPECT_EQ(DescribeSettings(byDefault), "genes=2");
-  EXPECT_EQ(SettingsJson(byDefault), classic + ",\"genes\":2}");
+  // Several genes name their linking even when it is the default.
+  EXPECT_EQ(DescribeSettings(byDefault), "genes=2 linking=A");
+  EXPECT_EQ(SettingsJson(byDefault), classic + ",\"genes\":2,\"linking\":\"A\"}");
   const Shape rates = WithNewSettings({"population=50", "genes=2", "gene_transposition_rate=0.1",
                                        "two_point_recombination_rate=0.3", "gene_recombination_rate=0.2"});
   EXPECT_EQ(DescribeSettings(rates),
-            "population=50 genes=2 gene_transposition_rate=0.1 two_point_recombination_rate=0.3 "
+            "population=50 genes=2 linking=A gene_transposition_rate=0.1 two_point_recombination_rate=0.3 "
             "gene_recombination_rate=0.2");
   EXPECT_EQ(rates.twoPointRecombinations, 14);
   EXPECT_NE(SettingsJson(rates).find("\"gene_transpositions\":5,\"two_point_recombinations\":14,"
