@@ -82,7 +82,7 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
   const CaseColumns columns = ColumnsOf(cases, e.caseTable, e.caseColumns);
   Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
-                                             e.shape.genes, e.shape.linking);
+                                             e.shape.genes, e.shape.linking, &e.truthTables);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 

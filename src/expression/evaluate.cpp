@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "expression/truth_table_cache.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -157,6 +158,16 @@ void WriteResponses(TruthTable t, std::uint16_t* row) {
   }
 }
 
+// A kept table when the cache has one, else the evaluation, then kept.
+TruthTable EvaluateOrRecall(const Expression& e, const CellValues& cells, TruthTableCache* cache) {
+  if (cache == nullptr || e.capped) return Evaluate(e, cells);
+  const ExpressedPrefix prefix = PrefixOf(e);
+  if (const std::optional<TruthTable> kept = cache->Find(prefix)) return *kept;
+  const TruthTable table = Evaluate(e, cells);
+  cache->Keep(prefix, table);
+  return table;
+}
+
 }  // namespace
 
 ChildWiring WireChildren(const Expression& e) {
@@ -171,19 +182,21 @@ ChildWiring WireChildren(const Expression& e) {
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes, char linking) {
+                              std::span<TruthTable> responses, int genes, char linking,
+                              TruthTableCache* cache) {
   std::fill(marks.begin(), marks.end(), kValidMark);
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
+  if (cache != nullptr) cache->Bind(columns);
   if (genes == 1) {
     for (std::size_t i = 0; i < individuals; ++i) {
       if (!HasRoot(expressions[i])) {
         marks[i] = kRejectedMark;
         continue;
       }
-      responses[i] = Evaluate(expressions[i], cells);
+      responses[i] = EvaluateOrRecall(expressions[i], cells, cache);
       WriteResponses(responses[i], table.get() + i * kCaseCount);
     }
     return {std::move(table), std::nullopt};
@@ -195,8 +208,9 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
       marks[i] = kRejectedMark;
       continue;
     }
-    TruthTable joined = Evaluate(linked.front(), cells);
-    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(join, joined, Evaluate(linked[g], cells));
+    TruthTable joined = EvaluateOrRecall(linked.front(), cells, cache);
+    for (std::size_t g = 1; g < linked.size(); ++g)
+      joined = Link(join, joined, EvaluateOrRecall(linked[g], cells, cache));
     responses[i] = joined;
     WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
