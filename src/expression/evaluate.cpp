@@ -143,21 +143,6 @@ TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
   return TruthTable{joined[0], joined[1]};
 }
 
-// The 16 response values of the 8 cases behind one byte of a truth table.
-constexpr std::array<std::array<std::uint16_t, 8>, 256> kByteResponses = [] {
-  std::array<std::array<std::uint16_t, 8>, 256> table{};
-  for (int byte = 0; byte < 256; ++byte)
-    for (int bit = 0; bit < 8; ++bit) table[byte][bit] = static_cast<std::uint16_t>((byte >> bit) & 1);
-  return table;
-}();
-
-void WriteResponses(TruthTable t, std::uint16_t* row) {
-  for (int b = 0; b < 8; ++b) {
-    std::copy_n(kByteResponses[(t.low >> (8 * b)) & 0xFF].begin(), 8, row + 8 * b);
-    std::copy_n(kByteResponses[(t.high >> (8 * b)) & 0xFF].begin(), 8, row + 64 + 8 * b);
-  }
-}
-
 // A kept table when the cache has one, else the evaluation, then kept.
 TruthTable EvaluateOrRecall(const Expression& e, const CellValues& cells, TruthTableCache* cache) {
   if (cache == nullptr || e.capped) return Evaluate(e, cells);
@@ -197,7 +182,6 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
         continue;
       }
       responses[i] = EvaluateOrRecall(expressions[i], cells, cache);
-      WriteResponses(responses[i], table.get() + i * kCaseCount);
     }
     return {std::move(table), std::nullopt};
   }
@@ -212,7 +196,6 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
     for (std::size_t g = 1; g < linked.size(); ++g)
       joined = Link(join, joined, EvaluateOrRecall(linked[g], cells, cache));
     responses[i] = joined;
-    WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
   return {std::move(table), std::nullopt};
 }

@@ -29,12 +29,14 @@ using ChildWiring = std::array<std::array<std::uint8_t, 3>, kMaxGeneLength>;
 ChildWiring WireChildren(const Expression& expression);
 
 struct Evaluation {
-  HeapTable<std::uint16_t> pRespostas;  // population x 128; rows of "E" individuals unwritten
+  // Population x 128, allocated as the program always has, and unwritten:
+  // nothing reads it, the answers are in `responses`.
+  HeapTable<std::uint16_t> pRespostas;
   std::optional<HeapArray> failedAllocation;
 };
 
-// Marks every individual "T" or "E" (root "#"), allocates pRespostas and fills the
-// rows of the valid ones; `responses` gets the same answers as truth tables.
+// Marks every individual "T" or "E" (root "#"), allocates pRespostas and puts
+// the answers of the valid ones in `responses` as truth tables.
 // All three tables have one entry per individual.
 //
 // With several genes, `expressions` holds each individual's genes in order;
