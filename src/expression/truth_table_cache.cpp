@@ -5,23 +5,22 @@
 #include <cstring>
 
 namespace gep {
-namespace {
-
-constexpr int WordsOf(int nodeCount) { return (nodeCount + 7) / 8; }
-
-}  // namespace
-
 ExpressedPrefix PrefixOf(const Expression& expression) {
+  // Fixed-size work, no branch on the length: a copy of the whole gene, each
+  // word masked to the bytes of the prefix it holds, and a hash of independent
+  // products; this runs for every expression of every pass.
   ExpressedPrefix prefix;
   const int count = expression.nodeCount;
   prefix.nodeCount = static_cast<std::uint8_t>(count);
-  // Words past the prefix stay zero; the last one keeps only the prefix's bytes.
-  const int words = WordsOf(count);
-  std::memcpy(prefix.words.data(), expression.nodes.data(), static_cast<std::size_t>(words) * 8);
-  if (count % 8 != 0) prefix.words[static_cast<std::size_t>(words - 1)] &= ~std::uint64_t{0} >> (64 - 8 * (count % 8));
-  std::uint64_t hash = static_cast<std::uint64_t>(count);
-  for (int w = 0; w < words; ++w) hash = (hash + prefix.words[static_cast<std::size_t>(w)]) * 0x9E3779B97F4A7C15u;
-  prefix.hash = hash ^ (hash >> 29);
+  std::memcpy(prefix.words.data(), expression.nodes.data(), sizeof prefix.words);
+  std::uint64_t hash = static_cast<std::uint64_t>(count) * 0x9E3779B97F4A7C15u;
+  for (std::size_t w = 0; w < prefix.words.size(); ++w) {
+    const int bytes = std::clamp(count - 8 * static_cast<int>(w), 0, 8);
+    const std::uint64_t mask = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+    prefix.words[w] &= mask;
+    hash += (prefix.words[w] ^ (prefix.words[w] >> 29)) * (0xBF58476D1CE4E5B9u + 2 * w);
+  }
+  prefix.hash = (hash ^ (hash >> 32)) * 0x94D049BB133111EBu;
   return prefix;
 }
 
@@ -40,9 +39,8 @@ void TruthTableCache::Bind(const CaseColumns& columns) {
 
 std::optional<TruthTable> TruthTableCache::Find(const ExpressedPrefix& prefix) const {
   const Entry& entry = SlotOf(prefix);
-  if (entry.nodeCount != prefix.nodeCount) return std::nullopt;
-  for (int w = 0; w < WordsOf(prefix.nodeCount); ++w)
-    if (entry.words[static_cast<std::size_t>(w)] != prefix.words[static_cast<std::size_t>(w)]) return std::nullopt;
+  // Both are zero past their prefix, so whole words compare.
+  if (entry.nodeCount != prefix.nodeCount || entry.words != prefix.words) return std::nullopt;
   return entry.table;
 }
 
