@@ -17,6 +17,7 @@
 #include "base/results_file.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/translation.hpp"
+#include "expression/truth_table_cache.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "fitness/scoring.hpp"
 #include "gep.hpp"
@@ -79,6 +80,7 @@ struct Experiment {
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;
   std::vector<TruthTable> responses;
+  TruthTableCache truthTables;  // of expressions already evaluated in this experiment
   Scores scores{};
   GenerationTotals totals{};
   RunHistory history{};

@@ -80,9 +80,10 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   e.pCasosFitness = BuildFitnessCases(e.allocate, e.caseTable);
   if (!e.pCasosFitness) return ReportOutOfMemory(e, HeapArray::CasosFitness);
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
-  const CaseColumns columns = ColumnsOf(cases, e.caseTable, e.caseColumns);
+  // pCasosFitness is a copy of the experiment's table, whose columns are known.
+  const CaseColumns& columns = e.caseColumns;
   Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
-                                             e.shape.genes, e.shape.linking);
+                                             e.shape.genes, e.shape.linking, &e.truthTables);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "expression/truth_table_cache.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -142,19 +143,14 @@ TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
   return TruthTable{joined[0], joined[1]};
 }
 
-// The 16 response values of the 8 cases behind one byte of a truth table.
-constexpr std::array<std::array<std::uint16_t, 8>, 256> kByteResponses = [] {
-  std::array<std::array<std::uint16_t, 8>, 256> table{};
-  for (int byte = 0; byte < 256; ++byte)
-    for (int bit = 0; bit < 8; ++bit) table[byte][bit] = static_cast<std::uint16_t>((byte >> bit) & 1);
+// A kept table when the cache has one, else the evaluation, then kept.
+TruthTable EvaluateOrRecall(const Expression& e, const CellValues& cells, TruthTableCache* cache) {
+  if (cache == nullptr || e.capped) return Evaluate(e, cells);
+  const ExpressedPrefix prefix = PrefixOf(e);
+  if (const std::optional<TruthTable> kept = cache->Find(prefix)) return *kept;
+  const TruthTable table = Evaluate(e, cells);
+  cache->Keep(prefix, table);
   return table;
-}();
-
-void WriteResponses(TruthTable t, std::uint16_t* row) {
-  for (int b = 0; b < 8; ++b) {
-    std::copy_n(kByteResponses[(t.low >> (8 * b)) & 0xFF].begin(), 8, row + 8 * b);
-    std::copy_n(kByteResponses[(t.high >> (8 * b)) & 0xFF].begin(), 8, row + 64 + 8 * b);
-  }
 }
 
 }  // namespace
@@ -171,20 +167,21 @@ ChildWiring WireChildren(const Expression& e) {
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes, char linking) {
+                              std::span<TruthTable> responses, int genes, char linking,
+                              TruthTableCache* cache) {
   std::fill(marks.begin(), marks.end(), kValidMark);
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
+  if (cache != nullptr) cache->Bind(columns);
   if (genes == 1) {
     for (std::size_t i = 0; i < individuals; ++i) {
       if (!HasRoot(expressions[i])) {
         marks[i] = kRejectedMark;
         continue;
       }
-      responses[i] = Evaluate(expressions[i], cells);
-      WriteResponses(responses[i], table.get() + i * kCaseCount);
+      responses[i] = EvaluateOrRecall(expressions[i], cells, cache);
     }
     return {std::move(table), std::nullopt};
   }
@@ -195,10 +192,10 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
       marks[i] = kRejectedMark;
       continue;
     }
-    TruthTable joined = Evaluate(linked.front(), cells);
-    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(join, joined, Evaluate(linked[g], cells));
+    TruthTable joined = EvaluateOrRecall(linked.front(), cells, cache);
+    for (std::size_t g = 1; g < linked.size(); ++g)
+      joined = Link(join, joined, EvaluateOrRecall(linked[g], cells, cache));
     responses[i] = joined;
-    WriteResponses(responses[i], table.get() + i * kCaseCount);
   }
   return {std::move(table), std::nullopt};
 }

@@ -14,6 +14,8 @@
 
 namespace gep {
 
+class TruthTableCache;
+
 using ResponseTables = std::array<TruthTable, kPopulationSize>;
 
 // Child k of the function at node i is node children[i][k]; kEmptyChild stands
@@ -27,21 +29,27 @@ using ChildWiring = std::array<std::array<std::uint8_t, 3>, kMaxGeneLength>;
 ChildWiring WireChildren(const Expression& expression);
 
 struct Evaluation {
-  HeapTable<std::uint16_t> pRespostas;  // population x 128; rows of "E" individuals unwritten
+  // Population x 128, allocated as the program always has, and unwritten:
+  // nothing reads it, the answers are in `responses`.
+  HeapTable<std::uint16_t> pRespostas;
   std::optional<HeapArray> failedAllocation;
 };
 
-// Marks every individual "T" or "E" (root "#"), allocates pRespostas and fills the
-// rows of the valid ones; `responses` gets the same answers as truth tables.
+// Marks every individual "T" or "E" (root "#"), allocates pRespostas and puts
+// the answers of the valid ones in `responses` as truth tables.
 // All three tables have one entry per individual.
 //
 // With several genes, `expressions` holds each individual's genes in order;
 // an individual is "E" when its first gene is rejected (coverage rejects all
 // of them together), and its answer is its genes' truth tables joined by the
 // two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
+//
+// With a cache, an expression whose truth table it keeps is not evaluated
+// again, and every one evaluated is kept: the answers are the same.
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking);
+                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking,
+                              TruthTableCache* cache = nullptr);
 
 // The genes' truth tables joined by `linking` in gene order.
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking);

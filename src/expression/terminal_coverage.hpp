@@ -19,14 +19,14 @@ struct CoverageResult {
 
 // Rejects (clears the grid of) every expression lacking a terminal among its
 // expressed nodes, with the flag tables pNumMinTerminaisCrom and
-// pNumMinTerminaisGene allocated around the check: one flag per terminal
-// entry of `terminals`. With `coverAll` false the flags are kept but no
-// expression is rejected.
+// pNumMinTerminaisGene (one flag per terminal entry of `terminals`) allocated
+// around the check and left unwritten. With `coverAll` false no expression
+// is rejected.
 //
 // With several genes, `expressions` holds each chromosome's genes in order:
 // the terminals of all its genes, the linked expression's, count, and a
-// chromosome lacking one has every gene rejected. The per-gene table then
-// has a row per gene, the per-chromosome table one per chromosome.
+// chromosome lacking one has every gene rejected. The per-gene table is
+// sized for a row per gene, the per-chromosome table for one per chromosome.
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
                                      std::string_view terminals = kTerminalEntries, bool coverAll = true,
                                      int genes = 1);

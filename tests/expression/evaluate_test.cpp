@@ -155,7 +155,7 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
     const std::uint16_t asZero = TreeValue(chromosome, 0, in, c.missing, false) ? 1 : 0;
     readingMatters |= (asZero == 1) != TreeValue(chromosome, 0, in, kGeneLength, false);
     if (oracle[static_cast<std::size_t>(k)] != asZero) oracleWrong.push_back(k);
-    if (evaluation.pRespostas[static_cast<std::size_t>(k)] != asZero || responses[0].Bit(k) != (asZero == 1))
+    if (responses[0].Bit(k) != (asZero == 1))
       evaluatorWrong.push_back(k);
   }
   EXPECT_TRUE(oracleWrong.empty()) << "oracle differs in cases " << testing::PrintToString(oracleWrong);
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmptySlotCase{"NineOnLevelThree", "X1MMIIMIIIMIIIMa13uu1c11ua1aac3uuu3uuu13uu1uuu", 41, 5}),
     [](const testing::TestParamInfo<EmptySlotCase>& info) { return std::string(info.param.name); });
 
-TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
+TEST(EvaluatePopulation, AllocatesPRespostasAndAnswersOnlyTheValidIndividuals) {
   constexpr int kOnlyValid = 42;
   constexpr std::uint16_t kUntouched = 0xABAB;
   PopulationSymbols symbols;
@@ -197,22 +197,26 @@ TEST(EvaluatePopulation, FillsOnlyTheRowsOfValidIndividuals) {
   };
   ValidityMarks marks;
   marks.fill(kRejectedMark);
-  ResponseTables responses{};
+  constexpr TruthTable kUnanswered{0x5555, 0xAAAA};
+  ResponseTables responses;
+  responses.fill(kUnanswered);
   const Evaluation evaluation = EvaluatePopulation(prefilled, levels, kColumns, marks, responses);
   ASSERT_FALSE(evaluation.failedAllocation);
   ASSERT_EQ(requested, std::vector<std::size_t>{25600});
 
+  // pRespostas is allocated and left as it came: no answer is written there.
+  for (int at = 0; at < kPopulationSize * kCaseCount; ++at)
+    ASSERT_EQ(evaluation.pRespostas[static_cast<std::size_t>(at)], kUntouched) << at;
   for (int i = 0; i < kPopulationSize; ++i) {
     EXPECT_EQ(marks[static_cast<std::size_t>(i)], i == kOnlyValid ? kValidMark : kRejectedMark) << i;
+    if (i != kOnlyValid) {
+      EXPECT_EQ(responses[static_cast<std::size_t>(i)], kUnanswered) << i;
+      continue;
+    }
     for (int k = 0; k < kCaseCount; ++k) {
-      const std::uint16_t response = evaluation.pRespostas[static_cast<std::size_t>(i * kCaseCount + k)];
-      if (i != kOnlyValid) {
-        ASSERT_EQ(response, kUntouched) << "individual " << i << " case " << k;
-        continue;
-      }
       const Inputs in = InputsOf(kCases[static_cast<std::size_t>(k)]);
       const bool expected = (in.u && in.a) + (in.one && in.three) + in.c >= 2;  // M(A(u, a), A(1, 3), c)
-      ASSERT_EQ(response, expected ? 1 : 0) << "case " << k;
+      ASSERT_EQ(responses[static_cast<std::size_t>(i)].Bit(k), expected) << "case " << k;
     }
   }
 }
@@ -284,7 +288,6 @@ TEST(EvaluatePopulation, JoinsTheTruthTablesOfTheGenesWithTheLinkingFunction) {
         const Inputs in = InputsOf(kCases[static_cast<std::size_t>(k)]);
         if (in.c != c.c || in.one != c.one || in.a != c.a || in.u != c.u) continue;
         ASSERT_EQ(responses[0].Bit(k), expected) << "c1au " << c.c << c.one << c.a << c.u << ", case " << k;
-        ASSERT_EQ(evaluation.pRespostas[static_cast<std::size_t>(k)], expected ? 1 : 0) << "case " << k;
         ++checked;
       }
     }

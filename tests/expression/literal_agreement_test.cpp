@@ -123,10 +123,9 @@ Agreement CompareWithOracle(const PopulationSymbols& symbols) {
     if (oracleMarks[static_cast<std::size_t>(i)] != kValidMark) continue;
     for (int k = 0; k < kCaseCount; ++k) {
       const auto at = static_cast<std::size_t>(i * kCaseCount + k);
-      if (evaluation.pRespostas[at] != oracle[at] || responses[static_cast<std::size_t>(i)].Bit(k) != (oracle[at] == 1)) {
-        ADD_FAILURE() << "EvaluatePopulation of " << TextOf(symbols, i) << " case " << k << ": pRespostas "
-                      << evaluation.pRespostas[at] << ", bit " << responses[static_cast<std::size_t>(i)].Bit(k)
-                      << ", oracle " << oracle[at];
+      if (responses[static_cast<std::size_t>(i)].Bit(k) != (oracle[at] == 1)) {
+        ADD_FAILURE() << "EvaluatePopulation of " << TextOf(symbols, i) << " case " << k << ": bit "
+                      << responses[static_cast<std::size_t>(i)].Bit(k) << ", oracle " << oracle[at];
         break;
       }
     }

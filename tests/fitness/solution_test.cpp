@@ -46,7 +46,7 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
       cases);
   for (int k = 0; k < kCaseCount; ++k) {
     const std::uint16_t expected = cases[static_cast<std::size_t>(k)][kExpected];
-    EXPECT_EQ(evaluation.pRespostas[static_cast<std::size_t>(kSolver * kCaseCount + k)], expected) << "case " << k;
+    EXPECT_EQ(responses[kSolver].Bit(k), expected == 1) << "case " << k;
     EXPECT_EQ(oracle[static_cast<std::size_t>(k)], expected) << "case " << k;
   }
 
