@@ -41,6 +41,11 @@ std::string MissingTargetCells(const Shape& shape) {
   return missing;
 }
 
+std::string LinkingWithOneGeneProblem(char linking) {
+  return "linking=" + std::string(1, linking) + " joins the genes of a chromosome, and genes=1 has one; give genes 2.." +
+         std::to_string(kMaxGenes) + " or leave linking out";
+}
+
 std::optional<std::string> ShapeProblem(const Shape& shape) {
   const Setting& population = *FindSetting("population");
   if (auto problem = SettingProblem(shape, population, std::nullopt)) return problem;
@@ -59,10 +64,7 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
   // Linking is the only operator that needs several genes to act on; the
   // others would find a lone gene to move or exchange and do nothing with it.
   if (shape.genes == 1) {
-    if (shape.linking != kDefaultLinking)
-      return "linking=" + std::string(1, shape.linking) +
-             " joins the genes of a chromosome, and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) +
-             " or leave linking out";
+    if (shape.linking != kDefaultLinking) return LinkingWithOneGeneProblem(shape.linking);
     for (const char* name : {"gene_transpositions", "gene_recombinations"}) {
       const Setting& setting = *FindSetting(name);
       if (shape.*setting.count == 0) continue;

@@ -113,6 +113,9 @@ void SetCountsFromRates(Shape& shape);
 // ("b2"): no expression can then reproduce it.
 std::string MissingTargetCells(const Shape& shape);
 
+// Why `linking` cannot be given with one gene: there is nothing to join.
+std::string LinkingWithOneGeneProblem(char linking);
+
 // Why the shape cannot run: a setting out of its range (the population first,
 // as the bound counts depend on it), or a combination that leaves a rule
 // without a value to draw or no expression able ever to pass the terminal

@@ -29,6 +29,10 @@ inline constexpr std::int64_t kMaxRate = 1000 * kRateScale;
 inline constexpr std::string_view kLinkingLetters = "AOXDR";
 inline constexpr char kDefaultLinking = 'A';
 constexpr std::size_t LinkingOrder(char letter) { return kLinkingLetters.find(letter); }
+// As the results file names it: "OR".
+constexpr std::string_view LinkingName(char letter) {
+  return kSymbols[static_cast<std::size_t>(SymbolRow(letter))].name;
+}
 
 // Default-constructed, the classic experiment. Every stage reads its numbers
 // from here; nothing below the driver assumes the classic ones.

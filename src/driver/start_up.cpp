@@ -54,7 +54,7 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
   }
   if (shape.genes > 1)
     line("Genes per chromosome: ", shape.genes, ", linked by ",
-         kSymbols[static_cast<std::size_t>(SymbolRow(shape.linking))].name);
+         LinkingName(shape.linking));
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));

@@ -175,16 +175,6 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
   if (cache != nullptr) cache->Bind(columns);
-  if (genes == 1) {
-    for (std::size_t i = 0; i < individuals; ++i) {
-      if (!HasRoot(expressions[i])) {
-        marks[i] = kRejectedMark;
-        continue;
-      }
-      responses[i] = EvaluateOrRecall(expressions[i], cells, cache);
-    }
-    return {std::move(table), std::nullopt};
-  }
   const Polynomial& join = PolynomialOf(linking);
   for (std::size_t i = 0; i < individuals; ++i) {
     const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));

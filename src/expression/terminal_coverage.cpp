@@ -10,19 +10,9 @@
 namespace gep {
 namespace {
 
-// An expression lacking a cell of `required` is rejected.
-int RejectUncovered(std::span<Expression> expressions, unsigned required) {
-  int valid = 0;
-  for (Expression& expression : expressions) {
-    if ((expression.terminalFlags & required) != required) RejectExpression(expression);
-    valid += HasRoot(expression);
-  }
-  return valid;
-}
-
-// With several genes the cells of all of a chromosome's genes count, and a
-// chromosome lacking one has every gene rejected.
-int RejectUncoveredLinked(std::span<Expression> expressions, std::size_t genes, unsigned required) {
+// A chromosome lacking a cell of `required` among the cells of all its genes
+// has every gene rejected.
+int RejectUncovered(std::span<Expression> expressions, std::size_t genes, unsigned required) {
   int valid = 0;
   for (std::size_t i = 0; i < expressions.size(); i += genes) {
     const std::span<Expression> linked = expressions.subspan(i, genes);
@@ -51,8 +41,7 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
 
   // Every flag would be 1 exactly when the expression holds every cell of the entries.
   const unsigned required = coverAll ? CellMask(terminals) : 0u;
-  const int valid = genes == 1 ? RejectUncovered(expressions, required)
-                               : RejectUncoveredLinked(expressions, static_cast<std::size_t>(genes), required);
+  const int valid = RejectUncovered(expressions, static_cast<std::size_t>(genes), required);
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};

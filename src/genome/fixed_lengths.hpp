@@ -53,9 +53,15 @@ constexpr int HeadOf(const Shape& shape) {
 template <FixedLengths kFixed>
 inline constexpr int kFixedGeneLength = kFixed.head != 0 ? GeneLength(kFixed.head) : 0;
 
+// A known head stands for one gene of it.
+template <FixedLengths kFixed>
+constexpr int GenesOf(const Shape& shape) {
+  return kFixed.head != 0 ? 1 : shape.genes;
+}
+
 template <FixedLengths kFixed>
 constexpr int ChromosomeLengthOf(const Shape& shape) {
-  return kFixed.head != 0 ? GeneLength(kFixed.head) : ChromosomeLength(shape);
+  return GenesOf<kFixed>(shape) * GeneLength(HeadOf<kFixed>(shape));
 }
 
 }  // namespace gep

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/results_file.hpp"
+#include "base/shape.hpp"
 #include "base/symbols.hpp"
 
 namespace gep {
@@ -36,7 +37,7 @@ void WriteExpressionTree(std::span<const Expression> best, char linking, std::os
     EndLine(results);
     WriteLevels(best[g], results);
   }
-  results << "Linking function: " << kSymbols[static_cast<std::size_t>(SymbolRow(linking))].name;
+  results << "Linking function: " << LinkingName(linking);
   EndLine(results);
 }
 

@@ -20,7 +20,7 @@ template <FixedLengths kFixed>
 void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
-  const int genes = kFixed.head != 0 ? 1 : shape.genes;
+  const int genes = GenesOf<kFixed>(shape);
   const int chromosome = ChromosomeLengthOf<kFixed>(shape);
   const DrawRange geneIndices = GeneIndices(genes), sources = IsTransposonSources(head, genes),
                   sites = IsTransposonSites(head);

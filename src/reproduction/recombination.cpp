@@ -11,7 +11,7 @@ template <FixedLengths kFixed>
 void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int chromosome = ChromosomeLengthOf<kFixed>(shape);
-  const DrawRange points = CrossoverPoints(HeadOf<kFixed>(shape), kFixed.head != 0 ? 1 : shape.genes);
+  const DrawRange points = CrossoverPoints(HeadOf<kFixed>(shape), GenesOf<kFixed>(shape));
   // No individual is in two pairs, so exchanging in place reads only old codes.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.recombinations));

@@ -28,7 +28,7 @@ void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
   const int gene = GeneLength(head), chromosome = ChromosomeLengthOf<kFixed>(shape);
-  const DrawRange starts = RootTransposonStarts(head), genes = GeneIndices(kFixed.head != 0 ? 1 : shape.genes);
+  const DrawRange starts = RootTransposonStarts(head), genes = GeneIndices(GenesOf<kFixed>(shape));
   // Each chosen individual is rewritten from its own old codes only, so working
   // in place on a copy of that one gene equals the scratch population.
   ChosenIndividuals sample;

@@ -61,9 +61,7 @@ void CheckChromosome(std::string_view chromosome, int head, int genes) {
 std::string ReadableChromosome(std::string_view chromosome, int head, int genes, char linking) {
   CheckChromosome(chromosome, head, genes);
   std::vector<Expression> expressions(static_cast<std::size_t>(genes));
-  const auto length = static_cast<std::size_t>(GeneLength(head));
-  for (std::size_t g = 0; g < expressions.size(); ++g)
-    TranslateChromosome(chromosome.substr(g * length, length), head, expressions[g]);
+  TranslateChromosomes<kAnyLengths>(chromosome, head, expressions);
   return ReadableExpression(expressions, linking);
 }
 

@@ -223,8 +223,7 @@ ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::s
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
   std::vector<Expression> expressions(static_cast<std::size_t>(genes));
-  for (std::size_t g = 0; g < expressions.size(); ++g)
-    TranslateChromosome(chromosome.substr(g * geneLength, geneLength), head, expressions[g]);
+  TranslateChromosomes<kAnyLengths>(chromosome, head, expressions);
   ExpressionTree tree;
   tree.genes = genes;
   if (genes == 1) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/rules.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/study_size.hpp"
 #include "lab/common/lab_error.hpp"
@@ -80,9 +81,7 @@ void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options
   // The classic linking is a default, not a choice: named with one gene, it
   // would say the study joins genes it does not have.
   if (variant.genes == 1 && given(*FindSetting("linking")))
-    throw LabError("linking=" + std::string(1, variant.linking) +
-                   " joins the genes of a chromosome, and genes=1 has one; give genes 2.." +
-                   std::to_string(kMaxGenes) + " or leave linking out");
+    throw LabError(LinkingWithOneGeneProblem(variant.linking));
   for (const Setting& setting : kSettings) {
     if (!setting.boundByPopulation || given(setting) || variant.*setting.count <= variant.population) continue;
     throw LabError(Assignment(variant, setting) + ", its classic value, is out of range; " + MustBe(setting) +
