@@ -2,8 +2,14 @@
 #include "expression/translation.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "genome/alphabet.hpp"
 
@@ -58,6 +64,23 @@ LevelReading ReadLevels(std::span<const char> chromosome, int head) {
 
 namespace {
 
+// Every path ends here with what it read without the cap: a level of more than
+// 26 nodes needs nine three-argument functions above it, and an expression
+// that is not regular is read level by level.
+void Finish(std::span<const char> chromosome, bool regular, int ternaries, int nodeCount, int functions,
+            std::uint8_t terminals, Expression& expression) {
+  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome, expression.head).capped;
+  if (!regular) {
+    nodeCount = ReadLevels(chromosome, expression.head).nodeCount;
+    terminals = 0;
+    for (int i = 0; i < nodeCount; ++i) terminals |= kCellFlags[static_cast<unsigned char>(chromosome[i])];
+  }
+  expression.nodeCount = static_cast<std::uint8_t>(nodeCount);
+  expression.functionCount = static_cast<std::uint8_t>(regular ? functions : 0);
+  expression.capped = !regular;
+  expression.terminalFlags = terminals;
+}
+
 // kFixedHead is the head when it is known in advance, 0 otherwise. Known, the
 // copy is inlined and the head's loop unrolled, which the classic is worth:
 // this runs for every individual of every pass.
@@ -97,17 +120,7 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     }
     regular = arities == 0;
   }
-  // A level of more than 26 nodes needs nine three-argument functions above it.
-  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome, head).capped;
-  if (!regular) {
-    p = ReadLevels(chromosome, head).nodeCount;
-    terminals = 0;
-    for (int i = 0; i < p; ++i) terminals |= kCellFlags[static_cast<unsigned char>(chromosome[i])];
-  }
-  expression.nodeCount = static_cast<std::uint8_t>(p);
-  expression.functionCount = static_cast<std::uint8_t>(regular ? functions : 0);
-  expression.capped = !regular;
-  expression.terminalFlags = terminals;
+  Finish(chromosome, regular, ternaries, p, functions, terminals, expression);
 }
 
 }  // namespace
@@ -125,6 +138,180 @@ void TranslateGenes(std::span<const char> symbols, int head, std::span<Expressio
     Translate<kHead>(symbols.subspan(i * length, length), head, expressions[i]);
 }
 
+#if defined(__x86_64__)
+// What the vector path reads of a character, in one byte: 0x80 | arity for a
+// function, the cell's bit for a cell, 0 for anything else.
+inline constexpr std::uint8_t kFunctionClass = 0x80;
+constexpr std::array<std::uint8_t, 256> kSymbolClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c)
+    classes[c] = kArity[c] != 0 ? static_cast<std::uint8_t>(kFunctionClass | kArity[c]) : kCellFlags[c];
+  return classes;
+}();
+static_assert(kCellCount < 8 && [] {
+  for (int c = 0x80; c < 256; ++c)
+    if (kSymbolClass[c] != 0) return false;
+  for (const std::uint8_t arity : kArity)
+    if (arity > 3) return false;
+  return true;
+}(), "the vector path looks characters up by their high nibble 0..7 and keeps an arity in two bits");
+
+// kSymbolClass in 16-entry tables, one per high nibble, for byte shuffles.
+struct ClassTables {
+  alignas(16) std::array<std::array<std::uint8_t, 16>, 8> byHighNibble;
+};
+constexpr ClassTables kClassTables = [] {
+  ClassTables tables{};
+  for (int c = 0; c < 0x80; ++c) tables.byHighNibble[c >> 4][c & 15] = kSymbolClass[c];
+  return tables;
+}();
+// The high nibbles of which some character has a class: only those are looked up.
+constexpr bool NibbleUsed(int high) {
+  for (const std::uint8_t c : kClassTables.byHighNibble[high])
+    if (c != 0) return true;
+  return false;
+}
+
+template <int kHigh>
+__attribute__((target("avx2"))) inline __m256i ClassesOfNibble(__m256i high, __m256i low) {
+  if constexpr (!NibbleUsed(kHigh)) {
+    return _mm256_setzero_si256();
+  } else {
+    const __m256i table = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kClassTables.byHighNibble[kHigh].data())));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(high, _mm256_set1_epi8(kHigh)), _mm256_shuffle_epi8(table, low));
+  }
+}
+
+template <int... kHigh>
+__attribute__((target("avx2"))) inline __m256i ClassesOfNibbles(__m256i high, __m256i low,
+                                                                std::integer_sequence<int, kHigh...>) {
+  __m256i classes = _mm256_setzero_si256();
+  ((classes = _mm256_or_si256(classes, ClassesOfNibble<kHigh>(high, low))), ...);
+  return classes;
+}
+
+__attribute__((target("avx2"))) inline __m256i ClassesOf(__m256i characters) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(characters, nibble);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(characters, 4), nibble);
+  return ClassesOfNibbles(high, low, std::make_integer_sequence<int, 8>{});
+}
+
+// Byte k becomes the sum of bytes 0..k.
+__attribute__((target("avx2"))) inline __m256i InclusiveSums(__m256i x) {
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 2));
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+  // The upper 16 bytes add the last sum of the lower 16.
+  const __m256i lowerTotal = _mm256_shuffle_epi8(_mm256_permute2x128_si256(x, x, 0x08), _mm256_set1_epi8(15));
+  return _mm256_add_epi8(x, lowerTotal);
+}
+
+__attribute__((target("avx2"))) inline std::uint8_t OrOfBytes(__m256i x) {
+  __m128i y = _mm_or_si128(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 8));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 4));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 2));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 1));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(y));
+}
+
+// For every mask of eight lanes, the lanes of its set bits in order, then
+// padding: a byte shuffle by it packs those lanes at the front.
+constexpr auto kPackLanes = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> order{};
+  for (int bits = 0; bits < 256; ++bits) {
+    int count = 0;
+    for (int lane = 0; lane < 8; ++lane)
+      if ((bits >> lane) & 1) order[bits][count++] = static_cast<std::uint8_t>(lane);
+  }
+  return order;
+}();
+
+// Lanes 8 * chunk .. 8 * chunk + 7 of x in the low half of the result.
+__attribute__((target("avx2"))) inline __m128i EightLanes(__m256i x, int chunk) {
+  const __m128i half = chunk < 2 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
+  return chunk % 2 == 0 ? half : _mm_srli_si128(half, 8);
+}
+
+constexpr std::uint64_t LowBits(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// The reading of Translate, 32 symbols at a time and without a branch on them:
+// the expression ends at the first head node p whose arities up to it add up to
+// p, or else takes as many tail nodes as the head's arities leave open.
+template <int kFixedHead>
+__attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const char> symbols, int anyHead,
+                                                                 std::span<Expression> expressions) {
+  const int head = kFixedHead != 0 ? kFixedHead : anyHead;
+  const int length = GeneLength(head);
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i inHead = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(head)), lane);
+  const __m256i one = _mm256_set1_epi8(1);
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    Expression& expression = expressions[i];
+    const std::size_t start = i * static_cast<std::size_t>(length);
+    __m256i first, second;
+    if (start + kMaxGeneLength <= symbols.size()) {
+      // The whole 64 bytes: those past the gene are never read.
+      first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start));
+      second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start + 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data()), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data() + 32), second);
+    } else {
+      std::memcpy(expression.nodes.data(), symbols.data() + start, static_cast<std::size_t>(length));
+      first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
+      second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
+    }
+    expression.length = static_cast<std::uint8_t>(length);
+    expression.head = static_cast<std::uint8_t>(head);
+
+    const __m256i classes = ClassesOf(first), laterClasses = ClassesOf(second);
+    const __m256i functions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), classes);  // the class's top bit
+    const __m256i laterFunctions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), laterClasses);
+    const __m256i arity =
+        _mm256_and_si256(_mm256_and_si256(classes, _mm256_set1_epi8(3)), _mm256_and_si256(functions, inHead));
+    const __m256i sums = InclusiveSums(arity);
+    alignas(32) std::array<std::uint8_t, 32> sum;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
+    const auto ends =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(sums, lane), inHead)));
+    const int needed = ends != 0 ? std::countr_zero(ends) + 1 : sum[static_cast<std::size_t>(head - 1)] + 1;
+
+    const std::uint64_t functionBits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(functions)) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(laterFunctions))) << 32;
+    // Past the head only terminals may stand.
+    const bool regular = needed <= length && (functionBits & LowBits(needed) & ~LowBits(head)) == 0;
+    const auto expressedHead = static_cast<std::uint32_t>(LowBits(std::min(needed, head)));
+    const auto ternaries = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(arity, _mm256_set1_epi8(3))));
+    // The expressed functions, packed in node order with their first arguments.
+    const __m256i firstArguments = _mm256_add_epi8(_mm256_sub_epi8(sums, arity), one);
+    const std::uint32_t expressed = static_cast<std::uint32_t>(functionBits) & expressedHead;
+    int packed = 0;
+    for (int chunk = 0; chunk * 8 < head; ++chunk) {
+      const auto bits = static_cast<std::uint8_t>(expressed >> (8 * chunk));
+      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackLanes[bits].data()));
+      const __m128i nodes = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(8 * chunk)), order);
+      const __m128i arguments = _mm_shuffle_epi8(EightLanes(firstArguments, chunk), order);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.functionNode.data() + packed), nodes);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.firstArgument.data() + packed), arguments);
+      packed += std::popcount(bits);
+    }
+    const __m256i count = _mm256_set1_epi8(static_cast<char>(needed));
+    const __m256i cells = _mm256_or_si256(
+        _mm256_and_si256(_mm256_andnot_si256(functions, classes), _mm256_cmpgt_epi8(count, lane)),
+        _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses),
+                         _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32)))));
+    Finish(std::span(symbols.data() + start, static_cast<std::size_t>(length)), regular,
+           std::popcount(ternaries & expressedHead), needed, packed,
+           OrOfBytes(cells), expression);
+  }
+}
+#endif
+
 // The translation compiled for every head a variant may have: a head not
 // known when the pass was chosen (several genes, or a head other than the
 // classic one) still gets the unrolled loop and the constant-length copy.
@@ -133,16 +320,39 @@ constexpr auto kTranslationOfHead = []<std::size_t... h>(std::index_sequence<h..
   return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenes<static_cast<int>(h)>...};
 }(std::make_index_sequence<kMaxHeadLength + 1>{});
 
+#if defined(__x86_64__)
+constexpr auto kVectorTranslationOfHead = []<std::size_t... h>(std::index_sequence<h...>) {
+  return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenesVector<static_cast<int>(h)>...};
+}(std::make_index_sequence<kMaxHeadLength + 1>{});
+#endif
+
+template <int kFixedHead>
+void TranslateWith(std::span<const char> symbols, int head, std::span<Expression> expressions,
+                   const CpuFeatures& use) {
+  assert(kFixedHead == 0 || kFixedHead == head);
+  assert(head >= 1 && head <= kMaxHeadLength);
+#if defined(__x86_64__)
+  if (use.avx2 && use.popcnt) {
+    if constexpr (kFixedHead != 0) return TranslateGenesVector<kFixedHead>(symbols, head, expressions);
+    return kVectorTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
+  }
+#else
+  (void)use;
+#endif
+  if constexpr (kFixedHead != 0) return TranslateGenes<kFixedHead>(symbols, head, expressions);
+  kTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
+}
+
 }  // namespace
 
 template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
-  assert(kFixed.head == 0 || kFixed.head == head);
-  assert(head >= 0 && head <= kMaxHeadLength);
-  if constexpr (kFixed.head != 0)
-    TranslateGenes<kFixed.head>(symbols, head, expressions);
-  else
-    kTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
+  TranslateWith<kFixed.head>(symbols, head, expressions, UsedCpuFeatures());
+}
+
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
+                          const CpuFeatures& use) {
+  TranslateWith<0>(symbols, head, expressions, use);
 }
 
 template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>);

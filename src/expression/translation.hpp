@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/cpu_features.hpp"
 #include "base/rules.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
@@ -26,13 +27,13 @@ struct Expression {
   bool capped = false;
   std::uint8_t terminalFlags = 0;  // bit k: the cell of column k occurs among the nodes
   // Unless capped: the functions in breadth-first order, each with the node of
-  // its first argument (the others follow it). Only the head holds functions,
-  // so a head's length of entries is enough; kept small, a population's
-  // expressions stay in fewer cache lines.
+  // its first argument (the others follow it). Only the head holds functions;
+  // 32 entries leave the vector path room to write eight at a time.
   std::uint8_t functionCount = 0;
-  std::array<std::uint8_t, kMaxHeadLength> functionNode{};
-  std::array<std::uint8_t, kMaxHeadLength> firstArgument{};
+  std::array<std::uint8_t, 32> functionNode{};
+  std::array<std::uint8_t, 32> firstArgument{};
 };
+static_assert(kMaxHeadLength + 8 <= 32);
 
 constexpr int LevelsOf(const Expression& expression) { return LevelCount(expression.head); }
 
@@ -46,6 +47,10 @@ void TranslateChromosome(std::span<const char> chromosome, int head, Expression&
 // expression; kFixed.head, when set, is `head`.
 template <FixedLengths kFixed>
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
+// The same with the given features, for tests that compare the paths: one
+// symbol at a time, or 32 at a time with AVX2.
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
+                          const CpuFeatures& use);
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;
 

@@ -1,0 +1,106 @@
+// The vector translation against the symbol-by-symbol one, on every head.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/symbols.hpp"
+#include "expression/translation.hpp"
+#include "genome/alphabet.hpp"
+
+namespace gep {
+namespace {
+
+// Every field a later stage reads; the nodes past the gene are never read.
+void ExpectSameExpression(const Expression& vector, const Expression& plain, const std::string& where) {
+  ASSERT_EQ(vector.length, plain.length) << where;
+  EXPECT_EQ(vector.head, plain.head) << where;
+  EXPECT_EQ(std::string_view(vector.nodes.data(), vector.length), std::string_view(plain.nodes.data(), plain.length))
+      << where;
+  EXPECT_EQ(vector.nodeCount, plain.nodeCount) << where;
+  EXPECT_EQ(vector.capped, plain.capped) << where;
+  EXPECT_EQ(vector.terminalFlags, plain.terminalFlags) << where;
+  ASSERT_EQ(vector.functionCount, plain.functionCount) << where;
+  for (int f = 0; f < plain.functionCount; ++f) {
+    EXPECT_EQ(vector.functionNode[f], plain.functionNode[f]) << where << ", function " << f;
+    EXPECT_EQ(vector.firstArgument[f], plain.firstArgument[f]) << where << ", function " << f;
+  }
+}
+
+enum class Layout {
+  kHeadAndTail,       // as the operators keep it: functions in the head only
+  kThreeArgumentHead,  // mostly I and M: levels that reach the 26-slot cap
+  kAnything,          // functions in the tail, characters that are no symbol
+};
+
+std::string GeneOf(Layout layout, int head, std::mt19937& random) {
+  const std::string_view letters = "cbau123IMAOXDRN";
+  const std::string_view terminals = "cbau123";
+  const std::string_view strange = std::string_view("\0#\xE7\x7F\xFF \x80", 7);
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  std::string gene;
+  for (int p = 0; p < GeneLength(head); ++p) {
+    switch (layout) {
+      case Layout::kHeadAndTail: gene += pick(p < head ? letters : terminals); break;
+      case Layout::kThreeArgumentHead: gene += pick(p < head ? "IIIIIIIMMMMMMMAN" : terminals); break;
+      case Layout::kAnything: gene += pick(p % 3 == 1 ? strange : letters); break;
+    }
+  }
+  return gene;
+}
+
+TEST(TranslationPaths, TheVectorPathReadsEveryHeadAsTheSymbolLoopDoes) {
+  const CpuFeatures detected = DetectCpuFeatures();
+  if (!detected.avx2 || !detected.popcnt) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 random(20);
+  int capped = 0, uncapped = 0;
+  for (const Layout layout : {Layout::kHeadAndTail, Layout::kThreeArgumentHead, Layout::kAnything})
+    for (int head = 1; head <= kMaxHeadLength; ++head) {
+      // Enough genes that most are read straight from the population and the
+      // last ones, near its end, through a copy.
+      std::string symbols;
+      for (int gene = 0; gene < 40; ++gene) symbols += GeneOf(layout, head, random);
+      std::vector<Expression> plain(40), vector(40);
+      // Stale contents must not leak into the new expressions.
+      for (Expression& e : vector) e.nodes.fill('I');
+      TranslateChromosomes(symbols, head, plain, CpuFeatures{});
+      TranslateChromosomes(symbols, head, vector, detected);
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        ExpectSameExpression(vector[i], plain[i],
+                             "layout " + std::to_string(static_cast<int>(layout)) + ", head " + std::to_string(head) +
+                                 ", gene " + std::to_string(i));
+        capped += plain[i].capped;
+        uncapped += !plain[i].capped;
+      }
+    }
+  // Both the fast reading and the level-by-level one it hands over to were met.
+  EXPECT_GT(capped, 100);
+  EXPECT_GT(uncapped, 100);
+}
+
+// Hand-picked classic genes at the edges of the 26-slot cap and of the layout.
+TEST(TranslationPaths, TheVectorPathReadsTheCappedLevelsAsTheSymbolLoopDoes) {
+  const CpuFeatures detected = DetectCpuFeatures();
+  if (!detected.avx2 || !detected.popcnt) GTEST_SKIP() << "no AVX2 on this processor";
+  const std::vector<std::string> genes = {
+      "IMIMIMIMIMIMIANcua13cua13cua13cua13cua13cua13c", "IMIMIMIMIMIMIMIcua13cua13cua13cua13cua13cua13c",
+      "X1MMIIMIIIMIIIMcua13cua13cua13cua13cua13cua13c", "MMMMMMMMMMMAMNRcua13cua13cua13cua13cua13cua13c",
+      "uAIMNOXDRAIMNOXcua13cua13cua13cua13cua13cua13c", "NNNNNNNNNNNNNNNa13ucua13cua13cua13cua13cua13cu",
+      "AAAAAAAAAAAAAAAAcua13cua13cua13cua13cua13cua13"};  // a function in the tail
+  std::string symbols;
+  for (const std::string& gene : genes) symbols += gene;
+  std::vector<Expression> plain(genes.size()), vector(genes.size());
+  TranslateChromosomes(symbols, kHeadLength, plain, CpuFeatures{});
+  TranslateChromosomes(symbols, kHeadLength, vector, detected);
+  for (std::size_t i = 0; i < genes.size(); ++i) ExpectSameExpression(vector[i], plain[i], genes[i]);
+  EXPECT_TRUE(plain[0].capped);
+  EXPECT_TRUE(plain[6].capped);
+  EXPECT_FALSE(plain[5].capped);
+}
+
+}  // namespace
+}  // namespace gep
