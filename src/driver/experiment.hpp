@@ -17,7 +17,6 @@
 #include "base/results_file.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/translation.hpp"
-#include "expression/truth_table_cache.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "fitness/scoring.hpp"
 #include "gep.hpp"
@@ -80,7 +79,6 @@ struct Experiment {
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;
   std::vector<TruthTable> responses;
-  TruthTableCache truthTables;  // of expressions already evaluated in this experiment
   Scores scores{};
   GenerationTotals totals{};
   RunHistory history{};

@@ -83,7 +83,7 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   // pCasosFitness is a copy of the experiment's table, whose columns are known.
   const CaseColumns& columns = e.caseColumns;
   Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
-                                             e.shape.genes, e.shape.linking, &e.truthTables);
+                                             e.shape.genes, e.shape.linking);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 

@@ -13,7 +13,6 @@ Experiment::Experiment(const Shape& experimentShape)
       expressions(static_cast<std::size_t>(shape.population * shape.genes)),
       validityMarks(static_cast<std::size_t>(shape.population)),
       responses(static_cast<std::size_t>(shape.population)),
-      truthTables(expressions.size()),
       history(NewRunHistory(shape)) {}
 
 bool CloseResultsFile(Experiment& e) {

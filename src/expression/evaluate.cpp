@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "expression/truth_table_cache.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -143,16 +142,6 @@ TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
   return TruthTable{joined[0], joined[1]};
 }
 
-// A kept table when the cache has one, else the evaluation, then kept.
-TruthTable EvaluateOrRecall(const Expression& e, const CellValues& cells, TruthTableCache* cache) {
-  if (cache == nullptr || e.capped) return Evaluate(e, cells);
-  const ExpressedPrefix prefix = PrefixOf(e);
-  if (const std::optional<TruthTable> kept = cache->Find(prefix)) return *kept;
-  const TruthTable table = Evaluate(e, cells);
-  cache->Keep(prefix, table);
-  return table;
-}
-
 }  // namespace
 
 ChildWiring WireChildren(const Expression& e) {
@@ -167,14 +156,12 @@ ChildWiring WireChildren(const Expression& e) {
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes, char linking,
-                              TruthTableCache* cache) {
+                              std::span<TruthTable> responses, int genes, char linking) {
   std::fill(marks.begin(), marks.end(), kValidMark);
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
-  if (cache != nullptr) cache->Bind(columns);
   const Polynomial& join = PolynomialOf(linking);
   for (std::size_t i = 0; i < individuals; ++i) {
     const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));
@@ -182,9 +169,9 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
       marks[i] = kRejectedMark;
       continue;
     }
-    TruthTable joined = EvaluateOrRecall(linked.front(), cells, cache);
+    TruthTable joined = Evaluate(linked.front(), cells);
     for (std::size_t g = 1; g < linked.size(); ++g)
-      joined = Link(join, joined, EvaluateOrRecall(linked[g], cells, cache));
+      joined = Link(join, joined, Evaluate(linked[g], cells));
     responses[i] = joined;
   }
   return {std::move(table), std::nullopt};

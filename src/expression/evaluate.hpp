@@ -14,8 +14,6 @@
 
 namespace gep {
 
-class TruthTableCache;
-
 using ResponseTables = std::array<TruthTable, kPopulationSize>;
 
 // Child k of the function at node i is node children[i][k]; kEmptyChild stands
@@ -43,13 +41,9 @@ struct Evaluation {
 // an individual is "E" when its first gene is rejected (coverage rejects all
 // of them together), and its answer is its genes' truth tables joined by the
 // two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
-//
-// With a cache, an expression whose truth table it keeps is not evaluated
-// again, and every one evaluated is kept: the answers are the same.
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking,
-                              TruthTableCache* cache = nullptr);
+                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking);
 
 // The genes' truth tables joined by `linking` in gene order.
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking);

@@ -9,25 +9,12 @@
 #include "base/symbols.hpp"
 #include "expression/translation.hpp"
 #include "genome/alphabet.hpp"
+#include "support/same_expression.hpp"
 
 namespace gep {
 namespace {
 
-// Every field a later stage reads; the nodes past the gene are never read.
-void ExpectSameExpression(const Expression& vector, const Expression& plain, const std::string& where) {
-  ASSERT_EQ(vector.length, plain.length) << where;
-  EXPECT_EQ(vector.head, plain.head) << where;
-  EXPECT_EQ(std::string_view(vector.nodes.data(), vector.length), std::string_view(plain.nodes.data(), plain.length))
-      << where;
-  EXPECT_EQ(vector.nodeCount, plain.nodeCount) << where;
-  EXPECT_EQ(vector.capped, plain.capped) << where;
-  EXPECT_EQ(vector.terminalFlags, plain.terminalFlags) << where;
-  ASSERT_EQ(vector.functionCount, plain.functionCount) << where;
-  for (int f = 0; f < plain.functionCount; ++f) {
-    EXPECT_EQ(vector.functionNode[f], plain.functionNode[f]) << where << ", function " << f;
-    EXPECT_EQ(vector.firstArgument[f], plain.firstArgument[f]) << where << ", function " << f;
-  }
-}
+using test_support::ExpectSameExpression;
 
 enum class Layout {
   kHeadAndTail,       // as the operators keep it: functions in the head only
