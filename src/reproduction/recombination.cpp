@@ -1,6 +1,7 @@
 #include "base/rules.hpp"
 #include "reproduction/recombination.hpp"
 
+#include <array>
 #include <cassert>
 
 #include "random/sample_distinct.hpp"
@@ -16,9 +17,13 @@ void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> c
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.recombinations));
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
-  int c = 0;
+  // The points follow one another in the stream, each passing the one before
+  // as `previous`: one branch-free sequence draws them all.
+  std::array<int, kMaxPopulationSize / 2> drawn;
+  const auto crossoverPoints = std::span(drawn).first(chosen.size() / 2);
+  random.UniformSequence(points, crossoverPoints);
   for (std::size_t pair = 0; pair < chosen.size() / 2; ++pair) {
-    c = random.Uniform(points, c);
+    const int c = crossoverPoints[pair];
     const int a = chosen[2 * pair], b = chosen[2 * pair + 1];
     if constexpr (kFixedGeneLength<kFixed> != 0) {
       constexpr auto kLength = static_cast<std::size_t>(kFixedGeneLength<kFixed>);
