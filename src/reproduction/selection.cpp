@@ -13,13 +13,27 @@ namespace gep {
 
 namespace {
 
-// The cumulative wheel: slot i = trunc(slot i-1 + f_i * scale / D).
+// slot + share rounded to a double that truncates otherwise than the integer
+// slot + trunc(share): a share within a rounding of the next integer.
+[[gnu::noinline]] std::int32_t SlotAfterRounding(std::int32_t slot, double share) {
+  return static_cast<std::int32_t>(slot + share);
+}
+
+// The cumulative wheel: slot i = trunc(slot i-1 + f_i * scale / D). As slot i-1
+// is an integer, that is slot i-1 + trunc(share) but where the sum rounds up to
+// the next integer: checked, rarely taken, the chain from slot to slot is one
+// integer addition rather than two conversions and a floating-point one.
 void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, double scale,
                std::span<std::int32_t> slots) {
   const double d = totals.relativeFitnessSum * totals.meanFitness;
-  slots[0] = static_cast<std::int32_t>(fitness[0] * scale / d);
-  for (std::size_t i = 1; i < fitness.size(); ++i)
-    slots[i] = static_cast<std::int32_t>(slots[i - 1] + fitness[i] * scale / d);
+  std::int32_t slot = static_cast<std::int32_t>(fitness[0] * scale / d);
+  slots[0] = slot;
+  for (std::size_t i = 1; i < fitness.size(); ++i) {
+    const double share = fitness[i] * scale / d;
+    const std::int32_t next = slot + static_cast<std::int32_t>(share);
+    slot = static_cast<std::int32_t>(slot + share) == next ? next : SlotAfterRounding(slot, share);
+    slots[i] = slot;
+  }
 }
 
 // Known when compiling (the classic 100 and 46), the population and the
@@ -41,11 +55,19 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   // Bytes while they can hold every individual: filling a run of equal bytes
   // is a plain memset.
   using Parent = std::conditional_t<(kPopulation != 0 && kPopulation <= 256), std::uint8_t, std::uint16_t>;
-  std::array<Parent, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1>
+  // Each run of equal parents is written 16 bytes at a time; what is written
+  // past its end, the next run overwrites, or no draw reaches.
+  constexpr int kBlock = 16 / sizeof(Parent);
+  std::array<Parent, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1 + kBlock>
       parentOfValue;
-  for (int i = 0, value = 1; i < population; ++i)
-    for (; value <= slots[static_cast<std::size_t>(i)]; ++value)
-      parentOfValue[static_cast<std::size_t>(value)] = static_cast<Parent>(i);
+  for (int i = 0, value = 1; i < population; ++i) {
+    const int last = slots[static_cast<std::size_t>(i)];
+    std::array<Parent, kBlock> block;
+    block.fill(static_cast<Parent>(i));
+    for (int v = value; v <= last; v += kBlock)
+      std::memcpy(parentOfValue.data() + v, block.data(), sizeof block);
+    value = std::max(value, last + 1);
+  }
   std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
   const std::span draws(drawn.data(), static_cast<std::size_t>(population));
   random.UniformSequence(1, slots[static_cast<std::size_t>(population - 1)], draws);

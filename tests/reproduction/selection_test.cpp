@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <array>
 #include <string>
 
@@ -65,6 +68,20 @@ TEST(RouletteSlots, TruncationLeavesTheLastSlotBelowAThousand) {
   const auto shares = Shares(slots);
   for (int i = 0; i < kPopulationSize; ++i) EXPECT_EQ(shares[i], i == 37 ? 563 : 4) << i;
   EXPECT_EQ(slots[kPopulationSize - 1], 959);
+}
+
+// A share just below 1 truncates to 0, but added to a slot of 900 the sum
+// rounds to 901.0 first: the wheel truncates the rounded sum.
+TEST(RouletteSlots, EachSlotTruncatesTheRoundedSumOfTheSlotBefore) {
+  GenerationTotals totals;
+  totals.meanFitness = 1.0;
+  totals.relativeFitnessSum = 1.0;
+  const double belowOne = std::nextafter(1.0, 0.0);
+  const std::vector<double> fitness = {900.0, belowOne, 0.5, belowOne, 2.75, 0.0};
+  EXPECT_EQ(BuildRouletteSlots(fitness, totals, 1.0), (std::vector<std::int32_t>{900, 901, 901, 902, 904, 904}));
+  // Near 0 the sum is exact and truncates as the share does.
+  EXPECT_EQ(BuildRouletteSlots(std::vector<double>{0.0, belowOne, belowOne}, totals, 1.0),
+            (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 TEST(RouletteSlots, ADrawBelongsToTheFirstIndividualReachingIt) {
