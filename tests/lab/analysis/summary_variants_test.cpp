@@ -13,6 +13,7 @@
 #include "lab/commands/summary_command.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/study_records.hpp"
 #include "lab/well_formed_xml.hpp"
 
@@ -87,12 +88,6 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
     rows.push_back(fields);
   }
   return rows;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 class SummaryVariantsTest : public test_support::TempFilesTest {

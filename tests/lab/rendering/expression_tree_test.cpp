@@ -16,6 +16,7 @@
 #include "genome/initial_population.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/readable_expression.hpp"
 #include "lab/settings/target_expression.hpp"
 #include "random/shared_random_source.hpp"
@@ -209,11 +210,7 @@ TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
   std::ostringstream out;
   WriteTreeSvg(tree, out);
   const std::string svg = out.str();
-  const auto count = [&](std::string_view what) {
-    std::size_t n = 0;
-    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
-    return n;
-  };
+  const auto count = [&](std::string_view what) { return Count(svg, what); };
   const auto empty = static_cast<std::size_t>(std::count_if(
       tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& n) { return n.symbol == kEmptyArgument; }));
   EXPECT_TRUE(svg.starts_with("<svg ")) << svg.substr(0, 40);
@@ -300,11 +297,7 @@ TEST(ExpressionTree, WritesTheLinkedInfixFormAndFramesEachGene) {
   std::ostringstream out;
   WriteTreeSvg(tree, out);
   const std::string svg = out.str();
-  const auto count = [&](std::string_view what) {
-    std::size_t n = 0;
-    for (auto at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
-    return n;
-  };
+  const auto count = [&](std::string_view what) { return Count(svg, what); };
   EXPECT_EQ(count("<g class=\"gene\"><rect "), 3u);
   for (const char* name : {">gene 1</text>", ">gene 2</text>", ">gene 3</text>"}) EXPECT_EQ(count(name), 1u) << name;
   EXPECT_EQ(count("class=\"node linking\""), 2u);
