@@ -2,6 +2,7 @@
 #include "expression/evaluate.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "genome/alphabet.hpp"
@@ -82,10 +83,24 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
   v[n] = v[n + 1] = v[n + 2] = v[kEmptyChild] = Lanes{};
 }
 
+// The values the common path reads its arguments from: first one slot per
+// character, holding its cell's column (0 for any other character), so that a
+// node's symbol is where its value is; then one slot per node for the
+// functions' results. The character slots are written once a population.
+inline constexpr int kResultSlots = 256;
+using ValueTable = std::array<Lanes, kResultSlots + kMaxGeneLength>;
+
+void LoadCells(const CaseColumns& columns, ValueTable& values) {
+  std::fill(values.begin(), values.begin() + kResultSlots, Lanes{});
+  for (int k = 0; k < kCellCount; ++k)
+    values[static_cast<unsigned char>(kCellLetters[k])] = Lanes{columns[k].low, columns[k].high};
+}
+
 // Every function as its XOR of products from the symbol table. All of them
 // then take the same branch-free path, with no jump on the symbol.
 struct Polynomial {
   std::array<Lanes, 7> k;
+  Lanes padding;  // a power of two in size: a row is found by a shift
 };
 
 // Indexed by symbol row; the row kNoSymbol, like every cell, computes 0.
@@ -121,20 +136,42 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
   return TruthTable{v[0][0], v[0][1]};
 }
 
+// The polynomial of every character, one look-up from a function's node.
+const std::array<Polynomial, 256> kPolynomialOf = [] {
+  std::array<Polynomial, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = kPolynomials[kSymbolRow[c]];
+  return table;
+}();
+
 // The arguments of each function follow one another from its first argument.
-TruthTable EvaluateBreadthFirst(const Expression& e, const CellValues& cells) {
-  NodeValues v;
-  LoadNodes(e, cells, v);
-  for (int f = e.functionCount - 1; f >= 0; --f) {
+// Each is read where its value stands, its character's slot or, for a
+// function, its node's result slot, by a byte offset: an argument costs a load
+// of its offset and one of its value, and no node is copied beforehand.
+TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
+  constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
+  std::array<std::uint16_t, kMaxGeneLength + 3> offset;
+  for (int i = 0; i < kMaxGeneLength; ++i)
+    offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
+  // Past the last node: the slot of character 0, which is no cell.
+  offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
+  for (int f = 0; f < e.functionCount; ++f) {
     const int node = e.functionNode[f];
-    const int first = e.firstArgument[f];
-    v[node] = Apply(e.nodes[node], v[first], v[first + 1], v[first + 2]);
+    offset[node] = static_cast<std::uint16_t>((kResultSlots + node) * kSlotBytes);
   }
-  return TruthTable{v[0][0], v[0][1]};
+  const auto* bytes = reinterpret_cast<const std::byte*>(values.data());
+  const auto value = [bytes](std::uint16_t at) { return *reinterpret_cast<const Lanes*>(bytes + at); };
+  for (std::size_t f = e.functionCount; f-- > 0;) {
+    const std::size_t node = e.functionNode[f];
+    const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
+    values[kResultSlots + node] = Apply(kPolynomialOf[static_cast<unsigned char>(e.nodes[node])],
+                                        value(arguments[0]), value(arguments[1]), value(arguments[2]));
+  }
+  const Lanes root = value(offset[0]);
+  return TruthTable{root[0], root[1]};
 }
 
-TruthTable Evaluate(const Expression& e, const CellValues& cells) {
-  return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, cells);
+TruthTable Evaluate(const Expression& e, const CellValues& cells, ValueTable& values) {
+  return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, values);
 }
 
 TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
@@ -162,6 +199,8 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
+  ValueTable values;
+  LoadCells(columns, values);
   const Polynomial& join = PolynomialOf(linking);
   for (std::size_t i = 0; i < individuals; ++i) {
     const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));
@@ -169,9 +208,9 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
       marks[i] = kRejectedMark;
       continue;
     }
-    TruthTable joined = Evaluate(linked.front(), cells);
+    TruthTable joined = Evaluate(linked.front(), cells, values);
     for (std::size_t g = 1; g < linked.size(); ++g)
-      joined = Link(join, joined, Evaluate(linked[g], cells));
+      joined = Link(join, joined, Evaluate(linked[g], cells, values));
     responses[i] = joined;
   }
   return {std::move(table), std::nullopt};
