@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/cpu_features.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -111,7 +112,7 @@ const std::array<Polynomial, kSymbols.size() + 1> kPolynomials = [] {
   return table;
 }();
 
-inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
+[[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
   const auto& k = p.k;
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
@@ -147,7 +148,7 @@ const std::array<Polynomial, 256> kPolynomialOf = [] {
 // Each is read where its value stands, its character's slot or, for a
 // function, its node's result slot, by a byte offset: an argument costs a load
 // of its offset and one of its value, and no node is copied beforehand.
-TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
+[[gnu::always_inline]] inline TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
   constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
   std::array<std::uint16_t, kMaxGeneLength + 3> offset;
   for (int i = 0; i < kMaxGeneLength; ++i)
@@ -170,14 +171,53 @@ TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
   return TruthTable{root[0], root[1]};
 }
 
-TruthTable Evaluate(const Expression& e, const CellValues& cells, ValueTable& values) {
+[[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells,
+                                                 ValueTable& values) {
   return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, values);
 }
 
-TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
+[[gnu::always_inline]] inline TruthTable Link(const Polynomial& linking, TruthTable x, TruthTable y) {
   const Lanes joined = Apply(linking, Lanes{x.low, x.high}, Lanes{y.low, y.high}, Lanes{});
   return TruthTable{joined[0], joined[1]};
 }
+
+// What the loop over individuals reads and writes.
+struct Individuals {
+  std::span<const Expression> expressions;
+  std::size_t genes;
+  const Polynomial& join;
+  std::span<char> marks;
+  std::span<TruthTable> responses;
+};
+
+// Compiled twice, the same code: with AVX2 the operations take three operands
+// and the polynomial's rows are read straight into them, fewer instructions
+// for the same results.
+[[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
+                                                       ValueTable& values) {
+  const std::size_t individuals = all.expressions.size() / all.genes;
+  for (std::size_t i = 0; i < individuals; ++i) {
+    const auto linked = all.expressions.subspan(i * all.genes, all.genes);
+    if (!HasRoot(linked.front())) {
+      all.marks[i] = kRejectedMark;
+      continue;
+    }
+    TruthTable joined = Evaluate(linked.front(), cells, values);
+    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(all.join, joined, Evaluate(linked[g], cells, values));
+    all.responses[i] = joined;
+  }
+}
+
+void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
+  EvaluateIndividuals(all, cells, values);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
+                                                             ValueTable& values) {
+  EvaluateIndividuals(all, cells, values);
+}
+#endif
 
 }  // namespace
 
@@ -201,18 +241,13 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   const CellValues cells = CellValuesOf(columns);
   ValueTable values;
   LoadCells(columns, values);
-  const Polynomial& join = PolynomialOf(linking);
-  for (std::size_t i = 0; i < individuals; ++i) {
-    const auto linked = expressions.subspan(i * static_cast<std::size_t>(genes), static_cast<std::size_t>(genes));
-    if (!HasRoot(linked.front())) {
-      marks[i] = kRejectedMark;
-      continue;
-    }
-    TruthTable joined = Evaluate(linked.front(), cells, values);
-    for (std::size_t g = 1; g < linked.size(); ++g)
-      joined = Link(join, joined, Evaluate(linked[g], cells, values));
-    responses[i] = joined;
-  }
+  const Individuals all{expressions, static_cast<std::size_t>(genes), PolynomialOf(linking), marks, responses};
+#if defined(__x86_64__)
+  if (UsedCpuFeatures().avx2)
+    EvaluateIndividualsAvx2(all, cells, values);
+  else
+#endif
+    EvaluateIndividualsPortable(all, cells, values);
   return {std::move(table), std::nullopt};
 }
 
