@@ -73,12 +73,20 @@ struct Experiment {
   bool resultsFileOpened = false;
 
   std::vector<std::int32_t> populationCodes;  // one chromosome after another
+  std::vector<std::int32_t> selectedCodes;    // selection fills it, then it becomes populationCodes
   std::vector<char> populationSymbols;
   std::vector<Expression> expressions;  // one per gene, each individual's genes in order
   std::vector<char> validityMarks;
   HeapTable<FitnessCase> pCasosFitness;
   HeapTable<std::uint16_t> pRespostas;
   std::vector<TruthTable> responses;
+  std::vector<TruthTable> geneTables;  // one per gene, of the valid individuals
+  // What the scored generation leaves to the next: each individual's parent
+  // (kNoParent in a new population), and the parents' expressions and gene
+  // truth tables, which the genes they pass on unchanged keep.
+  std::vector<std::int32_t> parents;
+  std::vector<Expression> parentExpressions;
+  std::vector<TruthTable> parentGeneTables;
   Scores scores{};
   GenerationTotals totals{};
   RunHistory history{};

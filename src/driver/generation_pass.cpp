@@ -1,4 +1,5 @@
 #include <span>
+#include <utility>
 
 #include "base/rules.hpp"
 #include "driver/program.hpp"
@@ -53,7 +54,10 @@ void Reproduce(Experiment& e, int generation) {
   RecordGenerationBest(generation, e.scores.bestFitness, e.scores.bestIndex, e.populationSymbols, e.history,
                        ChromosomeLength(shape));
   SharedRandomSource random = e.Random();
-  RouletteSelect<kFixed>(random, e.scores.fitness, e.totals, e.populationCodes, shape);
+  RouletteSelect<kFixed>(random, e.scores.fitness, e.totals, e.populationCodes, e.selectedCodes, e.parents, shape);
+  std::swap(e.populationCodes, e.selectedCodes);
+  std::swap(e.expressions, e.parentExpressions);
+  std::swap(e.geneTables, e.parentGeneTables);
   RootTransposition<kFixed>(random, e.populationCodes, shape);
   IsTransposition<kFixed>(random, e.populationCodes, shape);
   // The operators of several genes draw nothing at a count of 0, the classic's.
@@ -69,7 +73,11 @@ template <FixedLengths kFixed>
 PassOutcome GenerationPassOf(Experiment& e, int generation) {
   *e.console.out << "Generation N: " << generation;
   EndLine(*e.console.out);
-  if (generation >= 1) RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
+  if (generation >= 1) {
+    RestoreElite(generation, e.history, e.populationSymbols, e.populationCodes, e.shape);
+    // The best of the generation before, its parent, is still the scores' best.
+    e.parents.front() = e.scores.bestIndex;
+  }
 
   TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
   const CoverageResult coverage =
@@ -82,8 +90,9 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   const std::span<const FitnessCase, kCaseCount> cases(e.pCasosFitness.get(), kCaseCount);
   // pCasosFitness is a copy of the experiment's table, whose columns are known.
   const CaseColumns& columns = e.caseColumns;
+  const Inheritance inherited{e.parents, e.parentExpressions, e.parentGeneTables};
   Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
-                                             e.shape.genes, e.shape.linking);
+                                             e.shape.genes, e.shape.linking, e.geneTables, inherited);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 

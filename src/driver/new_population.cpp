@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
 
@@ -8,6 +10,7 @@ void MakeInitialPopulation(Experiment& e) {
     ReportOpenFailure(*e.console.out, e.fileName);
   SharedRandomSource random = e.Random();
   DrawRandomPopulation(random, e.populationCodes, e.populationSymbols, e.shape);
+  std::ranges::fill(e.parents, kNoParent);
 }
 
 }  // namespace gep

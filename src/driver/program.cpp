@@ -9,10 +9,15 @@ Experiment::Experiment(const Shape& experimentShape)
       caseTable(MakeFitnessCaseTable(shape.target)),
       caseColumns(ColumnsOf(caseTable)),
       populationCodes(static_cast<std::size_t>(PopulationPositions(shape))),
+      selectedCodes(static_cast<std::size_t>(PopulationPositions(shape))),
       populationSymbols(static_cast<std::size_t>(PopulationPositions(shape))),
       expressions(static_cast<std::size_t>(shape.population * shape.genes)),
       validityMarks(static_cast<std::size_t>(shape.population)),
       responses(static_cast<std::size_t>(shape.population)),
+      geneTables(static_cast<std::size_t>(shape.population * shape.genes)),
+      parents(static_cast<std::size_t>(shape.population), kNoParent),
+      parentExpressions(static_cast<std::size_t>(shape.population * shape.genes)),
+      parentGeneTables(static_cast<std::size_t>(shape.population * shape.genes)),
       history(NewRunHistory(shape)) {}
 
 bool CloseResultsFile(Experiment& e) {

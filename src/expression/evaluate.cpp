@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "base/cpu_features.hpp"
@@ -188,7 +189,22 @@ struct Individuals {
   const Polynomial& join;
   std::span<char> marks;
   std::span<TruthTable> responses;
+  std::span<TruthTable> geneTables;
+  const Inheritance& inherited;
 };
+
+// A gene's truth table: its parent's when it was expressed the same.
+[[gnu::always_inline]] inline TruthTable GeneTable(const Individuals& all, std::size_t individual, std::size_t gene,
+                                                   const CellValues& cells, ValueTable& values) {
+  const Expression& expression = all.expressions[individual * all.genes + gene];
+  if (!all.inherited.parents.empty()) {
+    if (const std::int32_t parent = all.inherited.parents[individual]; parent != kNoParent) {
+      const std::size_t inherited = static_cast<std::size_t>(parent) * all.genes + gene;
+      if (SameExpressed(expression, all.inherited.expressions[inherited])) return all.inherited.geneTables[inherited];
+    }
+  }
+  return Evaluate(expression, cells, values);
+}
 
 // Compiled twice, the same code: with AVX2 the operations take three operands
 // and the polynomial's rows are read straight into them, fewer instructions
@@ -197,13 +213,16 @@ struct Individuals {
                                                        ValueTable& values) {
   const std::size_t individuals = all.expressions.size() / all.genes;
   for (std::size_t i = 0; i < individuals; ++i) {
-    const auto linked = all.expressions.subspan(i * all.genes, all.genes);
-    if (!HasRoot(linked.front())) {
+    if (!HasRoot(all.expressions[i * all.genes])) {
       all.marks[i] = kRejectedMark;
       continue;
     }
-    TruthTable joined = Evaluate(linked.front(), cells, values);
-    for (std::size_t g = 1; g < linked.size(); ++g) joined = Link(all.join, joined, Evaluate(linked[g], cells, values));
+    TruthTable joined;
+    for (std::size_t g = 0; g < all.genes; ++g) {
+      const TruthTable table = GeneTable(all, i, g, cells, values);
+      if (!all.geneTables.empty()) all.geneTables[i * all.genes + g] = table;
+      joined = g == 0 ? table : Link(all.join, joined, table);
+    }
     all.responses[i] = joined;
   }
 }
@@ -233,7 +252,8 @@ ChildWiring WireChildren(const Expression& e) {
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes, char linking) {
+                              std::span<TruthTable> responses, int genes, char linking,
+                              std::span<TruthTable> geneTables, const Inheritance& inherited) {
   std::fill(marks.begin(), marks.end(), kValidMark);
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
@@ -241,7 +261,8 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   const CellValues cells = CellValuesOf(columns);
   ValueTable values;
   LoadCells(columns, values);
-  const Individuals all{expressions, static_cast<std::size_t>(genes), PolynomialOf(linking), marks, responses};
+  const Individuals all{expressions, static_cast<std::size_t>(genes), PolynomialOf(linking), marks, responses,
+                        geneTables,  inherited};
 #if defined(__x86_64__)
   if (UsedCpuFeatures().avx2)
     EvaluateIndividualsAvx2(all, cells, values);
@@ -249,6 +270,11 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
 #endif
     EvaluateIndividualsPortable(all, cells, values);
   return {std::move(table), std::nullopt};
+}
+
+bool SameExpressed(const Expression& a, const Expression& b) {
+  if (a.nodeCount != b.nodeCount || a.capped != b.capped || a.head != b.head) return false;
+  return std::memcmp(a.nodes.data(), b.nodes.data(), a.nodeCount) == 0;
 }
 
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking) {

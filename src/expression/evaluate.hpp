@@ -33,9 +33,21 @@ struct Evaluation {
   std::optional<HeapArray> failedAllocation;
 };
 
+// What the previous generation leaves to the next one: the parent of every
+// individual (kNoParent when it has none, as in a new population), and the
+// parents' expressions and gene truth tables, one per gene. A gene expressed
+// exactly as its parent's same gene has that gene's truth table.
+inline constexpr std::int32_t kNoParent = -1;
+struct Inheritance {
+  std::span<const std::int32_t> parents;
+  std::span<const Expression> expressions;
+  std::span<const TruthTable> geneTables;
+};
+
 // Marks every individual "T" or "E" (root "#"), allocates pRespostas and puts
 // the answers of the valid ones in `responses` as truth tables.
-// All three tables have one entry per individual.
+// `marks` and `responses` have one entry per individual; `geneTables`, when
+// not empty, receives the truth table of every gene of the valid ones.
 //
 // With several genes, `expressions` holds each individual's genes in order;
 // an individual is "E" when its first gene is rejected (coverage rejects all
@@ -43,7 +55,12 @@ struct Evaluation {
 // two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
                               const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking);
+                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking,
+                              std::span<TruthTable> geneTables = {}, const Inheritance& inherited = {});
+
+// The same expression, as far as evaluation reads it: the expressed nodes and
+// how they were read.
+bool SameExpressed(const Expression& a, const Expression& b);
 
 // The genes' truth tables joined by `linking` in gene order.
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking);

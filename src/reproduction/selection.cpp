@@ -42,7 +42,8 @@ void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, 
 // not to pay for variants.
 template <FixedLengths kFixed>
 void Select(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-            std::span<std::int32_t> codes, const Shape& shape) {
+            std::span<const std::int32_t> current, std::span<std::int32_t> next, std::span<std::int32_t> parents,
+            const Shape& shape) {
   constexpr int kPopulation = kFixed.population, kLength = kFixedGeneLength<kFixed>;
   const int population = PopulationOf<kFixed>(shape);
   const int length = ChromosomeLengthOf<kFixed>(shape);
@@ -71,20 +72,13 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
   const std::span draws(drawn.data(), static_cast<std::size_t>(population));
   random.UniformSequence(1, slots[static_cast<std::size_t>(population - 1)], draws);
-  // Chromosome k becomes a copy of old chromosome parentOfValue[draw k].
-  const auto copy = [&](const std::int32_t* old) {
-    for (int k = 0; k < population; ++k)
-      std::memcpy(codes.data() + k * length,
-                  old + parentOfValue[static_cast<std::size_t>(draws[static_cast<std::size_t>(k)])] * length,
-                  static_cast<std::size_t>(length) * sizeof(std::int32_t));
-  };
-  if constexpr (kPopulation != 0 && kLength != 0) {
-    std::array<std::int32_t, static_cast<std::size_t>(kPopulation) * kLength> old;
-    std::copy_n(codes.begin(), old.size(), old.begin());
-    copy(old.data());
-  } else {
-    const std::vector<std::int32_t> old(codes.begin(), codes.end());
-    copy(old.data());
+  // Chromosome k becomes a copy of current chromosome parentOfValue[draw k]:
+  // a constant length when it is known.
+  const std::size_t bytes = static_cast<std::size_t>(kLength != 0 ? kLength : length) * sizeof(std::int32_t);
+  for (int k = 0; k < population; ++k) {
+    const int parent = parentOfValue[static_cast<std::size_t>(draws[static_cast<std::size_t>(k)])];
+    parents[static_cast<std::size_t>(k)] = parent;
+    std::memcpy(next.data() + k * length, current.data() + parent * length, bytes);
   }
 }
 
@@ -139,18 +133,40 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
 
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<std::int32_t> codes, const Shape& shape) {
+                    std::span<const std::int32_t> current, std::span<std::int32_t> next,
+                    std::span<std::int32_t> parents, const Shape& shape) {
   assert(Fits(kFixed, shape) && fitness.size() == static_cast<std::size_t>(shape.population));
-  Select<kFixed>(random, fitness, totals, codes, shape);
+  assert(current.size() == next.size() && parents.size() == fitness.size());
+  Select<kFixed>(random, fitness, totals, current, next, parents, shape);
+}
+
+template <FixedLengths kFixed>
+void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
+                    std::span<std::int32_t> codes, const Shape& shape) {
+  const std::vector<std::int32_t> current(codes.begin(), codes.end());
+  std::vector<std::int32_t> parents(fitness.size());
+  RouletteSelect<kFixed>(random, fitness, totals, current, codes, parents, shape);
 }
 
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                              std::span<std::int32_t>, const Shape&);
+                                     std::span<const std::int32_t>, std::span<std::int32_t>,
+                                     std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                              std::span<std::int32_t>, const Shape&);
+                                     std::span<const std::int32_t>, std::span<std::int32_t>,
+                                     std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                              std::span<std::int32_t>, const Shape&);
+                                     std::span<const std::int32_t>, std::span<std::int32_t>,
+                                     std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                          std::span<std::int32_t>, const Shape&);
+                                     std::span<const std::int32_t>, std::span<std::int32_t>,
+                                     std::span<std::int32_t>, const Shape&);
+template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<std::int32_t>, const Shape&);
 
 }  // namespace gep

@@ -49,8 +49,15 @@ void RestoreElite(int generation, const RunHistory& history, std::span<char> sym
 std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, const GenerationTotals& totals,
                                              double scale);
 
-// Replaces the population by as many parents, drawn on the wheel; `fitness`
-// has one entry per individual of the shape.
+// Fills `next` with as many chromosomes as `current` holds, each a copy of a
+// parent drawn on the wheel, and `parents` with the index of each one's
+// parent; `fitness` has one entry per individual of the shape.
+template <FixedLengths kFixed>
+void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
+                    std::span<const std::int32_t> current, std::span<std::int32_t> next,
+                    std::span<std::int32_t> parents, const Shape& shape);
+
+// The same in place: the population is replaced by its parents.
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
                     std::span<std::int32_t> codes, const Shape& shape);

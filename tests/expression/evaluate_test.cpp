@@ -308,5 +308,75 @@ TEST(EvaluatePopulation, LinkTruthTablesOfOneGeneIsThatGene) {
   EXPECT_EQ(LinkTruthTables(two, 'R'), ~(gene | other));
 }
 
+// A gene expressed exactly as its parent's same gene takes the parent's table,
+// here a marker no evaluation gives; any other gene is evaluated.
+struct InheritanceCase {
+  const char* name;
+  const char* child;   // the expressed prefix, the rest of the gene "3"
+  const char* parent;  // the parent's
+  char parentFill;     // the rest of the parent's gene
+  bool rejectedParent;
+  bool inherited;
+};
+
+void PrintTo(const InheritanceCase& c, std::ostream* os) { *os << c.name; }
+
+class Inheritance : public testing::TestWithParam<InheritanceCase> {};
+
+constexpr TruthTable kMarker{0x0123456789abcdefu, 0x1122334455667788u};
+
+TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
+  const InheritanceCase& c = GetParam();
+  // Individual 1's parent is individual 0 of the generation before; individual 0 has none.
+  const std::array<Expression, 2> children = {ExpressionOf(c.child), ExpressionOf(c.child)};
+  std::array<Expression, 2> parentGenes = {ExpressionOf(c.parent, c.parentFill), ExpressionOf("3")};
+  if (c.rejectedParent) RejectExpression(parentGenes[0]);
+  const std::array<TruthTable, 2> parentTables = {kMarker, kMarker};
+  const std::array<std::int32_t, 2> parents = {kNoParent, 0};
+  std::array<char, 2> marks{};
+  std::array<TruthTable, 2> responses{}, geneTables{};
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, 1, kDefaultLinking,
+                                  geneTables, gep::Inheritance{parents, parentGenes, parentTables})
+                   .failedAllocation);
+  const TruthTable evaluated = EvaluateExpression(children[0], kColumns);
+  ASSERT_NE(evaluated, kMarker);
+  EXPECT_EQ(responses[0], evaluated) << "no parent";
+  EXPECT_EQ(responses[1], c.inherited ? kMarker : evaluated);
+  EXPECT_EQ(geneTables, responses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Inheritance,
+    testing::Values(InheritanceCase{"SameNodesOtherTail", "MAAcua13", "MAAcua13", 'u', false, true},
+                    InheritanceCase{"SameNodesSameTail", "OcNa", "OcNa", '3', false, true},
+                    InheritanceCase{"OneNodeOther", "MAAcua1", "MAAcub1", '3', false, false},
+                    InheritanceCase{"LastNodeOther", "MAAcua1", "MAAcua2", '3', false, false},
+                    InheritanceCase{"ParentLonger", "OcNa", "OcNAab", '3', false, false},
+                    InheritanceCase{"ParentShorter", "OcNAab", "OcNa", '3', false, false},
+                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false}),
+    [](const testing::TestParamInfo<InheritanceCase>& info) { return std::string(info.param.name); });
+
+// Gene by gene: the first gene comes through, the second changed; the answer
+// joins the inherited table with the evaluated one.
+TEST(EvaluatePopulation, InheritsGeneByGeneAndJoinsTheTables) {
+  constexpr int kHead = 3, kGenes = 2;
+  std::array<Expression, kGenes> child, parent;
+  TranslateChromosome("Ac1uuuuuuu", kHead, child[0]);
+  TranslateChromosome("Nauuuuuuuu", kHead, child[1]);
+  TranslateChromosome("Ac1ccccccc", kHead, parent[0]);
+  TranslateChromosome("Nuuuuuuuuu", kHead, parent[1]);
+  const std::array<TruthTable, kGenes> parentTables = {kMarker, kMarker};
+  const std::array<std::int32_t, 1> parents = {0};
+  std::array<char, 1> marks{};
+  std::array<TruthTable, 1> responses{};
+  std::array<TruthTable, kGenes> geneTables{};
+  EvaluatePopulation(MallocAllocator, child, kColumns, marks, responses, kGenes, 'X', geneTables,
+                     gep::Inheritance{parents, parent, parentTables});
+  const TruthTable secondGene = EvaluateExpression(child[1], kColumns);
+  EXPECT_EQ(geneTables[0], kMarker);
+  EXPECT_EQ(geneTables[1], secondGene);
+  EXPECT_EQ(responses[0], kMarker ^ secondGene);
+}
+
 }  // namespace
 }  // namespace gep
