@@ -193,6 +193,28 @@ struct Individuals {
   const Inheritance& inherited;
 };
 
+// All 64 bytes compared at once, those past the last node masked off: no call
+// and no branch on where the nodes end.
+using NodeBytes = std::int8_t __attribute__((vector_size(32)));
+static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
+
+[[gnu::always_inline]] inline bool SameNodes(const Expression& a, const Expression& b) {
+  const NodeBytes lane = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  const auto count = static_cast<std::int8_t>(a.nodeCount);
+  NodeBytes differ{};
+  for (std::size_t half = 0; half < 2; ++half) {
+    NodeBytes x, y;
+    std::memcpy(&x, a.nodes.data() + half * sizeof x, sizeof x);
+    std::memcpy(&y, b.nodes.data() + half * sizeof y, sizeof y);
+    differ |= (x ^ y) & (lane + static_cast<std::int8_t>(half * sizeof x) < count);
+  }
+  std::array<std::uint64_t, 4> words;
+  std::memcpy(words.data(), &differ, sizeof differ);
+  return (words[0] | words[1] | words[2] | words[3] | (a.nodeCount ^ b.nodeCount) | (a.capped ^ b.capped) |
+          (a.head ^ b.head)) == 0;
+}
+
 // A gene's truth table: its parent's when it was expressed the same.
 [[gnu::always_inline]] inline TruthTable GeneTable(const Individuals& all, std::size_t individual, std::size_t gene,
                                                    const CellValues& cells, ValueTable& values) {
@@ -200,7 +222,7 @@ struct Individuals {
   if (!all.inherited.parents.empty()) {
     if (const std::int32_t parent = all.inherited.parents[individual]; parent != kNoParent) {
       const std::size_t inherited = static_cast<std::size_t>(parent) * all.genes + gene;
-      if (SameExpressed(expression, all.inherited.expressions[inherited])) return all.inherited.geneTables[inherited];
+      if (SameNodes(expression, all.inherited.expressions[inherited])) return all.inherited.geneTables[inherited];
     }
   }
   return Evaluate(expression, cells, values);
@@ -272,10 +294,7 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   return {std::move(table), std::nullopt};
 }
 
-bool SameExpressed(const Expression& a, const Expression& b) {
-  if (a.nodeCount != b.nodeCount || a.capped != b.capped || a.head != b.head) return false;
-  return std::memcmp(a.nodes.data(), b.nodes.data(), a.nodeCount) == 0;
-}
+bool SameExpressed(const Expression& a, const Expression& b) { return SameNodes(a, b); }
 
 TruthTable LinkTruthTables(std::span<const TruthTable> genes, char linking) {
   TruthTable joined = genes.front();
