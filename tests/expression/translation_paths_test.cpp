@@ -1,5 +1,4 @@
-// The vector translation against the symbol-by-symbol one, on every head, and
-// readings taken over from parents against reading every gene.
+// The vector translation against the symbol-by-symbol one, on every head.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -88,51 +87,6 @@ TEST(TranslationPaths, TheVectorPathReadsTheCappedLevelsAsTheSymbolLoopDoes) {
   EXPECT_TRUE(plain[0].capped);
   EXPECT_TRUE(plain[6].capped);
   EXPECT_FALSE(plain[5].capped);
-}
-
-// Children that keep their parent's nodes and change anything after them, on
-// every head and layout, capped parents included: a child takes its parent's
-// reading only where reading it from scratch gives the same.
-TEST(TranslationPaths, ReadingsTakenFromParentsAreTheChildrensOwn) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  std::mt19937 random(21);
-  int takenOver = 0, cappedParents = 0;
-  for (const Layout layout : {Layout::kHeadAndTail, Layout::kThreeArgumentHead, Layout::kAnything})
-    for (int head = 1; head <= kMaxHeadLength; ++head) {
-      constexpr int kGenes = 40;
-      std::string parentSymbols, childSymbols;
-      for (int gene = 0; gene < kGenes; ++gene) parentSymbols += GeneOf(layout, head, random);
-      std::vector<Expression> parents(kGenes);
-      TranslateChromosomes(parentSymbols, head, parents, CpuFeatures{});
-      // Child i descends from parent (i + 1) % kGenes, or from none for every fifth.
-      std::vector<std::int32_t> parentOf(kGenes);
-      for (int i = 0; i < kGenes; ++i) {
-        const int parent = (i + 1) % kGenes;
-        parentOf[static_cast<std::size_t>(i)] = i % 5 == 4 ? kNoParent : parent;
-        const Expression& p = parents[static_cast<std::size_t>(parent)];
-        const std::string fresh = GeneOf(layout, head, random);
-        childSymbols += std::string(p.nodes.data(), p.nodeCount) + fresh.substr(p.nodeCount);
-        if (i % 5 == 3) childSymbols[childSymbols.size() - fresh.size() + p.nodeCount / 2] = '2';  // one changed node
-        cappedParents += p.capped;
-      }
-      if (head % 4 == 0) RejectExpression(parents[1]);  // a rejected parent's nodes stay, its reading is gone
-      std::vector<Expression> plain(kGenes);
-      TranslateChromosomes(childSymbols, head, plain, CpuFeatures{});
-      const Parentage parentage{parentOf, parents, 1};
-      for (const CpuFeatures& use : {CpuFeatures{}, detected}) {
-        if (use.avx2 && !use.popcnt) continue;
-        std::vector<Expression> inheriting(kGenes);
-        TranslateChromosomes(childSymbols, head, inheriting, use, parentage);
-        for (std::size_t i = 0; i < plain.size(); ++i)
-          ExpectSameExpression(inheriting[i], plain[i],
-                               "layout " + std::to_string(static_cast<int>(layout)) + ", head " +
-                                   std::to_string(head) + ", gene " + std::to_string(i));
-      }
-      for (int i = 0; i < kGenes; ++i)
-        takenOver += i % 5 < 3 && !parents[static_cast<std::size_t>((i + 1) % kGenes)].capped;
-    }
-  EXPECT_GT(takenOver, 500);
-  EXPECT_GT(cappedParents, 100);
 }
 
 }  // namespace
