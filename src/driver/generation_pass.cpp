@@ -79,8 +79,7 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
     e.parents.front() = e.scores.bestIndex;
   }
 
-  TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions,
-                               Parentage{e.parents, e.parentExpressions, e.shape.genes});
+  TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
   const CoverageResult coverage =
       CheckTerminalCoverage(e.allocate, e.expressions, e.shape.Terminals(), e.shape.coverAll, e.shape.genes);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);

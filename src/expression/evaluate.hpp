@@ -37,6 +37,7 @@ struct Evaluation {
 // individual (kNoParent when it has none, as in a new population), and the
 // parents' expressions and gene truth tables, one per gene. A gene expressed
 // exactly as its parent's same gene has that gene's truth table.
+inline constexpr std::int32_t kNoParent = -1;
 struct Inheritance {
   std::span<const std::int32_t> parents;
   std::span<const Expression> expressions;

@@ -131,44 +131,11 @@ void TranslateChromosome(std::span<const char> chromosome, int head, Expression&
 
 namespace {
 
-// The expression of gene i's parent when it can be taken over: one read
-// without the cap, so that its nodes alone decided how it was read.
-const Expression* ParentReading(const Parentage& parentage, std::size_t i) {
-  if (parentage.parents.empty()) return nullptr;
-  const auto genes = static_cast<std::size_t>(parentage.genes);
-  const std::int32_t parent = parentage.parents[i / genes];
-  if (parent == kNoParent) return nullptr;
-  const Expression& reading = parentage.expressions[static_cast<std::size_t>(parent) * genes + i % genes];
-  return HasRoot(reading) && !reading.capped ? &reading : nullptr;
-}
-
-// Everything the reading gave but the nodes, which stay the chromosome's own.
-void TakeReading(const Expression& from, Expression& to) {
-  to.length = from.length;
-  to.head = from.head;
-  to.nodeCount = from.nodeCount;
-  to.capped = from.capped;
-  to.terminalFlags = from.terminalFlags;
-  to.functionCount = from.functionCount;
-  to.functionNode = from.functionNode;
-  to.firstArgument = from.firstArgument;
-}
-
 template <int kHead>
-void TranslateGenes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                    const Parentage& parentage) {
+void TranslateGenes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
   const auto length = static_cast<std::size_t>(GeneLength(head));
-  for (std::size_t i = 0; i < expressions.size(); ++i) {
-    const std::span chromosome = symbols.subspan(i * length, length);
-    const Expression* parent = ParentReading(parentage, i);
-    if (parent != nullptr &&
-        std::equal(chromosome.begin(), chromosome.begin() + parent->nodeCount, parent->nodes.begin())) {
-      std::copy(chromosome.begin(), chromosome.end(), expressions[i].nodes.begin());
-      TakeReading(*parent, expressions[i]);
-      continue;
-    }
-    Translate<kHead>(chromosome, head, expressions[i]);
-  }
+  for (std::size_t i = 0; i < expressions.size(); ++i)
+    Translate<kHead>(symbols.subspan(i * length, length), head, expressions[i]);
 }
 
 #if defined(__x86_64__)
@@ -276,8 +243,7 @@ constexpr std::uint64_t LowBits(int n) { return n >= 64 ? ~std::uint64_t{0} : (s
 // p, or else takes as many tail nodes as the head's arities leave open.
 template <int kFixedHead>
 __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const char> symbols, int anyHead,
-                                                                 std::span<Expression> expressions,
-                                                                 const Parentage& parentage) {
+                                                                 std::span<Expression> expressions) {
   const int head = kFixedHead != 0 ? kFixedHead : anyHead;
   const int length = GeneLength(head);
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -298,18 +264,6 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
       std::memcpy(expression.nodes.data(), symbols.data() + start, static_cast<std::size_t>(length));
       first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
       second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
-    }
-    if (const Expression* parent = ParentReading(parentage, i)) {
-      const auto* nodes = reinterpret_cast<const __m256i*>(parent->nodes.data());
-      const std::uint64_t same =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first, _mm256_loadu_si256(nodes)))) |
-          static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-              _mm256_movemask_epi8(_mm256_cmpeq_epi8(second, _mm256_loadu_si256(nodes + 1)))))
-              << 32;
-      if ((~same & LowBits(parent->nodeCount)) == 0) {
-        TakeReading(*parent, expression);
-        continue;
-      }
     }
     expression.length = static_cast<std::uint8_t>(length);
     expression.head = static_cast<std::uint8_t>(head);
@@ -361,7 +315,7 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
 // The translation compiled for every head a variant may have: a head not
 // known when the pass was chosen (several genes, or a head other than the
 // classic one) still gets the unrolled loop and the constant-length copy.
-using GenesTranslation = void (*)(std::span<const char>, int, std::span<Expression>, const Parentage&);
+using GenesTranslation = void (*)(std::span<const char>, int, std::span<Expression>);
 constexpr auto kTranslationOfHead = []<std::size_t... h>(std::index_sequence<h...>) {
   return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenes<static_cast<int>(h)>...};
 }(std::make_index_sequence<kMaxHeadLength + 1>{});
@@ -374,42 +328,37 @@ constexpr auto kVectorTranslationOfHead = []<std::size_t... h>(std::index_sequen
 
 template <int kFixedHead>
 void TranslateWith(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                   const CpuFeatures& use, const Parentage& parentage) {
+                   const CpuFeatures& use) {
   assert(kFixedHead == 0 || kFixedHead == head);
   assert(head >= 1 && head <= kMaxHeadLength);
 #if defined(__x86_64__)
   if (use.avx2 && use.popcnt) {
-    if constexpr (kFixedHead != 0) return TranslateGenesVector<kFixedHead>(symbols, head, expressions, parentage);
-    return kVectorTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions, parentage);
+    if constexpr (kFixedHead != 0) return TranslateGenesVector<kFixedHead>(symbols, head, expressions);
+    return kVectorTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
   }
 #else
   (void)use;
 #endif
-  if constexpr (kFixedHead != 0) return TranslateGenes<kFixedHead>(symbols, head, expressions, parentage);
-  kTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions, parentage);
+  if constexpr (kFixedHead != 0) return TranslateGenes<kFixedHead>(symbols, head, expressions);
+  kTranslationOfHead[static_cast<std::size_t>(head)](symbols, head, expressions);
 }
 
 }  // namespace
 
 template <FixedLengths kFixed>
-void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                          const Parentage& parentage) {
-  TranslateWith<kFixed.head>(symbols, head, expressions, UsedCpuFeatures(), parentage);
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions) {
+  TranslateWith<kFixed.head>(symbols, head, expressions, UsedCpuFeatures());
 }
 
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                          const CpuFeatures& use, const Parentage& parentage) {
-  TranslateWith<0>(symbols, head, expressions, use, parentage);
+                          const CpuFeatures& use) {
+  TranslateWith<0>(symbols, head, expressions, use);
 }
 
-template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>,
-                                                  const Parentage&);
-template void TranslateChromosomes<kClassicPopulation>(std::span<const char>, int, std::span<Expression>,
-                                                  const Parentage&);
-template void TranslateChromosomes<kClassicHead>(std::span<const char>, int, std::span<Expression>,
-                                                  const Parentage&);
-template void TranslateChromosomes<kAnyLengths>(std::span<const char>, int, std::span<Expression>,
-                                                  const Parentage&);
+template void TranslateChromosomes<kClassicLengths>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kClassicPopulation>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kClassicHead>(std::span<const char>, int, std::span<Expression>);
+template void TranslateChromosomes<kAnyLengths>(std::span<const char>, int, std::span<Expression>);
 
 LevelSizes LevelSizesOf(const Expression& expression) {
   if (!HasRoot(expression)) return LevelSizes{};

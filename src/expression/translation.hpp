@@ -37,17 +37,6 @@ static_assert(kMaxHeadLength + 8 <= 32);
 
 constexpr int LevelsOf(const Expression& expression) { return LevelCount(expression.head); }
 
-// The generation before: the parent of every individual (kNoParent when it
-// has none, as in a new population) and the parents' expressions, one per
-// gene. A gene whose chromosome starts with the nodes of its parent's same
-// gene, read without the cap, is read as that gene was.
-inline constexpr std::int32_t kNoParent = -1;
-struct Parentage {
-  std::span<const std::int32_t> parents;  // one per individual; empty: none
-  std::span<const Expression> expressions;
-  int genes = 1;
-};
-
 // The expression of every individual, in population order. With several
 // genes a chromosome has one expression per gene, its genes in order.
 using PopulationExpressions = std::array<Expression, kPopulationSize>;
@@ -57,12 +46,11 @@ void TranslateChromosome(std::span<const char> chromosome, int head, Expression&
 // `symbols` holds the genes of this head one after another, one per
 // expression; kFixed.head, when set, is `head`.
 template <FixedLengths kFixed>
-void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                          const Parentage& parentage = {});
+void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
 // The same with the given features, for tests that compare the paths: one
 // symbol at a time, or 32 at a time with AVX2.
 void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                          const CpuFeatures& use, const Parentage& parentage = {});
+                          const CpuFeatures& use);
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;
 

@@ -1,7 +1,7 @@
 // The shortcuts of a pass against the plain way on the populations real
 // passes make, for the classic, several genes and another target: the vector
-// translation against the symbol loop, and readings and truth tables inherited
-// from parents against reading and evaluating every gene.
+// translation against the symbol loop, and truth tables inherited from parents
+// against evaluating every gene.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,29 +83,15 @@ int CompareTranslations(const Shape& shape, bool identical) {
   });
 }
 
-// Reads and evaluates every scored pass's genes again, every one from
-// scratch, and compares what the pass inherited from the parents: the
-// readings, on both paths, the answers and the gene truth tables. Returns the
-// genes whose reading and table were inherited.
-int CompareInheritance(const Shape& shape, bool identical) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  std::vector<Expression> plain, inheriting;
+// Evaluates every scored pass's expressions again, every gene from scratch,
+// and compares the answers and gene truth tables the pass kept. Returns the
+// valid genes that were expressed as their parent's, whose tables the pass
+// inherited.
+int CompareInheritedTables(const Shape& shape, bool identical) {
   std::vector<char> marks;
   std::vector<TruthTable> responses, geneTables;
   int inherited = 0;
   RunRealPasses(shape, identical, [&](Experiment& e, int pass) {
-    const Parentage parentage{e.parents, e.parentExpressions, shape.genes};
-    plain.resize(e.expressions.size());
-    inheriting.resize(e.expressions.size());
-    TranslateChromosomes(e.populationSymbols, shape.head, plain, CpuFeatures{});
-    for (const CpuFeatures& use : {CpuFeatures{}, detected}) {
-      TranslateChromosomes(e.populationSymbols, shape.head, inheriting, use, parentage);
-      for (std::size_t i = 0; i < plain.size(); ++i)
-        ExpectSameExpression(inheriting[i], plain[i],
-                             "pass " + std::to_string(pass) + ", gene " + std::to_string(i) +
-                                 (use.avx2 ? ", vector" : ", portable"));
-    }
-
     marks.resize(e.validityMarks.size());
     responses.resize(e.responses.size());
     geneTables.resize(e.geneTables.size());
@@ -143,23 +129,23 @@ TEST_P(TranslationPathsOverPasses, AgreeFromAPopulationOfOneIndividual) {
   EXPECT_GE(CompareTranslations(GetParam().shape, true), 60);
 }
 
-class InheritanceOverPasses : public testing::TestWithParam<ShapeCase> {};
+class InheritedTablesOverPasses : public testing::TestWithParam<ShapeCase> {};
 
 // Some genes of every shape reach the next generation unchanged; had none
 // been inherited, the comparison would prove nothing.
-TEST_P(InheritanceOverPasses, AgreesWithReadingAndEvaluatingEveryGene) {
-  EXPECT_GE(CompareInheritance(GetParam().shape, false), 500);
+TEST_P(InheritedTablesOverPasses, AgreeWithEvaluatingEveryGene) {
+  EXPECT_GE(CompareInheritedTables(GetParam().shape, false), 500);
 }
 
-TEST_P(InheritanceOverPasses, AgreesFromAPopulationOfOneIndividual) {
-  EXPECT_GE(CompareInheritance(GetParam().shape, true), 500);
+TEST_P(InheritedTablesOverPasses, AgreeFromAPopulationOfOneIndividual) {
+  EXPECT_GE(CompareInheritedTables(GetParam().shape, true), 500);
 }
 
 const auto kShapes = testing::Values(ShapeCase{"classic", Shape{}}, ShapeCase{"threeGenes", ThreeGenes()},
                                      ShapeCase{"multiplexer6", Multiplexer()});
 const auto kShapeName = [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Shapes, TranslationPathsOverPasses, kShapes, kShapeName);
-INSTANTIATE_TEST_SUITE_P(Shapes, InheritanceOverPasses, kShapes, kShapeName);
+INSTANTIATE_TEST_SUITE_P(Shapes, InheritedTablesOverPasses, kShapes, kShapeName);
 
 }  // namespace
 }  // namespace gep
