@@ -53,21 +53,23 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   // The parent of every value of the wheel, the smallest individual whose
   // cumulative value reaches it, at once: one pass over the slots instead of a
   // search per draw.
-  // Bytes while they can hold every individual: filling a run of equal bytes
-  // is a plain memset.
+  // Bytes while they can hold every individual.
   using Parent = std::conditional_t<(kPopulation != 0 && kPopulation <= 256), std::uint8_t, std::uint16_t>;
-  // Each run of equal parents is written 16 bytes at a time; what is written
-  // past its end, the next run overwrites, or no draw reaches.
-  constexpr int kBlock = 16 / sizeof(Parent);
+  // Every individual writes 64 bytes from the start of its run, whatever the
+  // run's length: what it writes past its run, the individuals after it
+  // overwrite, or no draw reaches; only a run longer than that takes a loop.
+  // No branch on the lengths, which vary from one individual to the next.
+  constexpr int kBlock = 64 / sizeof(Parent);
   std::array<Parent, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1 + kBlock>
       parentOfValue;
   for (int i = 0, value = 1; i < population; ++i) {
     const int last = slots[static_cast<std::size_t>(i)];
     std::array<Parent, kBlock> block;
     block.fill(static_cast<Parent>(i));
-    for (int v = value; v <= last; v += kBlock)
+    std::memcpy(parentOfValue.data() + value, block.data(), sizeof block);
+    for (int v = value + kBlock; v <= last; v += kBlock)
       std::memcpy(parentOfValue.data() + v, block.data(), sizeof block);
-    value = std::max(value, last + 1);
+    value = last + 1;  // the slots never decrease
   }
   std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
   const std::span draws(drawn.data(), static_cast<std::size_t>(population));
