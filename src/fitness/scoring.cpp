@@ -54,16 +54,18 @@ void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> re
 #endif
     CountHitsPortably(marks, responses, expected, scores, hits);
 
-  scores.bestIndex = 0;
-  scores.bestFitness = 0;
+  // The last of the fittest, by selects: many individuals tie with the best,
+  // and a branch on each comparison would be mispredicted.
+  int best = 0, bestIndex = 0;
   for (std::size_t i = 0; i < population; ++i) {
     const int fitness = FitnessFromHits(hits[i], hitThreshold);
     scores.fitness[i] = fitness;
-    if (fitness >= scores.bestFitness) {
-      scores.bestFitness = fitness;
-      scores.bestIndex = static_cast<int>(i);
-    }
+    const bool atLeast = fitness >= best;
+    best = atLeast ? fitness : best;
+    bestIndex = atLeast ? static_cast<int>(i) : bestIndex;
   }
+  scores.bestFitness = best;
+  scores.bestIndex = bestIndex;
 }
 
 }  // namespace gep

@@ -12,9 +12,11 @@
 
 namespace gep {
 
-// With a threshold of 0 the fitness is the hit count.
+// No hits score 0, up to the threshold 1, above it the hit count; with a
+// threshold of 0 the fitness is the hit count. Written as selects: scoring
+// meets every case in one population.
 constexpr int FitnessFromHits(int hits, int threshold = kHitThreshold) {
-  return hits == 0 ? 0 : hits <= threshold ? 1 : hits;
+  return hits > threshold ? hits : static_cast<int>(hits != 0);
 }
 
 // One entry per individual, sized by ScoreGeneration.
