@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/cpu_features.hpp"
 #include "genome/alphabet.hpp"
@@ -215,37 +216,51 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
           (a.head ^ b.head)) == 0;
 }
 
-// A gene's truth table: its parent's when it was expressed the same.
-[[gnu::always_inline]] inline TruthTable GeneTable(const Individuals& all, std::size_t individual, std::size_t gene,
-                                                   const CellValues& cells, ValueTable& values) {
-  const Expression& expression = all.expressions[individual * all.genes + gene];
-  if (!all.inherited.parents.empty()) {
-    if (const std::int32_t parent = all.inherited.parents[individual]; parent != kNoParent) {
-      const std::size_t inherited = static_cast<std::size_t>(parent) * all.genes + gene;
-      if (SameNodes(expression, all.inherited.expressions[inherited])) return all.inherited.geneTables[inherited];
-    }
-  }
-  return Evaluate(expression, cells, values);
-}
-
 // Compiled twice, the same code: with AVX2 the operations take three operands
 // and the polynomial's rows are read straight into them, fewer instructions
 // for the same results.
+//
+// In three sweeps, so that nothing branches on what a gene turns out to be
+// (rejected, inherited or new), which follows no pattern: every gene takes its
+// parent's table and, unless it was expressed the same or is rejected, joins
+// the list to evaluate; the list is evaluated; the genes' tables are joined.
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
-  const std::size_t individuals = all.expressions.size() / all.genes;
-  for (std::size_t i = 0; i < individuals; ++i) {
-    if (!HasRoot(all.expressions[i * all.genes])) {
-      all.marks[i] = kRejectedMark;
-      continue;
+  const std::size_t genes = all.genes, count = all.expressions.size();
+  const Inheritance& inherited = all.inherited;
+  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
+  std::size_t pendingCount = 0;
+  for (std::size_t j = 0, individual = 0, gene = 0; j < count; ++j) {
+    const Expression& expression = all.expressions[j];
+    bool taken = false;
+    if (!inherited.parents.empty()) {
+      const std::int32_t parent = inherited.parents[individual];
+      const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
+      taken = parent != kNoParent && SameNodes(expression, inherited.expressions[from]);
+      all.geneTables[j] = inherited.geneTables[from];
     }
-    TruthTable joined;
-    for (std::size_t g = 0; g < all.genes; ++g) {
-      const TruthTable table = GeneTable(all, i, g, cells, values);
-      if (!all.geneTables.empty()) all.geneTables[i * all.genes + g] = table;
-      joined = g == 0 ? table : Link(all.join, joined, table);
+    pending[pendingCount] = static_cast<std::uint16_t>(j);
+    pendingCount += HasRoot(expression) && !taken;
+    if (++gene == genes) {
+      gene = 0;
+      ++individual;
     }
-    all.responses[i] = joined;
+  }
+  // By their count of functions, so that the loop over functions runs as
+  // often for one gene as for the one before, and its end is predicted.
+  std::array<std::uint16_t, 34> starts{};
+  for (std::size_t k = 0; k < pendingCount; ++k) ++starts[all.expressions[pending[k]].functionCount + 2u];
+  for (std::size_t c = 2; c < starts.size(); ++c) starts[c] += starts[c - 1];
+  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
+  for (std::size_t k = 0; k < pendingCount; ++k) ordered[starts[all.expressions[pending[k]].functionCount + 1u]++] = pending[k];
+  for (std::size_t k = 0; k < pendingCount; ++k)
+    all.geneTables[ordered[k]] = Evaluate(all.expressions[ordered[k]], cells, values);
+  for (std::size_t i = 0; i < count / genes; ++i) {
+    const bool valid = HasRoot(all.expressions[i * genes]);
+    all.marks[i] = valid ? kValidMark : kRejectedMark;
+    TruthTable joined = all.geneTables[i * genes];
+    for (std::size_t g = 1; g < genes; ++g) joined = Link(all.join, joined, all.geneTables[i * genes + g]);
+    all.responses[i] = valid ? joined : all.responses[i];
   }
 }
 
@@ -276,15 +291,16 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
                               const CaseColumns& columns, std::span<char> marks,
                               std::span<TruthTable> responses, int genes, char linking,
                               std::span<TruthTable> geneTables, const Inheritance& inherited) {
-  std::fill(marks.begin(), marks.end(), kValidMark);
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
   const CellValues cells = CellValuesOf(columns);
   ValueTable values;
   LoadCells(columns, values);
+  // Callers that keep no gene tables still need room for them.
+  std::vector<TruthTable> ownTables(geneTables.empty() ? expressions.size() : 0);
   const Individuals all{expressions, static_cast<std::size_t>(genes), PolynomialOf(linking), marks, responses,
-                        geneTables,  inherited};
+                        geneTables.empty() ? std::span(ownTables) : geneTables, inherited};
 #if defined(__x86_64__)
   if (UsedCpuFeatures().avx2)
     EvaluateIndividualsAvx2(all, cells, values);
