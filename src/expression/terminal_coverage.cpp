@@ -18,8 +18,8 @@ int RejectUncovered(std::span<Expression> expressions, std::size_t genes, unsign
     const std::span<Expression> linked = expressions.subspan(i, genes);
     unsigned cells = 0;
     for (const Expression& gene : linked) cells |= gene.terminalFlags;
-    if ((cells & required) != required)
-      for (Expression& gene : linked) RejectExpression(gene);
+    const bool covered = (cells & required) == required;
+    for (Expression& gene : linked) RejectExpressionUnless(covered, gene);
     valid += HasRoot(linked.front());
   }
   return valid;

@@ -372,9 +372,5 @@ char LevelSlot(const Expression& expression, int level, int slot) {
   return slot < sizes[level] ? expression.nodes[begin + slot] : kEmptySlot;
 }
 
-void RejectExpression(Expression& expression) {
-  expression.nodeCount = 0;
-  expression.functionCount = 0;
-}
 
 }  // namespace gep

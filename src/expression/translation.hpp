@@ -60,8 +60,14 @@ LevelSizes LevelSizesOf(const Expression& expression);
 // The character in slot `slot` of level `level`, "#" when empty.
 char LevelSlot(const Expression& expression, int level, int slot);
 
-// Clears the grid, as the terminal coverage check does with a rejected expression.
-void RejectExpression(Expression& expression);
+// Clears the grid unless `keep`, as the terminal coverage check does with a
+// rejected expression; by selects, as which ones are rejected follows no pattern.
+inline void RejectExpressionUnless(bool keep, Expression& expression) {
+  expression.nodeCount = keep ? expression.nodeCount : std::uint8_t{0};
+  expression.functionCount = keep ? expression.functionCount : std::uint8_t{0};
+}
+
+inline void RejectExpression(Expression& expression) { RejectExpressionUnless(false, expression); }
 
 inline bool HasRoot(const Expression& expression) { return expression.nodeCount != 0; }
 
