@@ -88,10 +88,12 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
 
 // The values the common path reads its arguments from: first one slot per
 // character, holding its cell's column (0 for any other character), so that a
-// node's symbol is where its value is; then one slot per node for the
-// functions' results. The character slots are written once a population.
+// node's symbol is where its value is; then, for each of two expressions
+// evaluated side by side, one slot per node for the functions' results. The
+// character slots are written once a population.
 inline constexpr int kResultSlots = 256;
-using ValueTable = std::array<Lanes, kResultSlots + kMaxGeneLength>;
+using ValueTable = std::array<Lanes, kResultSlots + 2 * kMaxGeneLength>;
+inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + kMaxGeneLength;
 
 void LoadCells(const CaseColumns& columns, ValueTable& values) {
   std::fill(values.begin(), values.begin() + kResultSlots, Lanes{});
@@ -150,27 +152,56 @@ const std::array<Polynomial, 256> kPolynomialOf = [] {
 // Each is read where its value stands, its character's slot or, for a
 // function, its node's result slot, by a byte offset: an argument costs a load
 // of its offset and one of its value, and no node is copied beforehand.
-[[gnu::always_inline]] inline TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
+using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
+
+[[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
   constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
-  std::array<std::uint16_t, kMaxGeneLength + 3> offset;
   for (int i = 0; i < kMaxGeneLength; ++i)
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
   // Past the last node: the slot of character 0, which is no cell.
   offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
   for (int f = 0; f < e.functionCount; ++f) {
-    const int node = e.functionNode[f];
-    offset[node] = static_cast<std::uint16_t>((kResultSlots + node) * kSlotBytes);
+    const std::size_t node = e.functionNode[f];
+    offset[node] = static_cast<std::uint16_t>((results + node) * kSlotBytes);
   }
+}
+
+// Function f of the expression, into its node's result slot.
+[[gnu::always_inline]] inline void ApplyFunction(const Expression& e, std::size_t f, const NodeOffsets& offset,
+                                                 std::size_t results, ValueTable& values) {
   const auto* bytes = reinterpret_cast<const std::byte*>(values.data());
   const auto value = [bytes](std::uint16_t at) { return *reinterpret_cast<const Lanes*>(bytes + at); };
-  for (std::size_t f = e.functionCount; f-- > 0;) {
-    const std::size_t node = e.functionNode[f];
-    const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
-    values[kResultSlots + node] = Apply(kPolynomialOf[static_cast<unsigned char>(e.nodes[node])],
-                                        value(arguments[0]), value(arguments[1]), value(arguments[2]));
-  }
-  const Lanes root = value(offset[0]);
+  const std::size_t node = e.functionNode[f];
+  const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
+  values[results + node] = Apply(kPolynomialOf[static_cast<unsigned char>(e.nodes[node])], value(arguments[0]),
+                                 value(arguments[1]), value(arguments[2]));
+}
+
+[[gnu::always_inline]] inline TruthTable RootValue(const NodeOffsets& offset, const ValueTable& values) {
+  const Lanes root = *reinterpret_cast<const Lanes*>(reinterpret_cast<const std::byte*>(values.data()) + offset[0]);
   return TruthTable{root[0], root[1]};
+}
+
+[[gnu::always_inline]] inline TruthTable EvaluateBreadthFirst(const Expression& e, ValueTable& values) {
+  NodeOffsets offset;
+  OffsetsOf(e, kFirstResults, offset);
+  for (std::size_t f = e.functionCount; f-- > 0;) ApplyFunction(e, f, offset, kFirstResults, values);
+  return RootValue(offset, values);
+}
+
+// Two expressions of as many functions, function by function: two chains of
+// dependent operations to overlap, and one end of the loop to predict.
+[[gnu::always_inline]] inline void EvaluatePair(const Expression& a, const Expression& b, ValueTable& values,
+                                                TruthTable& first, TruthTable& second) {
+  NodeOffsets offsetA, offsetB;
+  OffsetsOf(a, kFirstResults, offsetA);
+  OffsetsOf(b, kSecondResults, offsetB);
+  for (std::size_t f = a.functionCount; f-- > 0;) {
+    ApplyFunction(a, f, offsetA, kFirstResults, values);
+    ApplyFunction(b, f, offsetB, kSecondResults, values);
+  }
+  first = RootValue(offsetA, values);
+  second = RootValue(offsetB, values);
 }
 
 [[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells,
@@ -253,8 +284,20 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
   for (std::size_t c = 2; c < starts.size(); ++c) starts[c] += starts[c - 1];
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k) ordered[starts[all.expressions[pending[k]].functionCount + 1u]++] = pending[k];
-  for (std::size_t k = 0; k < pendingCount; ++k)
-    all.geneTables[ordered[k]] = Evaluate(all.expressions[ordered[k]], cells, values);
+  // Neighbours in that order mostly have as many functions: they go in pairs.
+  for (std::size_t k = 0; k < pendingCount;) {
+    const Expression& a = all.expressions[ordered[k]];
+    if (k + 1 < pendingCount) {
+      const Expression& b = all.expressions[ordered[k + 1]];
+      if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
+        EvaluatePair(a, b, values, all.geneTables[ordered[k]], all.geneTables[ordered[k + 1]]);
+        k += 2;
+        continue;
+      }
+    }
+    all.geneTables[ordered[k]] = Evaluate(a, cells, values);
+    ++k;
+  }
   for (std::size_t i = 0; i < count / genes; ++i) {
     const bool valid = HasRoot(all.expressions[i * genes]);
     all.marks[i] = valid ? kValidMark : kRejectedMark;
