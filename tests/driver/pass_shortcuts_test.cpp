@@ -141,11 +141,14 @@ TEST_P(InheritedTablesOverPasses, AgreeFromAPopulationOfOneIndividual) {
   EXPECT_GE(CompareInheritedTables(GetParam().shape, true), 500);
 }
 
-const auto kShapes = testing::Values(ShapeCase{"classic", Shape{}}, ShapeCase{"threeGenes", ThreeGenes()},
-                                     ShapeCase{"multiplexer6", Multiplexer()});
-const auto kShapeName = [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Shapes, TranslationPathsOverPasses, kShapes, kShapeName);
-INSTANTIATE_TEST_SUITE_P(Shapes, InheritedTablesOverPasses, kShapes, kShapeName);
+// Made when the suites are instantiated, after every table they read is.
+auto ShapeCases() {
+  return testing::Values(ShapeCase{"classic", Shape{}}, ShapeCase{"threeGenes", ThreeGenes()},
+                         ShapeCase{"multiplexer6", Multiplexer()});
+}
+std::string ShapeName(const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Shapes, TranslationPathsOverPasses, ShapeCases(), ShapeName);
+INSTANTIATE_TEST_SUITE_P(Shapes, InheritedTablesOverPasses, ShapeCases(), ShapeName);
 
 }  // namespace
 }  // namespace gep
