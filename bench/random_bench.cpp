@@ -1,10 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "driver/program.hpp"
+#include "genome/initial_population.hpp"
+#include "reproduction/point_mutation.hpp"
+#include "random/residue_stream.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -59,6 +63,47 @@ BENCHMARK(BM_UniformSequence)
     ->Args({1, 1000, 100})
     ->Args({1, 45, 25})
     ->Args({1, 31, 1});
+
+// The new codes of a classic point mutation: 200 draws, a third of them in
+// heads (1..31) and the rest in tails (25..31), in no order, each excluding a
+// code of its range.
+void BM_PointMutationCodes(benchmark::State& state) {
+  struct Draw {
+    int lo, hi, excluded;
+  };
+  std::mt19937 shuffle(5);
+  std::vector<Draw> draws(200);
+  for (Draw& d : draws) {
+    d.lo = std::uniform_int_distribution<int>(0, 2)(shuffle) == 0 ? 1 : 25;
+    d.hi = 31;
+    d.excluded = std::uniform_int_distribution<int>(d.lo, d.hi)(shuffle);
+  }
+  std::uint32_t generator = 1;
+  SharedRandomSource random(generator);
+  for (auto _ : state) {
+    ResidueStream stream(random);
+    int sum = 0;
+    for (const Draw& d : draws) sum += stream.DrawOtherThan(d.lo, d.hi, d.excluded);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_PointMutationCodes);
+
+// A classic point mutation as a generation makes it, positions and codes, on
+// a population drawn at random.
+void BM_ClassicPointMutation(benchmark::State& state) {
+  const Shape shape;
+  std::uint32_t generator = 1;
+  SharedRandomSource random(generator);
+  std::vector<std::int32_t> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
+  std::vector<char> symbols(codes.size());
+  DrawRandomPopulation(random, codes, symbols, shape);
+  for (auto _ : state) {
+    PointMutation<kClassicLengths>(random, codes, shape);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClassicPointMutation);
 
 // The reopen of a discarding sink and the draws.
 void BM_MakeInitialPopulation(benchmark::State& state) {
