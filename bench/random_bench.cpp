@@ -9,6 +9,7 @@
 #include "genome/initial_population.hpp"
 #include "reproduction/point_mutation.hpp"
 #include "random/residue_stream.hpp"
+#include "random/sample_distinct.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -104,6 +105,21 @@ void BM_ClassicPointMutation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClassicPointMutation);
+
+// The samples of a classic generation: 50 individuals for recombination and
+// 10 for each transposition, out of 100.
+void BM_SampleDistinct(benchmark::State& state) {
+  std::uint32_t generator = 1;
+  SharedRandomSource random(generator);
+  ChosenIndividuals chosen;
+  const auto sample = std::span(chosen).first(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    SampleDistinctIndividuals<kPopulationSize>(random, sample, kPopulationSize);
+    benchmark::DoNotOptimize(chosen.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SampleDistinct)->Arg(50)->Arg(30)->Arg(20)->Arg(10);
 
 // The reopen of a discarding sink and the draws.
 void BM_MakeInitialPopulation(benchmark::State& state) {
