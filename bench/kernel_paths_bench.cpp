@@ -11,6 +11,7 @@
 #include "genome/alphabet.hpp"
 #include "random/residue_stream.hpp"
 #include "random/skip_ahead.hpp"
+#include "random/uniform_sequence.hpp"
 
 namespace gep {
 namespace {
@@ -74,6 +75,19 @@ void BM_ResidueStreamPath(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidueStreamPath)->ArgName("fast")->Arg(0)->Arg(1);
+
+// The tails of a new population, 1,600 draws of Uniform(25, 31) in a row.
+void BM_AcceptedSequencePath(benchmark::State& state) {
+  const CpuFeatures use = PathOf(state);
+  std::uint32_t s = 1;
+  std::array<int, 1600> out;
+  for (auto _ : state) {
+    s = DrawAcceptedSequence(s, 100, 25, 6, out, use);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AcceptedSequencePath)->ArgName("fast")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace gep

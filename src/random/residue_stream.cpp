@@ -1,7 +1,8 @@
 #include "random/residue_stream.hpp"
 
-#include <bit>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "random/raw_lanes.hpp"
 
@@ -10,14 +11,38 @@ namespace {
 
 constexpr std::uint8_t kNever = 0xFF;
 
-void FillOneAtATime(std::uint32_t state, std::uint8_t* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    state = Advance(state);
-    out[i] = static_cast<std::uint8_t>(RawValue(state) % 100);
+// Four raw values from each state and only the state four steps on carried:
+// the multiplications of the four overlap rather than wait on one another.
+void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
+  constexpr int kGroup = 4;
+  for (int i = 0; i < count; i += kGroup) {
+    for (int k = 0; k < kGroup; ++k) out[i + k] = static_cast<std::uint8_t>(RawValue(kLaneJumps(k, state)) % 100);
+    state = kLaneJumps(kGroup - 1, state);
   }
 }
 
-// The first accepted index from `from` on, or `end` when there is none.
+// Eight residues to a word at once: with every byte below 128, adding
+// 127 - hi sets a byte's top bit when it is above hi, adding 128 - lo when it
+// is at least lo, and no sum carries into the next byte.
+void MarkInterleaved(const std::uint8_t* residues, int count, int lo, int hi, std::uint64_t* bits) {
+  constexpr std::uint64_t kBytes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+  constexpr std::uint64_t kGather = 0x0102040810204080u;  // the low bit of byte k to bit 56 + k
+  const std::uint64_t aboveHi = kBytes * static_cast<std::uint64_t>(127 - hi);
+  const std::uint64_t atLeastLo = kBytes * static_cast<std::uint64_t>(128 - lo);
+  for (int w = 0; w < count / 64; ++w) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+      std::uint64_t eight;
+      std::memcpy(&eight, residues + 64 * w + 8 * k, sizeof eight);
+      const std::uint64_t inside = (eight + atLeastLo) & ~(eight + aboveHi) & kTops;
+      word |= ((inside >> 7) * kGather >> 56) << (8 * k);
+    }
+    bits[w] = word;
+  }
+}
+
+// The first accepted index from `from` on, or `end` when there is none: for
+// an interval that has no bits.
 int ScanOneAtATime(const std::uint8_t* residues, int from, int end, int lo, int hi, int excluded) {
   for (int i = from; i < end; ++i)
     if (residues[i] >= lo && residues[i] <= hi && residues[i] != excluded) return i;
@@ -46,21 +71,19 @@ __attribute__((target("avx2"))) void FillVector(std::uint32_t base, std::uint8_t
   }
 }
 
-// The same, 32 residues at a time; the last group reads into the padding,
-// which is never accepted.
-__attribute__((target("avx2"))) int ScanVector(const std::uint8_t* residues, int from, int end, int lo, int hi,
-                                               int excluded) {
+// A bit for each of 32 residues, set when it lies in [lo, lo + width].
+__attribute__((target("avx2"))) std::uint64_t InsideBits(const std::uint8_t* residues, __m256i low, __m256i width) {
+  const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(residues));
+  const __m256i inside = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(r, low), width), _mm256_setzero_si256());
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(inside));
+}
+
+__attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, int count, int lo, int hi,
+                                                std::uint64_t* bits) {
   const __m256i low = _mm256_set1_epi8(static_cast<char>(lo));
   const __m256i width = _mm256_set1_epi8(static_cast<char>(hi - lo));
-  const __m256i other = _mm256_set1_epi8(static_cast<char>(excluded));
-  for (int i = from; i < end; i += 32) {
-    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(residues + i));
-    const __m256i inside = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(r, low), width), _mm256_setzero_si256());
-    const __m256i accepted = _mm256_andnot_si256(_mm256_cmpeq_epi8(r, other), inside);
-    if (const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(accepted)); mask != 0)
-      return i + std::countr_zero(mask);
-  }
-  return end;
+  for (int w = 0; w < count / 64; ++w)
+    bits[w] = InsideBits(residues + 64 * w, low, width) | InsideBits(residues + 64 * w + 32, low, width) << 32;
 }
 #endif
 
@@ -68,6 +91,7 @@ __attribute__((target("avx2"))) int ScanVector(const std::uint8_t* residues, int
 
 ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use)
     : state_(random.State()), base_(state_), vector_(use.avx2) {
+  keys_.fill(kNoInterval);
   residues_.fill(kNever);
   Fill();
 }
@@ -76,30 +100,63 @@ ResidueStream::~ResidueStream() { state_ = JumpOver(static_cast<std::uint32_t>(t
 
 void ResidueStream::Fill() {
 #if defined(__x86_64__)
-  if (vector_) return FillVector(base_, residues_.data(), kBlock);
+  if (vector_)
+    FillVector(base_, residues_.data(), kBlock);
+  else
 #endif
-  FillOneAtATime(base_, residues_.data(), kBlock);
+    FillInterleaved(base_, residues_.data(), kBlock);
+  for (int slot = 0; slot < kSlots; ++slot)
+    if (keys_[static_cast<std::size_t>(slot)] != kNoInterval) MarkAccepted(slot);
 }
 
-int ResidueStream::DrawOtherThan(int lo, int hi, int excluded) {
-  if (lo < 0 || lo > hi || hi < 10 || hi > 99 || (lo == hi && hi == excluded)) std::abort();  // never ends
-  for (;;) {
-    int at = kBlock;
+void ResidueStream::MarkAccepted(int slot) {
+  const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
+  const auto lo = static_cast<int>(key >> 32), hi = static_cast<int>(key & 0xFFFFFFFFu);
+  std::uint64_t* bits = accepted_[static_cast<std::size_t>(slot)].data();
 #if defined(__x86_64__)
-    if (vector_)
-      at = ScanVector(residues_.data(), taken_, kBlock, lo, hi, excluded);
-    else
+  if (vector_) return MarkVector(residues_.data(), kBlock, lo, hi, bits);
 #endif
-      at = ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
+  MarkInterleaved(residues_.data(), kBlock, lo, hi, bits);
+}
+
+int ResidueStream::DrawOtherThanSlowly(int lo, int hi, int excluded) {
+  if (lo < 0 || lo > hi || hi < 10 || hi > 99 || (lo == hi && hi == excluded)) std::abort();  // never ends
+  // The first intervals seen get bits, from this block on.
+  const std::uint64_t key = KeyOf(lo, hi);
+  auto slot = std::find(keys_.begin(), keys_.end(), key);
+  if (slot == keys_.end()) {
+    slot = std::find(keys_.begin(), keys_.end(), kNoInterval);
+    if (slot != keys_.end()) {
+      *slot = key;
+      MarkAccepted(static_cast<int>(slot - keys_.begin()));
+    }
+  }
+  for (;;) {
+    const int at = slot != keys_.end()
+                       ? NextAccepted(accepted_[static_cast<std::size_t>(slot - keys_.begin())], taken_, excluded)
+                       : ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
     if (at < kBlock) {
       taken_ = at + 1;
-      return residues_[at];
+      return residues_[static_cast<std::size_t>(at)];
     }
     // Every value left in the block was rejected: the next block follows it.
     base_ = JumpOver(kBlock)(base_);
     taken_ = 0;
     Fill();
   }
+}
+
+int ResidueStream::NextAccepted(const AcceptedBits& bits, int from, int excluded) const {
+  for (int word = from / kWordBits; word < kWords; ++word) {
+    // Below `from`, in its word, the values are used up.
+    std::uint64_t ahead = bits[static_cast<std::size_t>(word)];
+    if (word == from / kWordBits) ahead &= ~std::uint64_t{0} << (from % kWordBits);
+    for (; ahead != 0; ahead &= ahead - 1) {
+      const int at = word * kWordBits + std::countr_zero(ahead);
+      if (residues_[static_cast<std::size_t>(at)] != excluded) return at;
+    }
+  }
+  return kBlock;
 }
 
 }  // namespace gep

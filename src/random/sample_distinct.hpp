@@ -8,9 +8,52 @@
 #include <span>
 
 #include "gep.hpp"
+#include "random/generator.hpp"
 #include "random/shared_random_source.hpp"
+#include "random/uniform_sequence.hpp"
 
 namespace gep {
+
+namespace sample_detail {
+
+inline constexpr std::size_t kBlock = 16;
+
+// The jumps over 0..kBlock steps: where the state stands after the draws of a
+// block that were used.
+inline constexpr std::array<Jump, kBlock + 1> kBlockJumps = [] {
+  std::array<Jump, kBlock + 1> jumps;
+  for (std::size_t k = 0; k <= kBlock; ++k) jumps[k] = JumpOver(static_cast<std::uint32_t>(k));
+  return jumps;
+}();
+
+// Every raw value is accepted when the population is the modulus its draws
+// reduce by (100 or 1000; 10 is too few for blocks to pay): the draws are then the residues of successive
+// raw values, worked out a block at a time off the generator's chain, and the
+// state is set once, after the last one used. A repeat is counted out rather
+// than branched on: one draw in five or so repeats, at no predictable place.
+template <std::size_t kTable>
+void SampleFromResidues(SharedRandomSource& random, std::span<std::int32_t> chosen, int population) {
+  const auto modulus = static_cast<std::uint32_t>(population);
+  // Bytes, not bits: setting a bit would read the word the draw before wrote.
+  std::array<std::uint8_t, kTable> drawn{};
+  std::uint32_t state = random.State();  // before the block
+  std::size_t count = 0;
+  std::array<int, kBlock> block;
+  while (count < chosen.size()) {
+    DrawAcceptedSequence(state, population, 0, modulus - 1, block);
+    std::size_t used = 0;
+    for (; used < kBlock && count < chosen.size(); ++used) {
+      chosen[count] = block[used];
+      const auto individual = static_cast<std::size_t>(block[used]);
+      count += drawn[individual] ^ 1u;
+      drawn[individual] = 1;
+    }
+    state = kBlockJumps[used](state);
+  }
+  random.State() = state;
+}
+
+}  // namespace sample_detail
 
 // Fills `chosen` with distinct indices in 0..population-1 in the order they
 // were accepted. A repeated draw is discarded but has used up its random
@@ -24,8 +67,13 @@ void SampleDistinctIndividuals(SharedRandomSource& random, std::span<std::int32_
   if (chosen.size() > static_cast<std::size_t>(population) || population > kMaxPopulationSize ||
       (kFixedPopulation != 0 && population != kFixedPopulation))
     std::abort();
-  std::bitset<kFixedPopulation != 0 ? kFixedPopulation : kMaxPopulationSize> accepted;
+  constexpr std::size_t kTable = kFixedPopulation != 0 ? kFixedPopulation : kMaxPopulationSize;
   const int drawn = kFixedPopulation != 0 ? kFixedPopulation : population;
+  // Below two dozen draws or so, the blocks cost more than the chain they save.
+  constexpr std::size_t kFewest = 24;
+  if ((drawn == 100 || drawn == 1000) && chosen.size() >= kFewest)
+    return sample_detail::SampleFromResidues<kTable>(random, chosen, drawn);
+  std::bitset<kTable> accepted;
   std::size_t count = 0;
   int last = 0;
   while (count < chosen.size()) {

@@ -11,6 +11,7 @@
 #include "base/rules.hpp"
 #include "random/generator.hpp"
 #include "random/skip_ahead.hpp"
+#include "random/uniform_sequence.hpp"
 
 namespace gep {
 
@@ -47,9 +48,8 @@ class SharedRandomSource {
   int Uniform(DrawRange range, int previous) { return Uniform(range.lo, range.hi, previous); }
 
   // out.size() successive Uniform(lo, hi, previous) draws, each passing the one
-  // before as `previous`. Rejections do not branch: every raw value is written
-  // at the next free place and kept only when it lies in [lo, hi], so the loop
-  // is only left, and only mispredicted, once.
+  // before as `previous`. Rejections do not branch, and the raw values are
+  // worked out many at a time (DrawAcceptedSequence).
   void UniformSequence(int lo, int hi, std::span<int> out) {
     if (hi <= 9) return SequenceModulo<10>(lo, hi, out);
     if (hi <= 99) return SequenceModulo<100>(lo, hi, out);
@@ -76,13 +76,16 @@ class SharedRandomSource {
     std::uint32_t low, width;
   };
 
+  // Residues lie in 0..M-1, so the interval is cut to it: that accepts the
+  // same residues and keeps both bounds within 15 bits for the vector paths.
   // Outside the callers' contract no raw value would ever be accepted and the
   // draw would never end: a programming error, stopped rather than hung.
   template <int M>
   static Interval Accepting(int lo, int hi) {
-    if (std::max(lo, 0) > std::min(hi, M - 1)) std::abort();
-    const auto low = static_cast<std::uint32_t>(lo);
-    return {low, static_cast<std::uint32_t>(hi) - low};
+    const int first = std::max(lo, 0), last = std::min(hi, M - 1);
+    if (first > last) std::abort();
+    const auto low = static_cast<std::uint32_t>(first);
+    return {low, static_cast<std::uint32_t>(last) - low};
   }
 
   template <int M>
@@ -113,15 +116,7 @@ class SharedRandomSource {
   template <int M>
   void SequenceModulo(int lo, int hi, std::span<int> out) {
     const Interval accept = Accepting<M>(lo, hi);
-    std::uint32_t s = *state_;
-    std::size_t count = 0;
-    while (count < out.size()) {
-      s = Advance(s);
-      const std::uint32_t r = Reduced<M>(s);
-      out[count] = static_cast<int>(r);
-      count += r - accept.low <= accept.width;
-    }
-    *state_ = s;
+    *state_ = DrawAcceptedSequence(*state_, M, accept.low, accept.width, out);
   }
 
   std::uint32_t* state_;

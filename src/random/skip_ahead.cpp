@@ -21,11 +21,15 @@ __attribute__((target("avx2"))) __m256i RawHalf(__m256i base, int half) {
 }
 #endif
 
+// The modulus is only known when running: a multiplication by its magic
+// number rather than a division. Without a modulus the magic number is 0, and
+// the raw value is left as it is.
 std::uint32_t SkipToAcceptedSerial(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width) {
   const Division d = DivisionFor(modulus);
   for (;;) {
     state = Advance(state);
-    const std::uint32_t r = d.modulus == 0 ? RawValue(state) : RawValue(state) % d.modulus;
+    const std::uint32_t raw = RawValue(state);
+    const std::uint32_t r = raw - (raw * d.magic >> (16 + d.shift)) * d.modulus;
     if (r - low <= width) return state;
   }
 }

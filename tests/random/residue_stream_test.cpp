@@ -3,35 +3,73 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace gep {
 namespace {
 
-// Long series of draws across many blocks, with and without an excluded value,
-// must be the draws and the final state of calling Uniform one at a time, for
-// intervals whose Uniform reduces modulo 100.
+struct Interval {
+  int lo, hi;
+};
+
+// Draws cycle through the intervals of a schedule, in their order; point
+// mutation alternates between a head and a tail interval in no set order.
+struct Schedule {
+  std::vector<Interval> intervals;
+  const char* name;
+};
+
+// One interval at a time, including the full and the single-value ones, two
+// as point mutation has them, and more than the stream keeps bits for.
+const std::vector<Schedule> kSchedules = {
+    {{{25, 31}}, "tails"},
+    {{{1, 31}}, "heads"},
+    {{{10, 10}}, "single value 10"},
+    {{{99, 99}}, "single value 99"},
+    {{{0, 99}}, "every residue"},
+    {{{0, 10}}, "0..10"},
+    {{{1, 31}, {25, 31}, {25, 31}}, "heads and tails"},
+    {{{25, 31}, {1, 31}, {1, 31}, {25, 31}, {25, 31}, {25, 31}}, "tails and heads"},
+    {{{0, 99}, {50, 50}}, "every residue and a single one"},
+    {{{1, 31}, {25, 31}, {40, 60}, {0, 99}, {25, 31}, {7, 12}}, "four intervals"},
+};
+
+// The value a draw excludes: none, the low end, the high end or one inside
+// the interval, or a value no draw returns.
+int ExcludedFor(const Interval& i, int draw) {
+  switch (draw % 5) {
+    case 0: return -1;
+    case 1: return i.lo;
+    case 2: return i.hi;
+    case 3: return i.lo + draw % (i.hi - i.lo + 1);
+    default: return 100;
+  }
+}
+
+// Long series of draws across many blocks must be the draws and the final
+// state of calling Uniform one at a time, for intervals whose Uniform reduces
+// modulo 100.
 TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
-  struct Case {
-    int lo, hi;
-  };
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}})
-  for (const Case c : {Case{25, 31}, Case{1, 31}, Case{10, 10}, Case{99, 99}, Case{0, 99}, Case{0, 10}}) {
-    for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
-      std::uint32_t expectedState = seed, actualState = seed;
-      SharedRandomSource byCall(expectedState), byStream(actualState);
-      {
-        ResidueStream stream(byStream, use);
-        for (int draw = 0; draw < 3000; ++draw) {
-          // With a single value in the interval, excluding it would never end.
-          const int excluded = draw % 3 == 0 || c.lo == c.hi ? -1 : c.lo + draw % (c.hi - c.lo + 1);
-          int expected;
-          do expected = byCall.Uniform(c.lo, c.hi, 0);
-          while (expected == excluded);
-          ASSERT_EQ(stream.DrawOtherThan(c.lo, c.hi, excluded), expected)
-              << c.lo << ".." << c.hi << " seed " << seed << " draw " << draw << " avx2 " << use.avx2;
+  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+    for (const Schedule& schedule : kSchedules) {
+      for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
+        SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", avx2 " << use.avx2);
+        std::uint32_t expectedState = seed, actualState = seed;
+        SharedRandomSource byCall(expectedState), byStream(actualState);
+        {
+          ResidueStream stream(byStream, use);
+          for (int draw = 0; draw < 3000; ++draw) {
+            const Interval& i = schedule.intervals[static_cast<std::size_t>(draw) % schedule.intervals.size()];
+            // With a single value in the interval, excluding it would never end.
+            const int excluded = i.lo == i.hi ? -1 : ExcludedFor(i, draw);
+            int expected;
+            do expected = byCall.Uniform(i.lo, i.hi, 0);
+            while (expected == excluded);
+            ASSERT_EQ(stream.DrawOtherThan(i.lo, i.hi, excluded), expected) << "draw " << draw;
+          }
         }
+        EXPECT_EQ(actualState, expectedState);
       }
-      EXPECT_EQ(actualState, expectedState) << c.lo << ".." << c.hi << " seed " << seed;
     }
   }
 }

@@ -242,12 +242,14 @@ TEST(SharedRandomSource, InstancesOnOneStateContinueOneSequence) {
 // The branch-free sequence must be the same draws, from the same raw values,
 // as calling Uniform once per entry, for every modulus and for hi above 32768.
 TEST(SharedRandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
-  const std::pair<int, int> intervals[] = {{0, 0},     {1, 3},      {1, 24},   {25, 31},     {1, 999},
-                                           {1, 1000},  {1, 4600},   {-7, 40},  {10000, 32768},
-                                           {0, 40000}};
+  // Bounds beyond the residues, below 0 or at or above the modulus, are cut
+  // to them before the sequence is drawn.
+  const std::pair<int, int> intervals[] = {{0, 0},       {1, 3},        {1, 24},   {25, 31},     {1, 999},
+                                           {1, 1000},    {1, 4600},     {-7, 40},  {10000, 32768},
+                                           {-40000, 12}, {9990, 10000}, {0, 40000}};
   for (const auto& [lo, hi] : intervals) {
     for (const std::uint32_t seed : {1u, 7u, 1700000000u}) {
-      for (const std::size_t n : {std::size_t{1}, std::size_t{200}}) {
+      for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{200}}) {
         std::uint32_t one = seed, many = seed;
         SharedRandomSource byCall(one), bySequence(many);
         std::vector<int> expected(n);
