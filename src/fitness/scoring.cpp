@@ -15,8 +15,10 @@ template <class Count>
   int best = 0, bestIndex = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const bool valid = marks[i] == kValidMark;
-    scores.validResponses[i] = valid ? responses[i] : TruthTable{};
-    const TruthTable matches = ~(scores.validResponses[i] ^ expected);
+    // Kept in registers: read back from the table, it would wait on the store.
+    const TruthTable response = valid ? responses[i] : TruthTable{};
+    scores.validResponses[i] = response;
+    const TruthTable matches = ~(response ^ expected);
     const int hits = valid ? count(matches.low) + count(matches.high) : 0;
     const int fitness = FitnessFromHits(hits, hitThreshold);
     scores.fitness[i] = fitness;
