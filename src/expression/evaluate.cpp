@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -278,12 +279,15 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
     }
   }
   // By their count of functions, so that the loop over functions runs as
-  // often for one gene as for the one before, and its end is predicted.
-  std::array<std::uint16_t, 34> starts{};
-  for (std::size_t k = 0; k < pendingCount; ++k) ++starts[all.expressions[pending[k]].functionCount + 2u];
-  for (std::size_t c = 2; c < starts.size(); ++c) starts[c] += starts[c - 1];
+  // often for one gene as for the one before, and its end is predicted: a
+  // counting sort, first[c] becoming where the genes of c functions begin.
+  constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
+  std::array<std::uint16_t, kCounts + 1> first{};
+  for (std::size_t k = 0; k < pendingCount; ++k) ++first[all.expressions[pending[k]].functionCount + 1u];
+  for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
-  for (std::size_t k = 0; k < pendingCount; ++k) ordered[starts[all.expressions[pending[k]].functionCount + 1u]++] = pending[k];
+  for (std::size_t k = 0; k < pendingCount; ++k)
+    ordered[first[all.expressions[pending[k]].functionCount]++] = pending[k];
   // Neighbours in that order mostly have as many functions: they go in pairs.
   for (std::size_t k = 0; k < pendingCount;) {
     const Expression& a = all.expressions[ordered[k]];
