@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <tuple>
 
+#include "support/draw_interval.hpp"
+
 namespace gep {
 namespace {
 
-struct Interval {
-  int modulus;
-  std::uint32_t low, width;
-};
+using Interval = test_support::DrawInterval;
 
 // Narrow intervals at every modulus, the single-value ones, a few wide ones,
 // and bounds that only the one-at-a-time way can take.

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/draw_interval.hpp"
+
 namespace gep {
 namespace {
 
-struct Interval {
-  int modulus;
-  std::uint32_t low, width;
-};
+using Interval = test_support::DrawInterval;
 
 // Narrowest and full intervals at every modulus, the ones a classic run draws
 // from, and one at the top of the raw values.
