@@ -156,46 +156,68 @@ static_assert(kCellCount < 8 && [] {
   return true;
 }(), "the vector path looks characters up by their high nibble 0..7 and keeps an arity in two bits");
 
-// kSymbolClass in 16-entry tables, one per high nibble, for byte shuffles.
-struct ClassTables {
-  alignas(16) std::array<std::array<std::uint8_t, 16>, 8> byHighNibble;
+// kSymbolClass by one byte shuffle. A character's slot is its low nibble plus
+// an offset chosen for its high nibble, modulo 16, so that no two characters
+// with a class share a slot; a second shuffle gives each slot's character, and
+// any other character, on a slot not its own, gets class 0.
+struct SlotTables {
+  alignas(16) std::array<std::uint8_t, 16> offsetOfHigh{};
+  alignas(16) std::array<std::uint8_t, 16> classOfSlot{};
+  alignas(16) std::array<std::uint8_t, 16> characterOfSlot{};
+  bool found = false;
 };
-constexpr ClassTables kClassTables = [] {
-  ClassTables tables{};
-  for (int c = 0; c < 0x80; ++c) tables.byHighNibble[c >> 4][c & 15] = kSymbolClass[c];
-  return tables;
-}();
-// The high nibbles of which some character has a class: only those are looked up.
-constexpr bool NibbleUsed(int high) {
-  for (const std::uint8_t c : kClassTables.byHighNibble[high])
-    if (c != 0) return true;
+
+// The offsets, high nibble by high nibble, backtracking where a slot is taken.
+constexpr bool PlaceFrom(int high, SlotTables& tables, std::array<bool, 16>& taken) {
+  if (high == 8) return true;
+  for (int offset = 0; offset < 16; ++offset) {
+    std::array<bool, 16> next = taken;
+    bool fits = true;
+    for (int low = 0; low < 16 && fits; ++low) {
+      const int c = high * 16 + low;
+      if (kSymbolClass[c] == 0) continue;
+      const int slot = (low + offset) & 15;
+      fits = !next[slot];
+      next[slot] = true;
+    }
+    if (!fits) continue;
+    SlotTables placed = tables;
+    placed.offsetOfHigh[high] = static_cast<std::uint8_t>(offset);
+    for (int low = 0; low < 16; ++low) {
+      const int c = high * 16 + low;
+      if (kSymbolClass[c] == 0) continue;
+      placed.classOfSlot[(low + offset) & 15] = kSymbolClass[c];
+      placed.characterOfSlot[(low + offset) & 15] = static_cast<std::uint8_t>(c);
+    }
+    if (PlaceFrom(high + 1, placed, next)) {
+      tables = placed;
+      return true;
+    }
+  }
   return false;
 }
 
-template <int kHigh>
-__attribute__((target("avx2"))) inline __m256i ClassesOfNibble(__m256i high, __m256i low) {
-  if constexpr (!NibbleUsed(kHigh)) {
-    return _mm256_setzero_si256();
-  } else {
-    const __m256i table = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kClassTables.byHighNibble[kHigh].data())));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(high, _mm256_set1_epi8(kHigh)), _mm256_shuffle_epi8(table, low));
-  }
-}
+constexpr SlotTables kSlotTables = [] {
+  SlotTables tables;
+  std::array<bool, 16> taken{};
+  tables.found = PlaceFrom(0, tables, taken);
+  return tables;
+}();
+static_assert(kSlotTables.found, "the characters with a class need a slot each among 16");
 
-template <int... kHigh>
-__attribute__((target("avx2"))) inline __m256i ClassesOfNibbles(__m256i high, __m256i low,
-                                                                std::integer_sequence<int, kHigh...>) {
-  __m256i classes = _mm256_setzero_si256();
-  ((classes = _mm256_or_si256(classes, ClassesOfNibble<kHigh>(high, low))), ...);
-  return classes;
+__attribute__((target("avx2"))) inline __m256i Broadcast16(const std::array<std::uint8_t, 16>& bytes) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
 }
 
 __attribute__((target("avx2"))) inline __m256i ClassesOf(__m256i characters) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(characters, nibble);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(characters, 4), nibble);
-  return ClassesOfNibbles(high, low, std::make_integer_sequence<int, 8>{});
+  const __m256i slot = _mm256_and_si256(
+      _mm256_add_epi8(low, _mm256_shuffle_epi8(Broadcast16(kSlotTables.offsetOfHigh), high)), nibble);
+  const __m256i own =
+      _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Broadcast16(kSlotTables.characterOfSlot), slot), characters);
+  return _mm256_and_si256(own, _mm256_shuffle_epi8(Broadcast16(kSlotTables.classOfSlot), slot));
 }
 
 // Byte k becomes the sum of bytes 0..k.
