@@ -1,6 +1,7 @@
 #include "fitness/scoring.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace gep {
 namespace {
@@ -14,12 +15,14 @@ template <class Count>
                                          TruthTable expected, Scores& scores, int hitThreshold, Count count) {
   int best = 0, bestIndex = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const bool valid = marks[i] == kValidMark;
-    // Kept in registers: read back from the table, it would wait on the store.
-    const TruthTable response = valid ? responses[i] : TruthTable{};
+    // By masks, not choices, which the compiler would make branches: which
+    // individuals are valid follows no pattern. The response is kept in
+    // registers: read back from the table, it would wait on the store.
+    const std::uint64_t valid = -static_cast<std::uint64_t>(marks[i] == kValidMark);
+    const TruthTable response{responses[i].low & valid, responses[i].high & valid};
     scores.validResponses[i] = response;
     const TruthTable matches = ~(response ^ expected);
-    const int hits = valid ? count(matches.low) + count(matches.high) : 0;
+    const int hits = (count(matches.low) + count(matches.high)) & static_cast<int>(valid);
     const int fitness = FitnessFromHits(hits, hitThreshold);
     scores.fitness[i] = fitness;
     const bool atLeast = fitness >= best;

@@ -13,10 +13,11 @@
 namespace gep {
 
 // No hits score 0, up to the threshold 1, above it the hit count; with a
-// threshold of 0 the fitness is the hit count. Written as selects: scoring
-// meets every case in one population.
+// threshold of 0 the fitness is the hit count. By masks: scoring meets every
+// case in one population, and the compiler turns a choice into a branch.
 constexpr int FitnessFromHits(int hits, int threshold = kHitThreshold) {
-  return hits > threshold ? hits : static_cast<int>(hits != 0);
+  const int above = -static_cast<int>(hits > threshold);
+  return (hits & above) | (static_cast<int>(hits != 0) & ~above);
 }
 
 // One entry per individual, sized by ScoreGeneration.
