@@ -56,6 +56,8 @@ void Reproduce(Experiment& e, int generation) {
   SharedRandomSource random = e.Random();
   RouletteSelect<kFixed>(random, e.scores.fitness, e.totals, e.populationCodes, e.selectedCodes, e.parents, shape);
   std::swap(e.populationCodes, e.selectedCodes);
+  // The scored generation is now the parents': its expressions and gene
+  // tables stay, for the genes its children pass on unchanged.
   std::swap(e.expressions, e.parentExpressions);
   std::swap(e.geneTables, e.parentGeneTables);
   RootTransposition<kFixed>(random, e.populationCodes, shape);

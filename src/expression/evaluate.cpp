@@ -109,11 +109,13 @@ struct Polynomial {
   Lanes padding;  // a power of two in size: a row is found by a shift
 };
 
-// Indexed by symbol row; the row kNoSymbol, like every cell, computes 0.
-const std::array<Polynomial, kSymbols.size() + 1> kPolynomials = [] {
-  std::array<Polynomial, kSymbols.size() + 1> table{};
-  for (std::size_t row = 0; row < kSymbols.size(); ++row)
-    for (int t = 0; t < 7; ++t) table[row].k[t] = kSymbols[row].operation[t] ? ~Lanes{} : Lanes{};
+// Indexed by character, so that a function's node leads to its polynomial in
+// one look-up; every cell, and every character that is no symbol, computes 0.
+const std::array<Polynomial, 256> kPolynomialOf = [] {
+  std::array<Polynomial, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c)
+    if (const std::size_t row = kSymbolRow[c]; row < kSymbols.size())
+      for (int t = 0; t < 7; ++t) table[c].k[t] = kSymbols[row].operation[t] ? ~Lanes{} : Lanes{};
   return table;
 }();
 
@@ -122,9 +124,7 @@ const std::array<Polynomial, kSymbols.size() + 1> kPolynomials = [] {
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
-inline const Polynomial& PolynomialOf(char function) {
-  return kPolynomials[kSymbolRow[static_cast<unsigned char>(function)]];
-}
+inline const Polynomial& PolynomialOf(char function) { return kPolynomialOf[static_cast<unsigned char>(function)]; }
 
 inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(PolynomialOf(function), x, y, z); }
 
@@ -141,13 +141,6 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
   }
   return TruthTable{v[0][0], v[0][1]};
 }
-
-// The polynomial of every character, one look-up from a function's node.
-const std::array<Polynomial, 256> kPolynomialOf = [] {
-  std::array<Polynomial, 256> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) table[c] = kPolynomials[kSymbolRow[c]];
-  return table;
-}();
 
 // The arguments of each function follow one another from its first argument.
 // Each is read where its value stands, its character's slot or, for a
@@ -167,19 +160,22 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
   }
 }
 
+// The value `at` bytes into the table.
+[[gnu::always_inline]] inline Lanes ValueAt(const ValueTable& values, std::uint16_t at) {
+  return *reinterpret_cast<const Lanes*>(reinterpret_cast<const std::byte*>(values.data()) + at);
+}
+
 // Function f of the expression, into its node's result slot.
 [[gnu::always_inline]] inline void ApplyFunction(const Expression& e, std::size_t f, const NodeOffsets& offset,
                                                  std::size_t results, ValueTable& values) {
-  const auto* bytes = reinterpret_cast<const std::byte*>(values.data());
-  const auto value = [bytes](std::uint16_t at) { return *reinterpret_cast<const Lanes*>(bytes + at); };
   const std::size_t node = e.functionNode[f];
   const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
-  values[results + node] = Apply(kPolynomialOf[static_cast<unsigned char>(e.nodes[node])], value(arguments[0]),
-                                 value(arguments[1]), value(arguments[2]));
+  values[results + node] = Apply(PolynomialOf(e.nodes[node]), ValueAt(values, arguments[0]),
+                                 ValueAt(values, arguments[1]), ValueAt(values, arguments[2]));
 }
 
 [[gnu::always_inline]] inline TruthTable RootValue(const NodeOffsets& offset, const ValueTable& values) {
-  const Lanes root = *reinterpret_cast<const Lanes*>(reinterpret_cast<const std::byte*>(values.data()) + offset[0]);
+  const Lanes root = ValueAt(values, offset[0]);
   return TruthTable{root[0], root[1]};
 }
 

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/pack_lanes.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -168,9 +169,11 @@ struct SlotTables {
 };
 
 // The offsets, high nibble by high nibble, backtracking where a slot is taken.
-constexpr bool PlaceFrom(int high, SlotTables& tables, std::array<bool, 16>& taken) {
+constexpr bool PlaceFrom(int high, SlotTables& tables, const std::array<bool, 16>& taken) {
   if (high == 8) return true;
   for (int offset = 0; offset < 16; ++offset) {
+    SlotTables placed = tables;
+    placed.offsetOfHigh[high] = static_cast<std::uint8_t>(offset);
     std::array<bool, 16> next = taken;
     bool fits = true;
     for (int low = 0; low < 16 && fits; ++low) {
@@ -179,17 +182,10 @@ constexpr bool PlaceFrom(int high, SlotTables& tables, std::array<bool, 16>& tak
       const int slot = (low + offset) & 15;
       fits = !next[slot];
       next[slot] = true;
+      placed.classOfSlot[slot] = kSymbolClass[c];
+      placed.characterOfSlot[slot] = static_cast<std::uint8_t>(c);
     }
-    if (!fits) continue;
-    SlotTables placed = tables;
-    placed.offsetOfHigh[high] = static_cast<std::uint8_t>(offset);
-    for (int low = 0; low < 16; ++low) {
-      const int c = high * 16 + low;
-      if (kSymbolClass[c] == 0) continue;
-      placed.classOfSlot[(low + offset) & 15] = kSymbolClass[c];
-      placed.characterOfSlot[(low + offset) & 15] = static_cast<std::uint8_t>(c);
-    }
-    if (PlaceFrom(high + 1, placed, next)) {
+    if (fits && PlaceFrom(high + 1, placed, next)) {
       tables = placed;
       return true;
     }
@@ -199,8 +195,7 @@ constexpr bool PlaceFrom(int high, SlotTables& tables, std::array<bool, 16>& tak
 
 constexpr SlotTables kSlotTables = [] {
   SlotTables tables;
-  std::array<bool, 16> taken{};
-  tables.found = PlaceFrom(0, tables, taken);
+  tables.found = PlaceFrom(0, tables, std::array<bool, 16>{});
   return tables;
 }();
 static_assert(kSlotTables.found, "the characters with a class need a slot each among 16");
@@ -239,18 +234,6 @@ __attribute__((target("avx2"))) inline std::uint8_t OrOfBytes(__m256i x) {
   y = _mm_or_si128(y, _mm_srli_si128(y, 1));
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(y));
 }
-
-// For every mask of eight lanes, the lanes of its set bits in order, then
-// padding: a byte shuffle by it packs those lanes at the front.
-constexpr auto kPackLanes = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> order{};
-  for (int bits = 0; bits < 256; ++bits) {
-    int count = 0;
-    for (int lane = 0; lane < 8; ++lane)
-      if ((bits >> lane) & 1) order[bits][count++] = static_cast<std::uint8_t>(lane);
-  }
-  return order;
-}();
 
 // Lanes 8 * chunk .. 8 * chunk + 7 of x in the low half of the result.
 __attribute__((target("avx2"))) inline __m128i EightLanes(__m256i x, int chunk) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "base/pack_lanes.hpp"
 #include "random/raw_lanes.hpp"
 
 namespace gep {
@@ -48,18 +49,6 @@ std::uint32_t InterleavedSequence(std::uint32_t state, std::uint32_t low, std::u
 }
 
 #if defined(__x86_64__)
-// For each mask of eight lanes, the indices of its set bits, lowest first, one
-// byte each: the permutation that moves the accepted lanes to the front.
-constexpr std::array<std::uint64_t, 256> kPackOrder = [] {
-  std::array<std::uint64_t, 256> order{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned at = 0;
-    for (std::uint64_t lane = 0; lane < 8; ++lane)
-      if ((mask >> lane & 1u) != 0) order[mask] |= lane << (8 * at++);
-  }
-  return order;
-}();
-
 // The residues of the sixteen raw values after a state, widened to 32 bits,
 // and a bit for each accepted one.
 struct Group {
@@ -85,7 +74,7 @@ __attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, __m256i low
 // returns how many there are; all eight places are written.
 __attribute__((target("avx2,popcnt"))) int StoreAccepted(__m256i residues, unsigned accepted, int* out) {
   const __m256i order =
-      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackOrder[accepted])));
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackLanes[accepted].data())));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(residues, order));
   return std::popcount(accepted);
 }

@@ -66,9 +66,11 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
     const int last = slots[static_cast<std::size_t>(i)];
     std::array<Parent, kBlock> block;
     block.fill(static_cast<Parent>(i));
-    std::memcpy(parentOfValue.data() + value, block.data(), sizeof block);
-    for (int v = value + kBlock; v <= last; v += kBlock)
+    int v = value;
+    do {
       std::memcpy(parentOfValue.data() + v, block.data(), sizeof block);
+      v += kBlock;
+    } while (v <= last);
     value = last + 1;  // the slots never decrease
   }
   std::array<int, kPopulation != 0 ? kPopulation : kMaxPopulationSize> drawn;
