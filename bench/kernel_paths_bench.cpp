@@ -25,7 +25,7 @@ void BM_CodesToSymbolsPath(benchmark::State& state) {
   const CpuFeatures use = PathOf(state);
   std::mt19937 random(1);
   PopulationCodes codes;
-  for (std::int32_t& c : codes) c = std::uniform_int_distribution<std::int32_t>(1, kSymbolCount)(random);
+  for (Code& c : codes) c = static_cast<Code>(std::uniform_int_distribution<int>(1, kSymbolCount)(random));
   PopulationSymbols symbols{};
   for (auto _ : state) {
     CodesToSymbols(codes, symbols, use, FunctionTerminalSet);

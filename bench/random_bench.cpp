@@ -96,7 +96,7 @@ void BM_ClassicPointMutation(benchmark::State& state) {
   const Shape shape;
   std::uint32_t generator = 1;
   SharedRandomSource random(generator);
-  std::vector<std::int32_t> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
+  std::vector<Code> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
   std::vector<char> symbols(codes.size());
   DrawRandomPopulation(random, codes, symbols, shape);
   for (auto _ : state) {

@@ -43,13 +43,18 @@ inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4
 // The weighted alphabet: a symbol that fills several entries is drawn that much more often.
 inline constexpr std::string_view FunctionTerminalSet = "AAAOOONNNIIIXXXDDDRRRMMMcuau1u3";
 
-inline constexpr std::array<std::int32_t, kSymbolCount> SymbolCodes = [] {
-  std::array<std::int32_t, kSymbolCount> codes{};
-  for (int i = 0; i < kSymbolCount; ++i) codes[i] = i + 1;
+// A symbol's code, the number of its entry counting from 1. Every code is
+// below 100, so a byte holds it: a chromosome copied or moved is a quarter of
+// what wider codes would cost.
+using Code = std::uint8_t;
+
+inline constexpr std::array<Code, kSymbolCount> SymbolCodes = [] {
+  std::array<Code, kSymbolCount> codes{};
+  for (int i = 0; i < kSymbolCount; ++i) codes[i] = static_cast<Code>(i + 1);
   return codes;
 }();
 
-using PopulationCodes = std::array<std::int32_t, kPopulationPositions>;
+using PopulationCodes = std::array<Code, kPopulationPositions>;
 using PopulationSymbols = std::array<char, kPopulationPositions>;
 using FitnessTable = std::array<double, kPopulationSize>;
 using ValidityMarks = std::array<char, kPopulationSize>;

@@ -72,8 +72,8 @@ struct Experiment {
   std::unique_ptr<std::ostream> resultsFile;  // may be in a failed state
   bool resultsFileOpened = false;
 
-  std::vector<std::int32_t> populationCodes;  // one chromosome after another
-  std::vector<std::int32_t> selectedCodes;    // selection fills it, then it becomes populationCodes
+  std::vector<Code> populationCodes;  // one chromosome after another
+  std::vector<Code> selectedCodes;    // selection fills it, then it becomes populationCodes
   std::vector<char> populationSymbols;
   std::vector<Expression> expressions;  // one per gene, each individual's genes in order
   std::vector<char> validityMarks;

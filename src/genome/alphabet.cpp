@@ -1,5 +1,6 @@
 #include "genome/alphabet.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -11,7 +12,7 @@ namespace gep {
 namespace {
 
 // Known codes only: a plain table lookup, eight characters per store.
-void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, std::string_view alphabet) {
+void KnownCodesToSymbols(std::span<const Code> codes, std::span<char> symbols, std::string_view alphabet) {
   std::size_t i = 0;
   for (; i + 8 <= codes.size(); i += 8) {
     std::uint64_t word = 0;
@@ -29,8 +30,8 @@ void KnownCodesToSymbols(std::span<const std::int32_t> codes, std::span<char> sy
 // code by code.
 constexpr std::size_t kShuffledEntries = 32;
 
-__attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std::int32_t> codes,
-                                                             std::span<char> symbols, std::string_view entries) {
+__attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const Code> codes, std::span<char> symbols,
+                                                             std::string_view entries) {
   alignas(16) char alphabet[kShuffledEntries] = {};
   std::memcpy(alphabet, entries.data(), entries.size());
   const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(alphabet));
@@ -39,11 +40,8 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std
   const __m128i last = _mm_set1_epi8(static_cast<char>(entries.size() - 1));
   std::size_t i = 0;
   for (; i + 16 <= codes.size(); i += 16) {
-    // Saturating packs keep every code outside 1..31 outside it.
-    const auto* in = reinterpret_cast<const __m128i*>(codes.data() + i);
-    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)),
-                                          _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
-    const __m128i entry = _mm_sub_epi8(bytes, one);  // 0..30 when known
+    // Codes 0 and 129..255 become negative entries, 32..128 entries past the last.
+    const __m128i entry = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + i)), one);
     const __m128i unknown =
         _mm_or_si128(_mm_cmplt_epi8(entry, _mm_setzero_si128()), _mm_cmpgt_epi8(entry, last));
     if (_mm_movemask_epi8(unknown) != 0) {
@@ -58,29 +56,59 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const std
   }
   for (; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], entries);
 }
+
+// Thirty-two at a time, the same two tables in both halves. An unknown code
+// keeps the symbol that was there, by a blend rather than a branch; the last
+// group overlaps the one before, which converts its positions alike.
+__attribute__((target("avx2"))) void CodesToSymbolsWide(std::span<const Code> codes, std::span<char> symbols,
+                                                        std::string_view entries) {
+  constexpr std::size_t kWidth = 32;
+  alignas(16) char alphabet[kShuffledEntries] = {};
+  std::memcpy(alphabet, entries.data(), entries.size());
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alphabet)));
+  const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alphabet + 16)));
+  const __m256i one = _mm256_set1_epi8(1), fifteen = _mm256_set1_epi8(15);
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(entries.size() - 1));
+  if (codes.size() < kWidth) return CodesToSymbolsShuffled(codes, symbols, entries);
+  const std::size_t lastGroup = codes.size() - kWidth;
+  for (std::size_t i = 0;; i += kWidth) {
+    const std::size_t at = std::min(i, lastGroup);
+    // Codes 0 and 129..255 become negative entries, 32..128 entries past the last.
+    const __m256i entry =
+        _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes.data() + at)), one);
+    const __m256i unknown =
+        _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), entry), _mm256_cmpgt_epi8(entry, last));
+    const __m256i symbol = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, entry), _mm256_shuffle_epi8(high, entry),
+                                              _mm256_cmpgt_epi8(entry, fifteen));
+    auto* out = reinterpret_cast<__m256i*>(symbols.data() + at);
+    _mm256_storeu_si256(out, _mm256_blendv_epi8(symbol, _mm256_loadu_si256(out), unknown));
+    if (at == lastGroup) return;
+  }
+}
 #endif
 
 }  // namespace
 
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, std::string_view alphabet) {
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, std::string_view alphabet) {
   CodesToSymbols(codes, symbols, UsedCpuFeatures(), alphabet);
 }
 
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use,
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, const CpuFeatures& use,
                     std::string_view alphabet) {
   assert(codes.size() == symbols.size());
 #if defined(__x86_64__)
+  if (use.avx2 && alphabet.size() <= kShuffledEntries) return CodesToSymbolsWide(codes, symbols, alphabet);
   if (use.ssse3 && alphabet.size() <= kShuffledEntries) return CodesToSymbolsShuffled(codes, symbols, alphabet);
 #endif
   // The operators only ever store known codes; checking them all first lets
   // the conversion itself be a plain table lookup.
   std::uint32_t unknown = 0;
-  for (const std::int32_t code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= alphabet.size();
+  for (const Code code : codes) unknown |= static_cast<std::uint32_t>(code) - 1u >= alphabet.size();
   if (unknown == 0) return KnownCodesToSymbols(codes, symbols, alphabet);
   for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], alphabet);
 }
 
-void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes, std::string_view alphabet) {
+void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes, std::string_view alphabet) {
   assert(codes.size() == symbols.size());
   for (std::size_t i = 0; i < symbols.size(); ++i) SymbolToCode(symbols[i], codes[i], alphabet);
 }

@@ -13,7 +13,7 @@
 namespace gep {
 
 // Codes 1..F are the function entries of the shape's alphabet, F+1..F+7 its terminals.
-inline constexpr bool IsTerminalCode(std::int32_t code, const Shape& shape) {
+inline constexpr bool IsTerminalCode(Code code, const Shape& shape) {
   return code > shape.functionCount && code <= shape.SymbolCount();
 }
 
@@ -39,25 +39,25 @@ inline constexpr int Arity(char symbol) { return kArity[static_cast<unsigned cha
 
 // The character of the entry holding the code; an unknown code leaves the
 // target as it was.
-inline constexpr void CodeToSymbol(std::int32_t code, char& target,
+inline constexpr void CodeToSymbol(Code code, char& target,
                                    std::string_view alphabet) {
   if (code >= 1 && code <= static_cast<int>(alphabet.size())) target = alphabet[static_cast<std::size_t>(code - 1)];
 }
 
 // The code of the first entry holding the character, so always its lowest code;
 // an unknown character leaves the target as it was.
-inline constexpr void SymbolToCode(char symbol, std::int32_t& target,
+inline constexpr void SymbolToCode(char symbol, Code& target,
                                    std::string_view alphabet) {
   const auto entry = alphabet.find(symbol);
-  if (entry != std::string_view::npos) target = static_cast<std::int32_t>(entry + 1);
+  if (entry != std::string_view::npos) target = static_cast<Code>(entry + 1);
 }
 
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols,
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols,
                     std::string_view alphabet);
 // The same with the given features, for tests that compare the paths.
-void CodesToSymbols(std::span<const std::int32_t> codes, std::span<char> symbols, const CpuFeatures& use,
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, const CpuFeatures& use,
                     std::string_view alphabet);
-void SymbolsToCodes(std::span<const char> symbols, std::span<std::int32_t> codes,
+void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes,
                     std::string_view alphabet);
 
 }  // namespace gep

@@ -9,8 +9,8 @@
 
 namespace gep {
 
-using Chromosome = std::span<std::int32_t>;
-using ConstChromosome = std::span<const std::int32_t>;
+using Chromosome = std::span<Code>;
+using ConstChromosome = std::span<const Code>;
 
 // A mutable view of mutable codes, a read-only view of read-only ones.
 template <class Codes>

@@ -11,14 +11,14 @@ namespace gep {
 namespace {
 
 // `population` genes one after another, in three sweeps.
-void DrawGenes(SharedRandomSource& random, std::span<std::int32_t> outCodes, const Shape& shape) {
+void DrawGenes(SharedRandomSource& random, std::span<Code> outCodes, const Shape& shape) {
   const int population = shape.population, head = shape.head, tail = TailLength(shape.head), gene = GeneLength(shape.head);
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
   std::vector<int> draws(static_cast<std::size_t>(population * tail));
   const std::span roots(draws.data(), static_cast<std::size_t>(population));
   random.UniformSequence(RootCodes(shape), roots);
-  for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = roots[static_cast<std::size_t>(k)];
+  for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = static_cast<Code>(roots[static_cast<std::size_t>(k)]);
 
   const int otherHead = head - 1;
   const std::span heads(draws.data(), static_cast<std::size_t>(population * otherHead));
@@ -33,7 +33,7 @@ void DrawGenes(SharedRandomSource& random, std::span<std::int32_t> outCodes, con
 
 }  // namespace
 
-void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
+void DrawRandomPopulation(SharedRandomSource& random, std::span<Code> outCodes, std::span<char> outSymbols,
                           const Shape& shape) {
   // Each round draws as many genes as there are individuals, continuing after
   // the genes already drawn, so that a round need not end with an individual.

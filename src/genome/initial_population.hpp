@@ -14,7 +14,7 @@ namespace gep {
 // other head position, then every tail, so individual 0's tail comes after
 // the last individual's head. With several genes, the sweeps are made once
 // per gene, each over the next `population` genes of the table.
-void DrawRandomPopulation(SharedRandomSource& random, std::span<std::int32_t> outCodes, std::span<char> outSymbols,
+void DrawRandomPopulation(SharedRandomSource& random, std::span<Code> outCodes, std::span<char> outSymbols,
                           const Shape& shape);
 
 }  // namespace gep

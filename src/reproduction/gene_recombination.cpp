@@ -7,7 +7,7 @@
 
 namespace gep {
 
-void GeneRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void GeneRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.geneRecombinations == 0) return;
   const int gene = GeneLength(shape.head), chromosome = ChromosomeLength(shape);
   const DrawRange genes = GeneIndices(shape.genes);

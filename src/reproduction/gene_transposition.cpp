@@ -10,7 +10,7 @@ void MoveGeneToStart(Chromosome chromosome, int gene, int geneLength) {
   std::rotate(chromosome.begin(), chromosome.begin() + gene * geneLength, chromosome.begin() + (gene + 1) * geneLength);
 }
 
-void GeneTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.geneTranspositions == 0) return;
   const int gene = GeneLength(shape.head), chromosome = ChromosomeLength(shape);
   const DrawRange genes = TransposedGenes(shape.genes);

@@ -17,7 +17,7 @@ void InsertTransposon(ConstChromosome old, int source, int site, int length, Chr
 }
 
 template <FixedLengths kFixed>
-void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
   const int genes = GenesOf<kFixed>(shape);
@@ -34,16 +34,16 @@ void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, 
     const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
     // The transposon may come from another gene, so the whole chromosome is
     // kept; in chromosome positions the drawn gene's head ends at start + head.
-    std::array<std::int32_t, kMaxGenes * kMaxGeneLength> copy;
+    std::array<Code, kMaxGenes * kMaxGeneLength> copy;
     const auto target = ChromosomeOf(codes, individual, chromosome);
     std::copy(target.begin(), target.end(), copy.begin());
     InsertTransposon(ConstChromosome(copy.data(), target.size()), source, start + site, length, target, start + head);
   }
 }
 
-template void IsTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void IsTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void IsTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void IsTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void IsTransposition<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void IsTransposition<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void IsTransposition<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void IsTransposition<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -17,6 +17,6 @@ namespace gep {
 void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head);
 
 template <FixedLengths kFixed>
-void IsTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
+void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

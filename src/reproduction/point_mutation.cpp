@@ -27,22 +27,22 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
 // advance (the classic 46), 0 otherwise: a constant makes the place in the
 // chromosome a multiplication rather than a division, 200 times a generation.
 template <int kLength>
-void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<std::int32_t> codes,
+void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<Code> codes,
                       const Shape& anyShape) {
   // A copy no draw can reach keeps its numbers in registers across the draws.
   const Shape shape = anyShape;
   for (const int p : positions) {
-    std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
+    Code& code = codes[static_cast<std::size_t>(p - 1)];
     const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
     const DrawRange range = MutationCodes(inGene, shape);
-    code = stream.DrawOtherThan(range.lo, range.hi, code);
+    code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code));
   }
 }
 
 }  // namespace
 
 template <FixedLengths kFixed>
-void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void PointMutation(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   // The usual counts fit on the stack; a generation's worth of allocation
   // would cost more than the draws.
@@ -55,12 +55,12 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   DrawPositions(random, shape, positions);
   if (shape.SymbolCount() < 10) {  // drawn modulo 10: no stream of residues below 100 applies
     for (const int p : positions) {
-      std::int32_t& code = codes[static_cast<std::size_t>(p - 1)];
+      Code& code = codes[static_cast<std::size_t>(p - 1)];
       const DrawRange range = MutationCodes(PositionInGene(p, shape), shape);
       int drawn;
       do drawn = random.Uniform(range, 0);
       while (drawn == code);
-      code = drawn;
+      code = static_cast<Code>(drawn);
     }
     return;
   }
@@ -70,9 +70,9 @@ void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, co
   MutateFromStream<kFixedGeneLength<kFixed>>(stream, positions, codes, shape);
 }
 
-template void PointMutation<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void PointMutation<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void PointMutation<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void PointMutation<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void PointMutation<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void PointMutation<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void PointMutation<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void PointMutation<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

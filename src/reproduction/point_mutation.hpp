@@ -31,6 +31,6 @@ constexpr int PositionInGene(int p, const Shape& shape) {
 }
 
 template <FixedLengths kFixed>
-void PointMutation(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
+void PointMutation(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

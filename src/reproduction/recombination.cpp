@@ -9,7 +9,7 @@
 namespace gep {
 
 template <FixedLengths kFixed>
-void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void OnePointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int chromosome = ChromosomeLengthOf<kFixed>(shape);
   const DrawRange points = CrossoverPoints(HeadOf<kFixed>(shape), GenesOf<kFixed>(shape));
@@ -34,9 +34,9 @@ void OnePointRecombination(SharedRandomSource& random, std::span<std::int32_t> c
   }
 }
 
-template void OnePointRecombination<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void OnePointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void OnePointRecombination<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void OnePointRecombination<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void OnePointRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void OnePointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void OnePointRecombination<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void OnePointRecombination<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -24,7 +24,7 @@ void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int h
 }
 
 template <FixedLengths kFixed>
-void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void RootTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
   const int gene = GeneLength(head), chromosome = ChromosomeLengthOf<kFixed>(shape);
@@ -37,7 +37,7 @@ void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes
   for (const int individual : chosen) {
     const int start = GeneStart(random.Uniform(genes, 0), head);  // with one gene always 0, but it draws
     const int first = random.Uniform(starts, 0);
-    std::array<std::int32_t, kMaxGeneLength> copy;
+    std::array<Code, kMaxGeneLength> copy;
     const auto target = ChromosomeOf(codes, individual, chromosome)
                             .subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(gene));
     std::copy(target.begin(), target.end(), copy.begin());
@@ -49,9 +49,9 @@ void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes
   }
 }
 
-template void RootTransposition<kClassicLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void RootTransposition<kClassicPopulation>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void RootTransposition<kClassicHead>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
-template void RootTransposition<kAnyLengths>(SharedRandomSource&, std::span<std::int32_t>, const Shape&);
+template void RootTransposition<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void RootTransposition<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void RootTransposition<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void RootTransposition<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -21,6 +21,6 @@ std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shap
 void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head);
 
 template <FixedLengths kFixed>
-void RootTransposition(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape);
+void RootTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

@@ -42,7 +42,7 @@ void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, 
 // not to pay for variants.
 template <FixedLengths kFixed>
 void Select(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-            std::span<const std::int32_t> current, std::span<std::int32_t> next, std::span<std::int32_t> parents,
+            std::span<const Code> current, std::span<Code> next, std::span<std::int32_t> parents,
             const Shape& shape) {
   constexpr int kPopulation = kFixed.population, kLength = kFixedGeneLength<kFixed>;
   const int population = PopulationOf<kFixed>(shape);
@@ -78,7 +78,7 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   random.UniformSequence(1, slots[static_cast<std::size_t>(population - 1)], draws);
   // Chromosome k becomes a copy of current chromosome parentOfValue[draw k]:
   // a constant length when it is known.
-  const std::size_t bytes = static_cast<std::size_t>(kLength != 0 ? kLength : length) * sizeof(std::int32_t);
+  const std::size_t bytes = static_cast<std::size_t>(kLength != 0 ? kLength : length) * sizeof(Code);
   for (int k = 0; k < population; ++k) {
     const int parent = parentOfValue[static_cast<std::size_t>(draws[static_cast<std::size_t>(k)])];
     parents[static_cast<std::size_t>(k)] = parent;
@@ -119,7 +119,7 @@ void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::s
               history.generationBestText.begin() + generation * chromosomeLength);
 }
 
-void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
+void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<Code> codes,
                   const Shape& shape) {
   const int length = ChromosomeLength(shape);
   const auto* best = history.generationBestText.data() + (generation - 1) * length;
@@ -137,7 +137,7 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
 
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<const std::int32_t> current, std::span<std::int32_t> next,
+                    std::span<const Code> current, std::span<Code> next,
                     std::span<std::int32_t> parents, const Shape& shape) {
   assert(Fits(kFixed, shape) && fitness.size() == static_cast<std::size_t>(shape.population));
   assert(current.size() == next.size() && parents.size() == fitness.size());
@@ -146,31 +146,31 @@ void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness,
 
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<std::int32_t> codes, const Shape& shape) {
-  const std::vector<std::int32_t> current(codes.begin(), codes.end());
+                    std::span<Code> codes, const Shape& shape) {
+  const std::vector<Code> current(codes.begin(), codes.end());
   std::vector<std::int32_t> parents(fitness.size());
   RouletteSelect<kFixed>(random, fitness, totals, current, codes, parents, shape);
 }
 
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const std::int32_t>, std::span<std::int32_t>,
+                                     std::span<const Code>, std::span<Code>,
                                      std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<Code>, const Shape&);
+template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<const Code>, std::span<Code>,
                                      std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const std::int32_t>, std::span<std::int32_t>,
-                                     std::span<std::int32_t>, const Shape&);
-template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<Code>, const Shape&);
+template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<const Code>, std::span<Code>,
                                      std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const std::int32_t>, std::span<std::int32_t>,
-                                     std::span<std::int32_t>, const Shape&);
-template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<Code>, const Shape&);
+template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
+                                     std::span<const Code>, std::span<Code>,
                                      std::span<std::int32_t>, const Shape&);
 template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const std::int32_t>, std::span<std::int32_t>,
-                                     std::span<std::int32_t>, const Shape&);
-template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<std::int32_t>, const Shape&);
+                                     std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -41,7 +41,7 @@ void RecordGenerationBest(int generation, int bestFitness, int bestIndex, std::s
 
 // Individual 0 becomes the best chromosome of the previous generation, its
 // codes the first-occurrence codes of its characters.
-void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<std::int32_t> codes,
+void RestoreElite(int generation, const RunHistory& history, std::span<char> symbols, std::span<Code> codes,
                   const Shape& shape);
 
 // Cumulative integer wheel of `scale` values (RouletteScale of the population):
@@ -54,12 +54,12 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
 // parent; `fitness` has one entry per individual of the shape.
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<const std::int32_t> current, std::span<std::int32_t> next,
+                    std::span<const Code> current, std::span<Code> next,
                     std::span<std::int32_t> parents, const Shape& shape);
 
 // The same in place: the population is replaced by its parents.
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<std::int32_t> codes, const Shape& shape);
+                    std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

@@ -7,7 +7,7 @@
 
 namespace gep {
 
-void TwoPointRecombination(SharedRandomSource& random, std::span<std::int32_t> codes, const Shape& shape) {
+void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.twoPointRecombinations == 0) return;
   const int chromosome = ChromosomeLength(shape);
   const DrawRange points = CrossoverPoints(shape.head, shape.genes);

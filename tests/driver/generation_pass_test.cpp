@@ -65,7 +65,7 @@ struct PreparedPass : StreamExperiment {
   bool IsFreshPopulation() const {
     const Experiment& e = *experiment;
     for (int i = 0; i < kPopulationSize; ++i) {
-      const std::int32_t* codes = e.populationCodes.data() + i * kGeneLength;
+      const Code* codes = e.populationCodes.data() + i * kGeneLength;
       if (codes[0] < 1 || codes[0] > kFunctionCount) return false;
       for (int p = 0; p < kGeneLength; ++p) {
         if (p >= kHeadLength && (codes[p] <= kFunctionCount || codes[p] > kSymbolCount)) return false;
@@ -140,7 +140,7 @@ TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
   PreparedPass pass(test_support::kLosingExpression);
   Experiment& e = *pass.experiment;
   pass.Record(2, test_support::kLosingExpression, 1);
-  const std::vector<std::int32_t> before = e.populationCodes;
+  const std::vector<Code> before = e.populationCodes;
   const std::uint32_t generatorBefore = e.generator;
 
   EXPECT_EQ(RunGenerationPass(e, 3), PassOutcome::Extinct);
@@ -188,7 +188,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   Experiment& e = *pass.experiment;
   pass.DrawPopulationApart();
   struct AtScoring {
-    std::vector<std::int32_t> codes;
+    std::vector<Code> codes;
     std::vector<char> symbols;
     Scores scores;
     std::uint32_t generator;
@@ -201,7 +201,7 @@ TEST(GenerationPass, ReproductionRunsTheStagesInTheirOrderOnOneSequence) {
   ASSERT_EQ(RunGenerationPass(e, 0), PassOutcome::Reproduced);
   ASSERT_LT(seen->scores.bestFitness, kMaxFitness);
 
-  std::vector<std::int32_t> codes = seen->codes;
+  std::vector<Code> codes = seen->codes;
   std::uint32_t state = seen->generator;
   SharedRandomSource random(state);
   const Shape classic;
@@ -241,7 +241,7 @@ TEST(GenerationPass, EveryCompiledPassAgreesWithTheGeneralKernels) {
     e.generator = 2024;
     MakeInitialPopulation(e);
     struct AtScoring {
-      std::vector<std::int32_t> codes;
+      std::vector<Code> codes;
       std::vector<char> symbols;
       std::vector<Expression> expressions;
       Scores scores;
@@ -264,7 +264,7 @@ TEST(GenerationPass, EveryCompiledPassAgreesWithTheGeneralKernels) {
           << "individual " << i;
       ASSERT_EQ(seen.expressions[i].head, c.head);
     }
-    std::vector<std::int32_t> codes = seen.codes;
+    std::vector<Code> codes = seen.codes;
     std::uint32_t state = seen.generator;
     SharedRandomSource random(state);
     RouletteSelect<kAnyLengths>(random, seen.scores.fitness, ComputeGenerationTotals(seen.scores.fitness), codes,

@@ -91,7 +91,7 @@ std::string RenderPopulation(const Experiment& e) {
   std::ostringstream text;
   for (int i = 0; i < kPopulationSize; ++i) {
     text << std::string_view(e.populationSymbols.data() + i * kGeneLength, kGeneLength);
-    for (int p = 0; p < kGeneLength; ++p) text << ' ' << e.populationCodes[i * kGeneLength + p];
+    for (int p = 0; p < kGeneLength; ++p) text << ' ' << +e.populationCodes[i * kGeneLength + p];
     text << '\n';
   }
   return text.str();

@@ -37,7 +37,7 @@ class FlushCountingBuffer : public std::stringbuf {
 };
 
 struct Drawn {
-  std::vector<std::int32_t> codes = std::vector<std::int32_t>(kPopulationPositions);
+  std::vector<Code> codes = std::vector<Code>(kPopulationPositions);
   std::vector<char> symbols = std::vector<char>(kPopulationPositions);
   std::uint32_t state = 0;
 };

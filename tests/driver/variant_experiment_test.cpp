@@ -145,7 +145,7 @@ TEST(VariantExperiment, TheHeaderStatesTheVariantsNumbersAndFunctions) {
 TEST(VariantExperiment, RepeatedLettersWeightTheirFunction) {
   // Three entries of A against one of N: about three roots in four are A.
   Shape shape = SmallShape(1000, 21, "AAAN");
-  std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+  std::vector<Code> codes(static_cast<std::size_t>(PopulationPositions(shape)));
   std::vector<char> symbols(codes.size());
   std::uint32_t state = 99;
   SharedRandomSource random(state);
@@ -355,7 +355,7 @@ struct Experiment {
   Shape s;
   std::function<bool(int)> target;
   test_support::ReferenceDraws draws;
-  std::vector<std::int32_t> codes;
+  std::vector<Code> codes;
   std::vector<Scoring> scorings;
   int successfulRuns = 0;
   int restarts = 0;  // new populations for a generation without a valid expression or without fitness
@@ -363,12 +363,12 @@ struct Experiment {
   int Gene() const { return GeneLength(s.head); }
   int Length() const { return s.genes * Gene(); }
   int Symbols() const { return s.SymbolCount(); }
-  std::int32_t& At(int individual, int position) {
+  Code& At(int individual, int position) {
     return codes[static_cast<std::size_t>(individual * Length() + position)];
   }
   std::string Text() const {
     std::string text;
-    for (const std::int32_t code : codes) text += s.Alphabet()[static_cast<std::size_t>(code - 1)];
+    for (const Code code : codes) text += s.Alphabet()[static_cast<std::size_t>(code - 1)];
     return text;
   }
 
@@ -386,7 +386,7 @@ struct Experiment {
     }
   }
 
-  void MoveHead(int individual, int start, std::vector<std::int32_t> head) {
+  void MoveHead(int individual, int start, std::vector<Code> head) {
     for (int p = 0; p < s.head; ++p) At(individual, start + p) = head[static_cast<std::size_t>(p)];
   }
 
@@ -402,7 +402,7 @@ struct Experiment {
         if (At(i, start + p) <= s.functionCount) found = p;
       if (found < 0) continue;
       const int length = draws.Uniform(1, 3);
-      std::vector<std::int32_t> head(&At(i, start + found), &At(i, start + found) + length);
+      std::vector<Code> head(&At(i, start + found), &At(i, start + found) + length);
       head.insert(head.end(), &At(i, start), &At(i, start) + s.head);
       MoveHead(i, start, head);
     }
@@ -412,7 +412,7 @@ struct Experiment {
       const int source = draws.Uniform(0, Length() - 4);
       const int site = draws.Uniform(1, s.head - 4);
       const int length = draws.Uniform(1, 3);
-      std::vector<std::int32_t> head(&At(i, start), &At(i, start) + site);
+      std::vector<Code> head(&At(i, start), &At(i, start) + site);
       head.insert(head.end(), &At(i, source), &At(i, source) + length);
       head.insert(head.end(), &At(i, start) + site, &At(i, start) + s.head);
       MoveHead(i, start, head);
@@ -426,7 +426,7 @@ struct Experiment {
     std::vector<int> positions;
     for (int m = 0; m < s.mutations; ++m) positions.push_back(draws.Uniform(1, s.population * Length()) - 1);
     for (const int p : positions) {
-      std::int32_t& code = codes[static_cast<std::size_t>(p)];
+      Code& code = codes[static_cast<std::size_t>(p)];
       const int lo = p % Length() % Gene() < s.head ? 1 : s.functionCount + 1;
       int drawn = draws.Uniform(lo, Symbols());
       while (drawn == code) drawn = draws.Uniform(lo, Symbols());
@@ -457,7 +457,7 @@ struct Experiment {
     for (int generation = 0; generation < s.generations;) {
       if (generation >= 1)
         for (int p = 0; p < Length(); ++p)
-          At(0, p) = static_cast<std::int32_t>(s.Alphabet().find(best[static_cast<std::size_t>(generation - 1)][static_cast<std::size_t>(p)]) + 1);
+          At(0, p) = static_cast<Code>(s.Alphabet().find(best[static_cast<std::size_t>(generation - 1)][static_cast<std::size_t>(p)]) + 1);
       const std::string text = Text();
       std::vector<double> fitness;
       bool anyValid = false;
@@ -532,7 +532,7 @@ TEST_P(TwoGeneExperiment, ScoresEveryGenerationAsTheModelOfTheRulesDoes) {
   };
   for (const std::uint32_t seed : {4u, 2024u}) {
     SCOPED_TRACE(seed);
-    model::Experiment m{shape, target, {seed}, std::vector<std::int32_t>(static_cast<std::size_t>(PopulationPositions(shape))), {}, 0};
+    model::Experiment m{shape, target, {seed}, std::vector<Code>(static_cast<std::size_t>(PopulationPositions(shape))), {}, 0};
     for (int run = 0; run < shape.runs; ++run) m.Run(run);
 
     std::vector<model::Scoring> actual;

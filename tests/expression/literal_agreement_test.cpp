@@ -21,14 +21,14 @@ using test_support::EvaluateExpression;
 const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 const CaseColumns kColumns = ColumnsOf(kCases);
 
-using Codes = std::array<std::int32_t, kGeneLength>;
+using Codes = std::array<Code, kGeneLength>;
 
 // Head codes drawn from a pool; a biased pool reaches the deep and the wide
 // shapes far more often than uniform codes do.
 enum class Shape { Uniform, MostlyThreeArgument, MostlyNot, MostlyTerminal, ThreeArgumentOnly };
 
-std::int32_t HeadCode(std::mt19937& rng, Shape shape) {
-  const auto pick = [&rng](std::initializer_list<std::int32_t> pool) {
+Code HeadCode(std::mt19937& rng, Shape shape) {
+  const auto pick = [&rng](std::initializer_list<Code> pool) {
     return pool.begin()[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(rng)];
   };
   const bool biased = std::uniform_int_distribution<int>(0, 3)(rng) != 0;
@@ -39,14 +39,14 @@ std::int32_t HeadCode(std::mt19937& rng, Shape shape) {
     case Shape::MostlyTerminal: if (biased) return pick({25, 26, 27, 28, 29, 30, 31}); break;
     case Shape::Uniform: break;
   }
-  return std::uniform_int_distribution<std::int32_t>(1, kSymbolCount)(rng);
+  return std::uniform_int_distribution<Code>(1, kSymbolCount)(rng);
 }
 
 Codes RandomCodes(std::mt19937& rng, Shape shape) {
   Codes codes;
   for (int p = 0; p < kHeadLength; ++p) codes[static_cast<std::size_t>(p)] = HeadCode(rng, shape);
   for (int p = kHeadLength; p < kGeneLength; ++p)
-    codes[static_cast<std::size_t>(p)] = std::uniform_int_distribution<std::int32_t>(kFunctionCount + 1, kSymbolCount)(rng);
+    codes[static_cast<std::size_t>(p)] = std::uniform_int_distribution<Code>(kFunctionCount + 1, kSymbolCount)(rng);
   return codes;
 }
 

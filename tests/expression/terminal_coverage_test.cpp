@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Codes 26, 28 and 30 all stand for "u": whichever the "u" came from, the
 // second, fourth and sixth terminal entries are all matched.
-class CoverageOfUCodes : public testing::TestWithParam<std::int32_t> {};
+class CoverageOfUCodes : public testing::TestWithParam<Code> {};
 
 TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
-  std::array<std::int32_t, kGeneLength> codes;
+  std::array<Code, kGeneLength> codes;
   codes.fill(31);  // "3"
-  const std::array<std::int32_t, 7> prefix = {22, 1, 1, 25, GetParam(), 27, 29};  // M A A c u a 1
+  const std::array<Code, 7> prefix = {22, 1, 1, 25, GetParam(), 27, 29};  // M A A c u a 1
   std::copy(prefix.begin(), prefix.end(), codes.begin());
   std::array<char, kGeneLength> chromosome;
   chromosome.fill('#');

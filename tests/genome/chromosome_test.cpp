@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <utility>
 
 namespace gep {
@@ -13,11 +12,11 @@ namespace {
 
 TEST(Chromosome, CoversTheIndividualsFortySixEntries) {
   PopulationCodes codes{};
-  std::iota(codes.begin(), codes.end(), 0);
   for (int individual : {0, 1, 57, 99}) {
     const ConstChromosome chromosome = ChromosomeOf(std::as_const(codes), individual, kGeneLength);
+    ASSERT_EQ(chromosome.size(), static_cast<std::size_t>(kGeneLength)) << "individual " << individual;
     for (int p = 0; p < kGeneLength; ++p) {
-      ASSERT_EQ(chromosome[static_cast<std::size_t>(p)], individual * kGeneLength + p)
+      ASSERT_EQ(&chromosome[static_cast<std::size_t>(p)], codes.data() + individual * kGeneLength + p)
           << "individual " << individual << ", position " << p;
     }
   }

@@ -12,13 +12,13 @@ namespace gep {
 namespace {
 
 // Each code on its own; an unknown code leaves the target as it was.
-std::string OneByOne(const std::vector<std::int32_t>& codes, const std::string& before) {
+std::string OneByOne(const std::vector<Code>& codes, const std::string& before) {
   std::string symbols = before;
   for (std::size_t i = 0; i < codes.size(); ++i) CodeToSymbol(codes[i], symbols[i], FunctionTerminalSet);
   return symbols;
 }
 
-std::string Converted(const std::vector<std::int32_t>& codes, const std::string& before, const CpuFeatures& use) {
+std::string Converted(const std::vector<Code>& codes, const std::string& before, const CpuFeatures& use) {
   std::string symbols = before;
   CodesToSymbols(codes, symbols, use, FunctionTerminalSet);
   return symbols;
@@ -29,18 +29,23 @@ TEST(CodesToSymbolsPaths, EveryPathConvertsAsCodeByCode) {
   if (!detected.ssse3) GTEST_SKIP() << "no SSSE3 on this processor";
   std::mt19937 random(7);
   // Known codes only, and with codes outside 1..31 among them, including ones
-  // that the byte packing would bring back into range if it wrapped.
-  const std::vector<std::int32_t> unknown = {0, 32, -1, 33, 255, 256 + 5, 65536 + 3, -255, INT32_MIN, INT32_MAX};
+  // that read as negative bytes and ones one past either end.
+  const std::vector<Code> unknown = {0, 32, 33, 127, 128, 129, 200, 255};
   for (const bool withUnknown : {false, true})
-    for (const std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 46u, 100u, 4600u}) {
-      std::vector<std::int32_t> codes(length);
-      for (std::int32_t& c : codes) c = std::uniform_int_distribution<std::int32_t>(1, kSymbolCount)(random);
+    for (const std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 46u, 63u, 64u, 100u, 4600u}) {
+      std::vector<Code> codes(length);
+      for (Code& c : codes) c = static_cast<Code>(std::uniform_int_distribution<int>(1, kSymbolCount)(random));
       if (withUnknown && length > 0)
         for (std::size_t k = 0; k < unknown.size(); ++k) codes[(k * 7919) % length] = unknown[k];
-      const std::string before(length, '?');
+      // Unlike one another, so that an unknown code keeping another position's symbol shows.
+      std::string before(length, '?');
+      for (std::size_t i = 0; i < length; ++i) before[i] = static_cast<char>('a' + i % 26);
       const std::string expected = OneByOne(codes, before);
       EXPECT_EQ(Converted(codes, before, CpuFeatures{}), expected) << "portable, length " << length;
-      EXPECT_EQ(Converted(codes, before, detected), expected) << "SSSE3, length " << length;
+      EXPECT_EQ(Converted(codes, before, CpuFeatures{.ssse3 = true}), expected) << "SSSE3, length " << length;
+      if (detected.avx2) {
+        EXPECT_EQ(Converted(codes, before, detected), expected) << "AVX2, length " << length;
+      }
     }
 }
 

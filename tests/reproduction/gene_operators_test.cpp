@@ -25,7 +25,7 @@ namespace gep {
 namespace {
 
 using test_support::ReferenceDraws;
-using Codes = std::vector<std::int32_t>;
+using Codes = std::vector<Code>;
 
 struct Variant {
   std::string name;
@@ -70,7 +70,7 @@ Codes LayoutPopulation(const Variant& v, std::uint32_t seed) {
   return codes;
 }
 
-std::int32_t& At(Codes& codes, const Variant& v, int individual, int position) {
+Code& At(Codes& codes, const Variant& v, int individual, int position) {
   return codes[static_cast<std::size_t>(individual * Length(v) + position)];
 }
 
@@ -79,7 +79,7 @@ Codes ChromosomeAt(const Codes& codes, const Variant& v, int individual) {
 }
 
 using Model = std::function<void(ReferenceDraws&, Codes&, const Variant&, Drawn&)>;
-using Operator = std::function<void(SharedRandomSource&, std::span<std::int32_t>, const Shape&)>;
+using Operator = std::function<void(SharedRandomSource&, std::span<Code>, const Shape&)>;
 
 // The operator and its model from the same state on the same population.
 void ExpectMatches(const Variant& v, const Operator& op, const Model& model, bool everyGene = true) {
@@ -119,7 +119,7 @@ void RootTranspositionModel(ReferenceDraws& draws, Codes& codes, const Variant& 
       if (old[static_cast<std::size_t>(start + p)] <= Functions(v)) found = p;
     if (found < 0) continue;
     const int length = draws.Uniform(1, 3);
-    std::vector<std::int32_t> head(old.begin() + start + found, old.begin() + start + found + length);
+    std::vector<Code> head(old.begin() + start + found, old.begin() + start + found + length);
     head.insert(head.end(), old.begin() + start, old.begin() + start + v.head);
     for (int p = 0; p < v.head; ++p) At(codes, v, individual, start + p) = head[static_cast<std::size_t>(p)];
   }
@@ -137,7 +137,7 @@ void IsTranspositionModel(ReferenceDraws& draws, Codes& codes, const Variant& v,
     drawn.positions.insert(source);
     const int start = gene * Gene(v);
     const Codes old = ChromosomeAt(codes, v, individual);
-    std::vector<std::int32_t> head(old.begin() + start, old.begin() + start + site);
+    std::vector<Code> head(old.begin() + start, old.begin() + start + site);
     head.insert(head.end(), old.begin() + source, old.begin() + source + length);
     head.insert(head.end(), old.begin() + start + site, old.begin() + start + v.head);
     for (int p = 0; p < v.head; ++p) At(codes, v, individual, start + p) = head[static_cast<std::size_t>(p)];
@@ -175,7 +175,7 @@ void PointMutationModel(ReferenceDraws& draws, Codes& codes, const Variant& v, D
   for (const auto& [individual, position] : chosen) {
     drawn.genes.insert(position / Gene(v));
     drawn.positions.insert(position);
-    std::int32_t& code = At(codes, v, individual, position);
+    Code& code = At(codes, v, individual, position);
     const int lo = position % Gene(v) < v.head ? 1 : Functions(v) + 1;
     int candidate = draws.Uniform(lo, Symbols(v));
     while (candidate == code) candidate = draws.Uniform(lo, Symbols(v));

@@ -30,9 +30,9 @@ class InsertTransposonRewrite : public ::testing::TestWithParam<InsertCase> {};
 
 TEST_P(InsertTransposonRewrite, InsertsAtTheSiteAndShiftsTheRestOfTheHead) {
   const InsertCase& c = GetParam();
-  std::array<std::int32_t, kGeneLength> old{};
+  std::array<Code, kGeneLength> old{};
   for (int k = 0; k < kGeneLength; ++k) old[k] = 100 + k;
-  std::array<std::int32_t, kGeneLength> out{};
+  std::array<Code, kGeneLength> out{};
   InsertTransposon(old, c.source, c.site, c.length, out, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
@@ -61,8 +61,8 @@ void ReferenceIsTransposition(ReferenceDraws& draws, PopulationCodes& codes) {
   std::array<bool, kPopulationSize> isChosen{};
   for (const int individual : chosen) {
     isChosen[individual] = true;
-    const std::int32_t* old = codes.data() + individual * kGeneLength;
-    std::int32_t* out = scratch.data() + individual * kGeneLength;
+    const Code* old = codes.data() + individual * kGeneLength;
+    Code* out = scratch.data() + individual * kGeneLength;
     draws.Uniform(0, 0);
     const int source = draws.Uniform(0, 42);
     const int site = draws.Uniform(1, 11);

@@ -45,7 +45,7 @@ void ReferencePointMutation(ReferenceDraws& draws, PopulationCodes& codes, Model
   for (const int p : positions) {
     const int individual = (p - 1) / 46;
     const int q = (p - 1) % 46;
-    std::int32_t& code = codes[individual * 46 + q];
+    Code& code = codes[individual * 46 + q];
     const bool again = mutated.count(p) != 0;
     counts.repeatedPositions += again;
     for (;;) {
@@ -75,9 +75,9 @@ TEST(PointMutation, MatchesTheModelInResultAndDraws) {
       ASSERT_GE(calls, 2 * kMutationCount);
       for (int i = 0; i < kPopulationSize; ++i)
         for (int k = 0; k < kGeneLength; ++k) {
-          const std::int32_t code = actual[i * kGeneLength + k];
+          const Code code = actual[i * kGeneLength + k];
           ASSERT_TRUE(code >= (k < kHeadLength ? 1 : 25) && code <= 31)
-              << "seed " << seed << " individual " << i << " position " << k << " code " << code;
+              << "seed " << seed << " individual " << i << " position " << k << " code " << +code;
         }
     }
     // The seeds did exercise a position mutated twice whose second candidate
@@ -101,7 +101,7 @@ TEST(PointMutation, EveryDrawnPositionChangesItsCode) {
   std::map<int, int> timesDrawn;
   for (int e = 0; e < kMutationCount; ++e) ++timesDrawn[model.Uniform(1, 4600)];
   for (int p = 1; p <= kPopulationPositions; ++p) {
-    const std::int32_t original = (p - 1) % kGeneLength < kHeadLength ? 1 : 26;
+    const Code original = (p - 1) % kGeneLength < kHeadLength ? 1 : 26;
     const auto it = timesDrawn.find(p);
     // A position mutated twice may have come back to its first code.
     if (it == timesDrawn.end()) {

@@ -20,8 +20,8 @@ using test_support::ReferenceDraws;
 TEST(CrossOver, ExchangesFromThePointToTheEnd) {
   for (const bool fixedExtent : {true, false})
     for (const int c : {1, 15, 45}) {
-      std::array<std::int32_t, kGeneLength> a{};
-      std::array<std::int32_t, kGeneLength> b{};
+      std::array<Code, kGeneLength> a{};
+      std::array<Code, kGeneLength> b{};
       for (int k = 0; k < kGeneLength; ++k) {
         a[k] = 100 + k;
         b[k] = 200 + k;
@@ -57,8 +57,8 @@ Model ReferenceRecombination(ReferenceDraws& draws, PopulationCodes& codes) {
     const int c = draws.Uniform(1, 45);
     model.points.push_back(c);
     for (int k = 0; k < kGeneLength; ++k) {
-      const std::int32_t oldA = codes[a * kGeneLength + k];
-      const std::int32_t oldB = codes[b * kGeneLength + k];
+      const Code oldA = codes[a * kGeneLength + k];
+      const Code oldB = codes[b * kGeneLength + k];
       scratch[a * kGeneLength + k] = static_cast<std::uint16_t>(k < c ? oldA : oldB);
       scratch[b * kGeneLength + k] = static_cast<std::uint16_t>(k < c ? oldB : oldA);
     }

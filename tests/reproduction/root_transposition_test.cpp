@@ -18,8 +18,8 @@ using test_support::OperatorMatchesModel;
 using test_support::ReferenceDraws;
 
 // Old position k holds 100 + k, so every output code names the position it came from.
-std::array<std::int32_t, kGeneLength> Traced() {
-  std::array<std::int32_t, kGeneLength> old{};
+std::array<Code, kGeneLength> Traced() {
+  std::array<Code, kGeneLength> old{};
   for (int k = 0; k < kGeneLength; ++k) old[k] = 100 + k;
   return old;
 }
@@ -36,7 +36,7 @@ class RootTransposeRewrite : public ::testing::TestWithParam<RewriteCase> {};
 TEST_P(RootTransposeRewrite, MovesTheRunToTheFrontAndShiftsTheHead) {
   const RewriteCase& c = GetParam();
   const auto old = Traced();
-  std::array<std::int32_t, kGeneLength> out{};
+  std::array<Code, kGeneLength> out{};
   RootTranspose(old, c.p, c.length, out, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
@@ -51,11 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{1, 1, {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         RewriteCase{6, 2, {6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
 
-constexpr std::int32_t kTerminal = 26;  // u
+constexpr Code kTerminal = 26;  // u
 
 struct SearchCase {
   int start;
-  std::vector<std::pair<int, std::int32_t>> functions;  // head positions holding a function code
+  std::vector<std::pair<int, Code>> functions;  // head positions holding a function code
   std::optional<int> expected;
   friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << "start " << c.start; }
 };
@@ -64,7 +64,7 @@ class RootTransposonSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(RootTransposonSearch, FindsTheFirstFunctionFromStartToThirteen) {
   const SearchCase& c = GetParam();
-  std::array<std::int32_t, kGeneLength> old;
+  std::array<Code, kGeneLength> old;
   old.fill(kTerminal);
   old[0] = 1;
   for (const auto& [position, code] : c.functions) old[position] = code;
@@ -85,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{9, {{3, 13}, {4, 13}}, std::nullopt}));
 
 TEST(RootTransposonKind, TerminalCodesAreTwentyFiveToThirtyOne) {
-  std::array<std::int32_t, kGeneLength> old;
-  for (std::int32_t code = 1; code <= kSymbolCount; ++code) {
+  std::array<Code, kGeneLength> old;
+  for (Code code = 1; code <= kSymbolCount; ++code) {
     old.fill(kTerminal);
     old[7] = code;
     const bool function = code <= kFunctionCount;
-    EXPECT_EQ(FindRootTransposon(old, 1, Shape{}), function ? std::optional<int>(7) : std::nullopt) << code;
+    EXPECT_EQ(FindRootTransposon(old, 1, Shape{}), function ? std::optional<int>(7) : std::nullopt) << +code;
   }
 }
 
@@ -106,8 +106,8 @@ void ReferenceRootTransposition(ReferenceDraws& draws, PopulationCodes& codes, M
   std::array<bool, kPopulationSize> isChosen{};
   for (const int individual : chosen) {
     isChosen[individual] = true;
-    const std::int32_t* old = codes.data() + individual * kGeneLength;
-    std::int32_t* out = scratch.data() + individual * kGeneLength;
+    const Code* old = codes.data() + individual * kGeneLength;
+    Code* out = scratch.data() + individual * kGeneLength;
     draws.Uniform(0, 0);
     const int start = draws.Uniform(1, 13);
     int p = -1;
@@ -135,7 +135,7 @@ void ReferenceRootTransposition(ReferenceDraws& draws, PopulationCodes& codes, M
 PopulationCodes MixedPopulation(std::uint32_t seed) {
   PopulationCodes codes = RandomLayoutPopulation(seed);
   for (int i = 0; i < kPopulationSize; ++i) {
-    std::int32_t* c = codes.data() + i * kGeneLength;
+    Code* c = codes.data() + i * kGeneLength;
     if (i % 3 == 0) {
       for (int k = 1; k < 14; ++k) c[k] = 25 + (k + i) % 7;
       c[14] = 4;
@@ -158,7 +158,7 @@ TEST(RootTransposition, MatchesTheModelInResultAndDraws) {
       };
       ASSERT_TRUE(OperatorMatchesModel(seed, before, RootTransposition<kFixed>, model, actual));
       for (int i = 0; i < kPopulationSize; ++i) {
-        const std::int32_t root = actual[i * kGeneLength];
+        const Code root = actual[i * kGeneLength];
         ASSERT_TRUE(root >= 1 && root <= kFunctionCount) << "seed " << seed << " individual " << i;
       }
     }

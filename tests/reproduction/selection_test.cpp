@@ -190,7 +190,7 @@ TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
   const PopulationCodes othersBefore = codes;
   RestoreElite(5, history, symbols, codes, Shape{});
   EXPECT_EQ(std::string(symbols.data(), kGeneLength), best);
-  const std::array<std::int32_t, kGeneLength> expectedCodes = {
+  const std::array<Code, kGeneLength> expectedCodes = {
       22, 1, 26, 13, 25, 19, 16, 27, 29, 7, 31, 10, 4, 25, 26, 26, 26, 26, 26, 26, 26, 26, 26,
       26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26};
   for (int p = 0; p < kGeneLength; ++p) EXPECT_EQ(codes[p], expectedCodes[p]) << p;

@@ -19,7 +19,7 @@ namespace gep {
 namespace {
 
 using test_support::ReferenceDraws;
-using Codes = std::vector<std::int32_t>;
+using Codes = std::vector<Code>;
 
 struct Variant {
   std::string name;
@@ -73,7 +73,7 @@ void ExpectOperatorMatchesModel(const Variant& v, Operator op, Model model) {
   }
 }
 
-std::int32_t& At(Codes& codes, const Variant& v, int individual, int position) {
+Code& At(Codes& codes, const Variant& v, int individual, int position) {
   return codes[static_cast<std::size_t>(individual * Gene(v) + position)];
 }
 
@@ -91,7 +91,7 @@ void PointMutationModel(ReferenceDraws& draws, Codes& codes, const Variant& v) {
     }
   }
   for (const auto& [individual, position] : chosen) {
-    std::int32_t& code = At(codes, v, individual, position);
+    Code& code = At(codes, v, individual, position);
     const int lo = position < v.head ? 1 : Functions(v) + 1;
     int candidate = draws.Uniform(lo, Symbols(v));
     while (candidate == code) candidate = draws.Uniform(lo, Symbols(v));
@@ -118,7 +118,7 @@ void IsTranspositionModel(ReferenceDraws& draws, Codes& codes, const Variant& v)
     const int site = draws.Uniform(1, v.head - 4);
     const int length = draws.Uniform(1, 3);
     const Codes old(codes.begin() + individual * Gene(v), codes.begin() + (individual + 1) * Gene(v));
-    std::vector<std::int32_t> head(old.begin(), old.begin() + site);
+    std::vector<Code> head(old.begin(), old.begin() + site);
     head.insert(head.end(), old.begin() + source, old.begin() + source + length);
     head.insert(head.end(), old.begin() + site, old.begin() + v.head);
     for (int p = 0; p < v.head; ++p) At(codes, v, individual, p) = head[static_cast<std::size_t>(p)];
@@ -146,7 +146,7 @@ void RootTranspositionModel(ReferenceDraws& draws, Codes& codes, const Variant& 
       if (old[static_cast<std::size_t>(p)] <= Functions(v)) found = p;
     if (found < 0) continue;
     const int length = draws.Uniform(1, 3);
-    std::vector<std::int32_t> head(old.begin() + found, old.begin() + found + length);
+    std::vector<Code> head(old.begin() + found, old.begin() + found + length);
     head.insert(head.end(), old.begin(), old.begin() + v.head);
     for (int p = 0; p < v.head; ++p) At(codes, v, individual, p) = head[static_cast<std::size_t>(p)];
   }

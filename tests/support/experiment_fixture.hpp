@@ -73,7 +73,7 @@ inline std::string Chromosome46(std::string_view prefix, char fill = 'u') {
 }
 
 // Every individual becomes the given 46 symbols, with the lowest codes.
-inline void FillPopulation(std::span<std::int32_t> codes, std::span<char> symbols,
+inline void FillPopulation(std::span<Code> codes, std::span<char> symbols,
                            std::string_view chromosome) {
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p) {
@@ -149,7 +149,7 @@ struct ReferenceDraws {
 // the population; the wheel has 10 values per individual; each of the
 // population's draws picks the first individual whose cumulative value
 // reaches it, and its whole chromosome of `length` codes is copied.
-inline std::vector<std::int32_t> RouletteModel(ReferenceDraws& draws, const std::vector<std::int32_t>& codes,
+inline std::vector<Code> RouletteModel(ReferenceDraws& draws, const std::vector<Code>& codes,
                                                const std::vector<double>& fitness, int length) {
   const int population = static_cast<int>(fitness.size());
   double total = 0.0;
@@ -161,7 +161,7 @@ inline std::vector<std::int32_t> RouletteModel(ReferenceDraws& draws, const std:
   for (int i = 0; i < population; ++i)
     slots.push_back(static_cast<int>((i == 0 ? 0 : slots.back()) + fitness[static_cast<std::size_t>(i)] * 10.0 *
                                                                        population / (relativeSum * mean)));
-  std::vector<std::int32_t> parents;
+  std::vector<Code> parents;
   for (int k = 0; k < population; ++k) {
     const int d = draws.Uniform(1, slots.back());
     const int parent = static_cast<int>(std::lower_bound(slots.begin(), slots.end(), d) - slots.begin());

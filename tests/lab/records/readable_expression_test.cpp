@@ -156,7 +156,7 @@ TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
   for (int head = 3; head <= kMaxHeadLength; ++head) {
     Shape shape;
     shape.head = head;
-    std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+    std::vector<Code> codes(static_cast<std::size_t>(PopulationPositions(shape)));
     std::vector<char> symbols(codes.size());
     std::uint32_t state = static_cast<std::uint32_t>(head);
     SharedRandomSource random(state);

@@ -130,7 +130,7 @@ TEST(ExpressionTree, TheInfixFormReadBackAsATargetIsTheEnginesTruthTable) {
   std::uint32_t state = 0;
   SharedRandomSource random(state);
   random.Seed(11);
-  std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+  std::vector<Code> codes(static_cast<std::size_t>(PopulationPositions(shape)));
   std::vector<char> symbols(codes.size());
   std::vector<std::string> chromosomes = {Padded(std::string(kHeadLength, 'I'), '3'),
                                           Padded(std::string(13, 'M') + "u2", 'b'), Padded("XbXa2", 'u')};
@@ -237,7 +237,7 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
       std::uint32_t state = 0;
       SharedRandomSource random(state);
       random.Seed(static_cast<std::uint32_t>(genes * 100 + linking));
-      std::vector<std::int32_t> codes(static_cast<std::size_t>(PopulationPositions(shape)));
+      std::vector<Code> codes(static_cast<std::size_t>(PopulationPositions(shape)));
       std::vector<char> symbols(codes.size());
       DrawRandomPopulation(random, codes, symbols, shape);
       std::vector<Expression> expressions(static_cast<std::size_t>(shape.population * genes));
