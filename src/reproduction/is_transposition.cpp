@@ -9,11 +9,12 @@
 
 namespace gep {
 
-void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head) {
-  std::copy_n(old.begin(), site, out.begin());
-  std::copy_n(old.begin() + source, length, out.begin() + site);
-  std::copy_n(old.begin() + site, head - site - length, out.begin() + site + length);
-  std::copy(old.begin() + head, old.end(), out.begin() + head);
+void InsertTransposon(Chromosome codes, int source, int site, int length, int head) {
+  // Read before the head moves: the run may lie in the part that moves.
+  std::array<Code, kLongestTransposon> transposon;
+  std::copy_n(codes.begin() + source, length, transposon.begin());
+  std::copy_backward(codes.begin() + site, codes.begin() + head - length, codes.begin() + head);
+  std::copy_n(transposon.begin(), length, codes.begin() + site);
 }
 
 template <FixedLengths kFixed>
@@ -32,12 +33,9 @@ void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Sh
     const int source = random.Uniform(sources, 0);
     const int site = random.Uniform(sites, 0);
     const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
-    // The transposon may come from another gene, so the whole chromosome is
-    // kept; in chromosome positions the drawn gene's head ends at start + head.
-    std::array<Code, kMaxGenes * kMaxGeneLength> copy;
-    const auto target = ChromosomeOf(codes, individual, chromosome);
-    std::copy(target.begin(), target.end(), copy.begin());
-    InsertTransposon(ConstChromosome(copy.data(), target.size()), source, start + site, length, target, start + head);
+    // The transposon may come from another gene: the whole chromosome is
+    // the span; in chromosome positions the drawn gene's head ends at start + head.
+    InsertTransposon(ChromosomeOf(codes, individual, chromosome), source, start + site, length, start + head);
   }
 }
 

@@ -2,6 +2,8 @@
 // their codes inserted into the head after the root.
 #pragma once
 
+#include <algorithm>
+
 #include "base/rules.hpp"
 #include "genome/chromosome.hpp"
 #include "genome/fixed_lengths.hpp"
@@ -9,12 +11,16 @@
 
 namespace gep {
 
-// Positions site.. receive old[source .. source+length-1]; the old head from the
-// site on moves right by length and loses its last codes; root and tail stay.
-// In a chromosome of several genes, `site` and `head` count from the
-// chromosome's start: `head` is where the drawn gene's head ends, and
-// everything outside site..head-1 stays.
-void InsertTransposon(ConstChromosome old, int source, int site, int length, Chromosome out, int head);
+// The longest run either transposition moves.
+inline constexpr int kLongestTransposon = std::max(IsTransposonLengths.back(), RootTransposonLengths.back());
+
+// Positions site.. receive the old codes[source .. source+length-1]; the old
+// head from the site on moves right by length and loses its last codes;
+// everything before the site and from `head` on stays. In place: the run is
+// read before anything moves. In a chromosome of several genes, `site` and
+// `head` count from the chromosome's start: `head` is where the drawn gene's
+// head ends.
+void InsertTransposon(Chromosome codes, int source, int site, int length, int head);
 
 template <FixedLengths kFixed>
 void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);

@@ -15,10 +15,10 @@ namespace gep {
 // the classic); the last head position is never examined.
 std::optional<int> FindRootTransposon(ConstChromosome old, int start, const Shape& shape);
 
-// The transposon old[p .. p+length-1] becomes positions 0.., the old head moves
-// right by length and loses its last codes; the tail stays. `old` and `out`
-// are one gene, the one drawn; the other genes stay as they are.
-void RootTranspose(ConstChromosome old, int p, int length, Chromosome out, int head);
+// The transposon gene[p .. p+length-1] becomes positions 0.., the old head
+// moves right by length and loses its last codes; the tail stays. In place,
+// on the gene drawn; the other genes stay as they are.
+void RootTranspose(Chromosome gene, int p, int length, int head);
 
 template <FixedLengths kFixed>
 void RootTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);

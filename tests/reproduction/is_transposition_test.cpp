@@ -32,8 +32,8 @@ TEST_P(InsertTransposonRewrite, InsertsAtTheSiteAndShiftsTheRestOfTheHead) {
   const InsertCase& c = GetParam();
   std::array<Code, kGeneLength> old{};
   for (int k = 0; k < kGeneLength; ++k) old[k] = 100 + k;
-  std::array<Code, kGeneLength> out{};
-  InsertTransposon(old, c.source, c.site, c.length, out, kHeadLength);
+  std::array<Code, kGeneLength> out = old;
+  InsertTransposon(out, c.source, c.site, c.length, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }

@@ -36,8 +36,8 @@ class RootTransposeRewrite : public ::testing::TestWithParam<RewriteCase> {};
 TEST_P(RootTransposeRewrite, MovesTheRunToTheFrontAndShiftsTheHead) {
   const RewriteCase& c = GetParam();
   const auto old = Traced();
-  std::array<Code, kGeneLength> out{};
-  RootTranspose(old, c.p, c.length, out, kHeadLength);
+  std::array<Code, kGeneLength> out = old;
+  RootTranspose(out, c.p, c.length, kHeadLength);
   for (int k = 0; k < kHeadLength; ++k) EXPECT_EQ(out[k], 100 + c.headFrom[k]) << "head position " << k;
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
