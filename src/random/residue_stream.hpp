@@ -32,23 +32,32 @@ class ResidueStream {
   // including an interval not seen before, is left to DrawOtherThanSlowly.
   // Only the bits' load, a shift and a bit count lie between one draw's
   // position and the next.
-  int DrawOtherThan(int lo, int hi, int excluded) {
+  int DrawOtherThan(int lo, int hi, int excluded) { return DrawOtherThan(lo, hi, excluded, taken_); }
+
+  // The same, for a loop that keeps the count of values taken in a local
+  // variable (from Taken(), given back with Take() before anything else is
+  // drawn): a store through the loop's byte-wide codes may change any member
+  // as far as the compiler knows, and the count, which each draw's position
+  // depends on, would go through memory from one draw to the next.
+  int Taken() const { return taken_; }
+  void Take(int taken) { taken_ = taken; }
+  int DrawOtherThan(int lo, int hi, int excluded, int& taken) {
     // The first slot when it holds the interval, else the second, which an
     // interval not seen before does not match either.
     static_assert(kSlots == 2);
     const std::uint64_t key = KeyOf(lo, hi);
     const int slot = keys_[0] == key ? 0 : 1;
-    if (keys_[slot] != key) return DrawOtherThanSlowly(lo, hi, excluded);
-    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken_);
-    const int first = taken_ + std::countr_zero(window);
-    const int second = taken_ + std::countr_zero(window & (window - 1));
+    if (keys_[slot] != key) return DrawSlowly(lo, hi, excluded, taken);
+    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+    const int first = taken + std::countr_zero(window);
+    const int second = taken + std::countr_zero(window & (window - 1));
     // A branch rather than a select: mispredicted at an excluded first value,
     // one tail draw in seven, but it keeps the residue's load off the chain
     // from one draw's position to the next.
     const int at = residues_[static_cast<std::size_t>(first)] == excluded ? second : first;
-    if (at - taken_ >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
-      return DrawOtherThanSlowly(lo, hi, excluded);
-    taken_ = at + 1;
+    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
+      return DrawSlowly(lo, hi, excluded, taken);
+    taken = at + 1;
     return residues_[static_cast<std::size_t>(at)];
   }
 
@@ -81,6 +90,12 @@ class ResidueStream {
   }
 
   int DrawOtherThanSlowly(int lo, int hi, int excluded);
+  int DrawSlowly(int lo, int hi, int excluded, int& taken) {
+    taken_ = taken;
+    const int drawn = DrawOtherThanSlowly(lo, hi, excluded);
+    taken = taken_;
+    return drawn;
+  }
   // The first index from `from` on, in this block, whose bit is set and whose
   // value is not `excluded`; kBlock when there is none.
   int NextAccepted(const AcceptedBits& bits, int from, int excluded) const;

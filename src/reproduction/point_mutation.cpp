@@ -31,12 +31,14 @@ void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std
                       const Shape& anyShape) {
   // A copy no draw can reach keeps its numbers in registers across the draws.
   const Shape shape = anyShape;
+  int taken = stream.Taken();
   for (const int p : positions) {
     Code& code = codes[static_cast<std::size_t>(p - 1)];
     const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
     const DrawRange range = MutationCodes(inGene, shape);
-    code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code));
+    code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code, taken));
   }
+  stream.Take(taken);
 }
 
 }  // namespace
