@@ -119,22 +119,26 @@ void ResidueStream::MarkAccepted(int slot) {
   MarkInterleaved(residues_.data(), kBlock, lo, hi, bits);
 }
 
-int ResidueStream::DrawOtherThanSlowly(int lo, int hi, int excluded) {
-  if (lo < 0 || lo > hi || hi < 10 || hi > 99 || (lo == hi && hi == excluded)) std::abort();  // never ends
+int ResidueStream::SlotOf(int lo, int hi) {
+  if (lo < 0 || lo > hi || hi < 10 || hi > 99) std::abort();  // not a draw modulo 100
   // The first intervals seen get bits, from this block on.
   const std::uint64_t key = KeyOf(lo, hi);
   auto slot = std::find(keys_.begin(), keys_.end(), key);
   if (slot == keys_.end()) {
     slot = std::find(keys_.begin(), keys_.end(), kNoInterval);
-    if (slot != keys_.end()) {
-      *slot = key;
-      MarkAccepted(static_cast<int>(slot - keys_.begin()));
-    }
+    if (slot == keys_.end()) return kNoSlot;
+    *slot = key;
+    MarkAccepted(static_cast<int>(slot - keys_.begin()));
   }
+  return static_cast<int>(slot - keys_.begin());
+}
+
+int ResidueStream::DrawOtherThanSlowly(int lo, int hi, int excluded) {
+  if (lo < 0 || lo > hi || hi < 10 || hi > 99 || (lo == hi && hi == excluded)) std::abort();  // never ends
+  const int slot = SlotOf(lo, hi);
   for (;;) {
-    const int at = slot != keys_.end()
-                       ? NextAccepted(accepted_[static_cast<std::size_t>(slot - keys_.begin())], taken_, excluded)
-                       : ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
+    const int at = slot != kNoSlot ? NextAccepted(accepted_[static_cast<std::size_t>(slot)], taken_, excluded)
+                                   : ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
     if (at < kBlock) {
       taken_ = at + 1;
       return residues_[static_cast<std::size_t>(at)];

@@ -48,6 +48,15 @@ class ResidueStream {
     const std::uint64_t key = KeyOf(lo, hi);
     const int slot = keys_[0] == key ? 0 : 1;
     if (keys_[slot] != key) return DrawSlowly(lo, hi, excluded, taken);
+    return DrawOtherThanIn(slot, excluded, taken);
+  }
+
+  // A long series of draws from a few intervals names each by its slot,
+  // found once: no interval to look up at every draw. kNoSlot when the slots
+  // hold other intervals; draw from it with DrawOtherThan then.
+  static constexpr int kNoSlot = -1;
+  int SlotOf(int lo, int hi);
+  int DrawOtherThanIn(int slot, int excluded, int& taken) {
     const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
     const int first = taken + std::countr_zero(window);
     const int second = taken + std::countr_zero(window & (window - 1));
@@ -55,8 +64,10 @@ class ResidueStream {
     // one tail draw in seven, but it keeps the residue's load off the chain
     // from one draw's position to the next.
     const int at = residues_[static_cast<std::size_t>(first)] == excluded ? second : first;
-    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
-      return DrawSlowly(lo, hi, excluded, taken);
+    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded) {
+      const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
+      return DrawSlowly(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), excluded, taken);
+    }
     taken = at + 1;
     return residues_[static_cast<std::size_t>(at)];
   }

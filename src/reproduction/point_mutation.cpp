@@ -1,6 +1,7 @@
 #include "base/rules.hpp"
 #include "reproduction/point_mutation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <span>
@@ -10,6 +11,10 @@
 
 namespace gep {
 namespace {
+
+// The usual counts fit on the stack; a generation's worth of allocation
+// would cost more than the draws.
+constexpr std::size_t kOnStack = 1024;
 
 // Every position before any code.
 void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int> positions) {
@@ -25,18 +30,36 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
 // Uniform(lo, hi, 0) at every position, drawn again while it gives the code
 // already there. kLength is the chromosome length of one gene when known in
 // advance (the classic 46), 0 otherwise: a constant makes the place in the
-// chromosome a multiplication rather than a division, 200 times a generation.
+// chromosome a multiplication rather than a division. Every position's
+// interval, head or tail, is found first, in a loop of its own that has no
+// draw to wait for; the draws then name it by its slot in the stream.
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<Code> codes,
-                      const Shape& anyShape) {
-  // A copy no draw can reach keeps its numbers in registers across the draws.
-  const Shape shape = anyShape;
+                      const Shape& shape) {
+  const DrawRange head = MutationCodes(0, shape), tail = MutationCodes(shape.head, shape);
+  const int headSlot = stream.SlotOf(head.lo, head.hi), tailSlot = stream.SlotOf(tail.lo, tail.hi);
+  if (headSlot == ResidueStream::kNoSlot || tailSlot == ResidueStream::kNoSlot) {
+    for (const int p : positions) {
+      Code& code = codes[static_cast<std::size_t>(p - 1)];
+      const DrawRange range = MutationCodes(PositionInGene(p, shape), shape);
+      code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code));
+    }
+    return;
+  }
+  const int headLength = shape.head;
+  std::array<std::int8_t, kOnStack> slots;
   int taken = stream.Taken();
-  for (const int p : positions) {
-    Code& code = codes[static_cast<std::size_t>(p - 1)];
-    const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
-    const DrawRange range = MutationCodes(inGene, shape);
-    code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code, taken));
+  for (std::size_t begin = 0; begin < positions.size(); begin += kOnStack) {
+    const std::span<const int> part = positions.subspan(begin, std::min(kOnStack, positions.size() - begin));
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const int p = part[i];
+      const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
+      slots[i] = static_cast<std::int8_t>(inGene < headLength ? headSlot : tailSlot);
+    }
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      Code& code = codes[static_cast<std::size_t>(part[i] - 1)];
+      code = static_cast<Code>(stream.DrawOtherThanIn(slots[i], code, taken));
+    }
   }
   stream.Take(taken);
 }
@@ -46,9 +69,6 @@ void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std
 template <FixedLengths kFixed>
 void PointMutation(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   assert(Fits(kFixed, shape));
-  // The usual counts fit on the stack; a generation's worth of allocation
-  // would cost more than the draws.
-  constexpr std::size_t kOnStack = 1024;
   std::array<int, kOnStack> stacked;
   std::vector<int> heaped;
   const auto count = static_cast<std::size_t>(shape.mutations);
