@@ -9,8 +9,6 @@
 namespace gep {
 namespace {
 
-constexpr std::uint8_t kNever = 0xFF;
-
 // Four raw values from each state and only the state four steps on carried:
 // the multiplications of the four overlap rather than wait on one another.
 void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
@@ -21,32 +19,24 @@ void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
   }
 }
 
-// Eight residues to a word at once: with every byte below 128, adding
-// 127 - hi sets a byte's top bit when it is above hi, adding 128 - lo when it
-// is at least lo, and no sum carries into the next byte.
-void MarkInterleaved(const std::uint8_t* residues, int count, int lo, int hi, std::uint64_t* bits) {
-  constexpr std::uint64_t kBytes = 0x0101010101010101u, kTops = 0x8080808080808080u;
-  constexpr std::uint64_t kGather = 0x0102040810204080u;  // the low bit of byte k to bit 56 + k
-  const std::uint64_t aboveHi = kBytes * static_cast<std::uint64_t>(127 - hi);
-  const std::uint64_t atLeastLo = kBytes * static_cast<std::uint64_t>(128 - lo);
-  for (int w = 0; w < count / 64; ++w) {
-    std::uint64_t word = 0;
-    for (int k = 0; k < 8; ++k) {
-      std::uint64_t eight;
-      std::memcpy(&eight, residues + 64 * w + 8 * k, sizeof eight);
-      const std::uint64_t inside = (eight + atLeastLo) & ~(eight + aboveHi) & kTops;
-      word |= ((inside >> 7) * kGather >> 56) << (8 * k);
-    }
-    bits[w] = word;
+// Bits first..last of the words, for runs within 0..127.
+void AddRun(int first, int last, std::array<std::uint64_t, 4>& words) {
+  for (int w = first / 64; w <= last / 64; ++w) {
+    const int from = std::max(first - 64 * w, 0), to = std::min(last - 64 * w, 63);
+    words[static_cast<std::size_t>(w)] |= (~std::uint64_t{0} >> (63 - to)) & (~std::uint64_t{0} << from);
   }
 }
 
-// The first accepted index from `from` on, or `end` when there is none: for
-// an interval that has no bits.
-int ScanOneAtATime(const std::uint8_t* residues, int from, int end, int lo, int hi, int excluded) {
-  for (int i = from; i < end; ++i)
-    if (residues[i] >= lo && residues[i] <= hi && residues[i] != excluded) return i;
-  return end;
+// A word of bits for 64 residues, each looked up in the set.
+void MarkOneAtATime(const std::uint8_t* residues, int count, const std::uint8_t* set, std::uint64_t* bits) {
+  for (int w = 0; w < count / 64; ++w) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 64; ++k) {
+      const unsigned r = residues[64 * w + k];
+      word |= std::uint64_t{(set[r / 8 % 32] >> (r % 8)) & 1u} << k;
+    }
+    bits[w] = word;
+  }
 }
 
 #if defined(__x86_64__)
@@ -78,20 +68,43 @@ __attribute__((target("avx2"))) std::uint64_t InsideBits(const std::uint8_t* res
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(inside));
 }
 
+// A bit for each of 32 residues, set when the set holds it: the byte of the
+// set that holds residue r is byte r / 8, found by a shuffle of the set's
+// first sixteen bytes (kNever's byte, 31, takes byte 15, which is clear); its
+// bit by a shuffle of the eight bit values.
+__attribute__((target("avx2"))) std::uint64_t HeldBits(const std::uint8_t* residues, __m256i set, __m256i bitOf) {
+  const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(residues));
+  const __m256i byte = _mm256_and_si256(_mm256_srli_epi16(r, 3), _mm256_set1_epi8(0x1F));
+  const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(r, _mm256_set1_epi8(7)));
+  const __m256i held = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(set, byte), bit), bit);
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(held));
+}
+
+// A range modulo 100 is one run of residues, tested by two operations; one
+// modulo 10 is a run in every ten, looked up in its set.
 __attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, int count, int lo, int hi,
-                                                std::uint64_t* bits) {
-  const __m256i low = _mm256_set1_epi8(static_cast<char>(lo));
-  const __m256i width = _mm256_set1_epi8(static_cast<char>(hi - lo));
+                                                const std::uint8_t* set, std::uint64_t* bits) {
+  if (hi >= 10) {
+    const __m256i low = _mm256_set1_epi8(static_cast<char>(lo));
+    const __m256i width = _mm256_set1_epi8(static_cast<char>(hi - lo));
+    for (int w = 0; w < count / 64; ++w)
+      bits[w] = InsideBits(residues + 64 * w, low, width) | InsideBits(residues + 64 * w + 32, low, width) << 32;
+    return;
+  }
+  const __m256i sets = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set)));
+  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                         1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   for (int w = 0; w < count / 64; ++w)
-    bits[w] = InsideBits(residues + 64 * w, low, width) | InsideBits(residues + 64 * w + 32, low, width) << 32;
+    bits[w] = HeldBits(residues + 64 * w, sets, bitOf) | HeldBits(residues + 64 * w + 32, sets, bitOf) << 32;
 }
 #endif
 
 }  // namespace
 
-ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use)
-    : state_(random.State()), base_(state_), vector_(use.avx2) {
-  keys_.fill(kNoInterval);
+ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use, int block)
+    : state_(random.State()), base_(state_), vector_(use.avx2), block_(block) {
+  if (block_ <= 0 || block_ > kMaxBlock || block_ % kWordBits != 0) std::abort();
+  keys_.fill(kNoRange);
   residues_.fill(kNever);
   Fill();
 }
@@ -101,57 +114,81 @@ ResidueStream::~ResidueStream() { state_ = JumpOver(static_cast<std::uint32_t>(t
 void ResidueStream::Fill() {
 #if defined(__x86_64__)
   if (vector_)
-    FillVector(base_, residues_.data(), kBlock);
+    FillVector(base_, residues_.data(), block_);
   else
 #endif
-    FillInterleaved(base_, residues_.data(), kBlock);
+    FillInterleaved(base_, residues_.data(), block_);
   for (int slot = 0; slot < kSlots; ++slot)
-    if (keys_[static_cast<std::size_t>(slot)] != kNoInterval) MarkAccepted(slot);
+    if (keys_[static_cast<std::size_t>(slot)] != kNoRange) MarkAccepted(slot);
 }
 
 void ResidueStream::MarkAccepted(int slot) {
-  const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
-  const auto lo = static_cast<int>(key >> 32), hi = static_cast<int>(key & 0xFFFFFFFFu);
+  const std::uint8_t* set = sets_[static_cast<std::size_t>(slot)].data();
   std::uint64_t* bits = accepted_[static_cast<std::size_t>(slot)].data();
 #if defined(__x86_64__)
-  if (vector_) return MarkVector(residues_.data(), kBlock, lo, hi, bits);
+  const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
+  const auto lo = static_cast<int>(key >> 32), hi = static_cast<int>(key & 0xFFFFFFFFu);
+  if (vector_) return MarkVector(residues_.data(), block_, lo, hi, set, bits);
 #endif
-  MarkInterleaved(residues_.data(), kBlock, lo, hi, bits);
+  MarkOneAtATime(residues_.data(), block_, set, bits);
 }
 
 int ResidueStream::SlotOf(int lo, int hi) {
-  if (lo < 0 || lo > hi || hi < 10 || hi > 99) std::abort();  // not a draw modulo 100
-  // The first intervals seen get bits, from this block on.
+  if (lo < 0 || lo > hi || hi > 99) std::abort();  // not a draw below 100, or one that never ends
   const std::uint64_t key = KeyOf(lo, hi);
   auto slot = std::find(keys_.begin(), keys_.end(), key);
-  if (slot == keys_.end()) {
-    slot = std::find(keys_.begin(), keys_.end(), kNoInterval);
-    if (slot == keys_.end()) return kNoSlot;
-    *slot = key;
-    MarkAccepted(static_cast<int>(slot - keys_.begin()));
-  }
-  return static_cast<int>(slot - keys_.begin());
+  if (slot != keys_.end()) return static_cast<int>(slot - keys_.begin());
+  slot = std::find(keys_.begin(), keys_.end(), kNoRange);
+  if (slot == keys_.end()) return kNoSlot;
+  const auto s = static_cast<std::size_t>(slot - keys_.begin());
+  // Uniform reduces modulo 10 up to hi 9, modulo 100 beyond.
+  const int modulus = hi <= 9 ? 10 : 100;
+  keys_[s] = key;
+  byTens_[s] = modulus == 10;
+  // Residues below 100 whose last digits, or themselves, lie in [lo, hi]: one
+  // run of bits for each ten, or a single run.
+  std::array<std::uint64_t, 4> words{};
+  const int last = std::min(hi, modulus - 1);
+  for (int first = lo; first < 100; first += modulus) AddRun(first, first + last - lo, words);
+  std::memcpy(sets_[s].data(), words.data(), sizeof words);
+  MarkAccepted(static_cast<int>(s));
+  return static_cast<int>(s);
 }
 
-int ResidueStream::DrawOtherThanSlowly(int lo, int hi, int excluded) {
+int ResidueStream::DrawOtherThan(int lo, int hi, int excluded) {
   if (lo < 0 || lo > hi || hi < 10 || hi > 99 || (lo == hi && hi == excluded)) std::abort();  // never ends
   const int slot = SlotOf(lo, hi);
+  if (slot != kNoSlot) return DrawOtherThanIn(slot, excluded, taken_);
   for (;;) {
-    const int at = slot != kNoSlot ? NextAccepted(accepted_[static_cast<std::size_t>(slot)], taken_, excluded)
-                                   : ScanOneAtATime(residues_.data(), taken_, kBlock, lo, hi, excluded);
-    if (at < kBlock) {
+    for (int at = taken_; at < block_; ++at) {
+      const int r = residues_[static_cast<std::size_t>(at)];
+      if (r >= lo && r <= hi && r != excluded) {
+        taken_ = at + 1;
+        return r;
+      }
+    }
+    // Every value left in the block was rejected: the next block follows it.
+    base_ = JumpOver(static_cast<std::uint32_t>(block_))(base_);
+    taken_ = 0;
+    Fill();
+  }
+}
+
+int ResidueStream::NextResidue(int slot, int excluded) {
+  for (;;) {
+    const int at = NextAccepted(accepted_[static_cast<std::size_t>(slot)], taken_, excluded);
+    if (at < block_) {
       taken_ = at + 1;
       return residues_[static_cast<std::size_t>(at)];
     }
-    // Every value left in the block was rejected: the next block follows it.
-    base_ = JumpOver(kBlock)(base_);
+    base_ = JumpOver(static_cast<std::uint32_t>(block_))(base_);
     taken_ = 0;
     Fill();
   }
 }
 
 int ResidueStream::NextAccepted(const AcceptedBits& bits, int from, int excluded) const {
-  for (int word = from / kWordBits; word < kWords; ++word) {
+  for (int word = from / kWordBits; word < block_ / kWordBits; ++word) {
     // Below `from`, in its word, the values are used up.
     std::uint64_t ahead = bits[static_cast<std::size_t>(word)];
     if (word == from / kWordBits) ahead &= ~std::uint64_t{0} << (from % kWordBits);
@@ -160,7 +197,7 @@ int ResidueStream::NextAccepted(const AcceptedBits& bits, int from, int excluded
       if (residues_[static_cast<std::size_t>(at)] != excluded) return at;
     }
   }
-  return kBlock;
+  return block_;
 }
 
 }  // namespace gep

@@ -1,6 +1,7 @@
 // The generator's raw values reduced modulo 100, computed a block ahead of the
-// draws that take them, for long series of draws below 100 that must each be
-// made on the spot.
+// draws that take them, for long series of draws modulo 100 or 10 that must
+// each be made on the spot. A draw modulo 10 takes the last digit of the
+// residue modulo 100, which is the raw value's own.
 #pragma once
 
 #include <array>
@@ -18,44 +19,43 @@ namespace gep {
 // state after the last value taken; draw nothing else from it meanwhile.
 class ResidueStream {
  public:
-  // Other features than the used ones are for tests that compare the paths.
-  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures());
+  static constexpr int kMaxBlock = 1024;
+
+  // `block`, a multiple of 64 up to kMaxBlock, is how many raw values are
+  // worked out at a time: about as many as the draws will take, since those
+  // worked out and not taken are wasted. Other features than the used ones
+  // are for tests that compare the paths.
+  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures(),
+                         int block = kMaxBlock);
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;
 
   // Uniform(lo, hi, previous) for 0 <= lo <= hi and 10 <= hi <= 99 (the draws
   // Uniform makes modulo 100), drawn again while it returns `excluded`.
-  // Inline: a call per draw would cost as much as the draw. The first two
-  // accepted values among the next 57 or more are found in the interval's
-  // bits, the second standing in for an excluded first; anything else,
-  // including an interval not seen before, is left to DrawOtherThanSlowly.
-  // Only the bits' load, a shift and a bit count lie between one draw's
-  // position and the next.
-  int DrawOtherThan(int lo, int hi, int excluded) { return DrawOtherThan(lo, hi, excluded, taken_); }
+  int DrawOtherThan(int lo, int hi, int excluded);
 
-  // The same, for a loop that keeps the count of values taken in a local
-  // variable (from Taken(), given back with Take() before anything else is
-  // drawn): a store through the loop's byte-wide codes may change any member
-  // as far as the compiler knows, and the count, which each draw's position
-  // depends on, would go through memory from one draw to the next.
-  int Taken() const { return taken_; }
-  void Take(int taken) { taken_ = taken; }
-  int DrawOtherThan(int lo, int hi, int excluded, int& taken) {
-    // The first slot when it holds the interval, else the second, which an
-    // interval not seen before does not match either.
-    static_assert(kSlots == 2);
-    const std::uint64_t key = KeyOf(lo, hi);
-    const int slot = keys_[0] == key ? 0 : 1;
-    if (keys_[slot] != key) return DrawSlowly(lo, hi, excluded, taken);
-    return DrawOtherThanIn(slot, excluded, taken);
-  }
-
-  // A long series of draws from a few intervals names each by its slot,
-  // found once: no interval to look up at every draw. kNoSlot when the slots
-  // hold other intervals; draw from it with DrawOtherThan then.
+  // A long series of draws from a few ranges names each by its slot, found
+  // once: the slot keeps the bits of the residues its draws accept, and a
+  // draw is a load of them and a bit count. For 0 <= lo <= hi <= 99, the
+  // draws Uniform(lo, hi, previous) makes modulo 10 or 100; kNoSlot when the
+  // slots hold other ranges.
   static constexpr int kNoSlot = -1;
   int SlotOf(int lo, int hi);
+
+  // The draws by slot keep the count of values taken in the caller's local
+  // variable (from Taken(), given back with Take() before anything else is
+  // drawn): a store through byte-wide codes may change any member as far as
+  // the compiler knows, and the count, which each draw's position depends on,
+  // would go through memory from one draw to the next.
+  int Taken() const { return taken_; }
+  void Take(int taken) { taken_ = taken; }
+
+  // A draw of a slot modulo 100, drawn again while it returns `excluded`.
+  // The first two accepted values among the next 57 or more are found in the
+  // slot's bits, the second standing in for an excluded first; anything else
+  // is left to the slow path. Only the bits' load, a shift and a bit count
+  // lie between one draw's position and the next.
   int DrawOtherThanIn(int slot, int excluded, int& taken) {
     const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
     const int first = taken + std::countr_zero(window);
@@ -64,27 +64,44 @@ class ResidueStream {
     // one tail draw in seven, but it keeps the residue's load off the chain
     // from one draw's position to the next.
     const int at = residues_[static_cast<std::size_t>(first)] == excluded ? second : first;
-    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded) {
-      const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
-      return DrawSlowly(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), excluded, taken);
-    }
+    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
+      return DrawSlowly(slot, excluded, taken);
     taken = at + 1;
     return residues_[static_cast<std::size_t>(at)];
   }
 
+  // A draw of any slot.
+  int DrawIn(int slot, int& taken) {
+    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+    const int at = taken + std::countr_zero(window);
+    int residue;
+    if (at - taken < kWordBits) {
+      residue = residues_[static_cast<std::size_t>(at)];
+      taken = at + 1;
+    } else {
+      residue = DrawSlowly(slot, kNoResidue, taken);
+    }
+    return byTens_[static_cast<std::size_t>(slot)] ? residue % 10 : residue;
+  }
+
  private:
-  static constexpr int kBlock = 1024;
   static constexpr int kWordBits = 64;
-  static constexpr int kWords = kBlock / kWordBits;
+  static constexpr int kMaxWords = kMaxBlock / kWordBits;
   // Never accepted: a draw may look at the value up to a word past the end.
   static constexpr int kPadding = 2 * kWordBits;
-  // The intervals whose bits are kept: point mutation draws from two.
-  static constexpr int kSlots = 2;
-  static constexpr std::uint64_t kNoInterval = ~std::uint64_t{0};
+  static constexpr std::uint8_t kNever = 0xFF;
+  static constexpr int kNoResidue = -1;
+  // The ranges whose bits are kept: point mutation draws from two, the
+  // transpositions from up to four.
+  static constexpr int kSlots = 4;
+  static constexpr std::uint64_t kNoRange = ~std::uint64_t{0};
 
-  // Bit i set when residue i lies in the interval; a zero word follows the
-  // block, for a window that starts near or at its end.
-  using AcceptedBits = std::array<std::uint64_t, kWords + 1>;
+  // Bit i set when residue i is accepted; a zero word follows the block, for
+  // a window that starts near or at its end.
+  using AcceptedBits = std::array<std::uint64_t, kMaxWords + 1>;
+  // Bit r of byte r / 8 set when residue r is accepted; bytes 13.. stay clear,
+  // so that kNever is never accepted.
+  using ResidueSet = std::array<std::uint8_t, 32>;
 
   static constexpr std::uint64_t KeyOf(int lo, int hi) {
     return std::uint64_t{static_cast<std::uint32_t>(lo)} << 32 | static_cast<std::uint32_t>(hi);
@@ -100,15 +117,17 @@ class ResidueStream {
     return window >> (static_cast<unsigned>(at) % 8);
   }
 
-  int DrawOtherThanSlowly(int lo, int hi, int excluded);
-  int DrawSlowly(int lo, int hi, int excluded, int& taken) {
+  int DrawSlowly(int slot, int excluded, int& taken) {
     taken_ = taken;
-    const int drawn = DrawOtherThanSlowly(lo, hi, excluded);
+    const int drawn = NextResidue(slot, excluded);
     taken = taken_;
     return drawn;
   }
+  // The residue of the next accepted value other than `excluded`, from the
+  // blocks that follow if need be.
+  int NextResidue(int slot, int excluded);
   // The first index from `from` on, in this block, whose bit is set and whose
-  // value is not `excluded`; kBlock when there is none.
+  // value is not `excluded`; the block's length when there is none.
   int NextAccepted(const AcceptedBits& bits, int from, int excluded) const;
   void Fill();
   void MarkAccepted(int slot);
@@ -117,9 +136,12 @@ class ResidueStream {
   std::uint32_t base_;  // the state before residues_[0]
   int taken_ = 0;       // values of the block used up
   bool vector_;
+  int block_;
   std::array<std::uint64_t, kSlots> keys_;
+  std::array<bool, kSlots> byTens_{};
+  std::array<ResidueSet, kSlots> sets_{};
   alignas(32) std::array<AcceptedBits, kSlots> accepted_{};
-  alignas(32) std::array<std::uint8_t, kBlock + kPadding> residues_;
+  alignas(32) std::array<std::uint8_t, kMaxBlock + kPadding> residues_;
 };
 
 }  // namespace gep

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 
+#include "random/range_draws.hpp"
 #include "random/sample_distinct.hpp"
 
 namespace gep {
@@ -23,16 +24,20 @@ void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Sh
   const int head = HeadOf<kFixed>(shape);
   const int genes = GenesOf<kFixed>(shape);
   const int chromosome = ChromosomeLengthOf<kFixed>(shape);
-  const DrawRange geneIndices = GeneIndices(genes), sources = IsTransposonSources(head, genes),
-                  sites = IsTransposonSites(head);
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.isTranspositions));
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
+  if (chosen.empty()) return;
+  enum Range : std::size_t { kGene, kSource, kSite, kLength };
+  RangeDraws<4> draw(random,
+                     {GeneIndices(genes), IsTransposonSources(head, genes), IsTransposonSites(head),
+                      TransposonLengthIndices()},
+                     kTranspositionBlock);
   for (const int individual : chosen) {
-    const int start = GeneStart(random.Uniform(geneIndices, 0), head);  // with one gene always 0, but it draws
-    const int source = random.Uniform(sources, 0);
-    const int site = random.Uniform(sites, 0);
-    const int length = IsTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
+    const int start = GeneStart(draw(kGene), head);  // with one gene always 0, but it draws
+    const int source = draw(kSource);
+    const int site = draw(kSite);
+    const int length = IsTransposonLengths[static_cast<std::size_t>(draw(kLength))];
     // The transposon may come from another gene: the whole chromosome is
     // the span; in chromosome positions the drawn gene's head ends at start + head.
     InsertTransposon(ChromosomeOf(codes, individual, chromosome), source, start + site, length, start + head);

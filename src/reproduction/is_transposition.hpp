@@ -11,6 +11,10 @@
 
 namespace gep {
 
+// About the raw values the ten draws of either transposition take in the
+// classic, worked out at once.
+inline constexpr int kTranspositionBlock = 256;
+
 // The longest run either transposition moves.
 inline constexpr int kLongestTransposon = std::max(IsTransposonLengths.back(), RootTransposonLengths.back());
 

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "genome/alphabet.hpp"
+#include "random/range_draws.hpp"
 #include "random/sample_distinct.hpp"
 #include "reproduction/is_transposition.hpp"
 
@@ -26,19 +27,22 @@ void RootTransposition(SharedRandomSource& random, std::span<Code> codes, const 
   assert(Fits(kFixed, shape));
   const int head = HeadOf<kFixed>(shape);
   const int gene = GeneLength(head), chromosome = ChromosomeLengthOf<kFixed>(shape);
-  const DrawRange starts = RootTransposonStarts(head), genes = GeneIndices(GenesOf<kFixed>(shape));
   // Each chosen individual is rewritten from its own old codes only: in place.
   ChosenIndividuals sample;
   const auto chosen = std::span(sample).first(static_cast<std::size_t>(shape.rootTranspositions));
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
+  if (chosen.empty()) return;
+  enum Range : std::size_t { kGene, kStart, kLength };
+  RangeDraws<3> draw(random, {GeneIndices(GenesOf<kFixed>(shape)), RootTransposonStarts(head), TransposonLengthIndices()},
+                     kTranspositionBlock);
   for (const int individual : chosen) {
-    const int start = GeneStart(random.Uniform(genes, 0), head);  // with one gene always 0, but it draws
-    const int first = random.Uniform(starts, 0);
+    const int start = GeneStart(draw(kGene), head);  // with one gene always 0, but it draws
+    const int first = draw(kStart);
     const Chromosome target = ChromosomeOf(codes, individual, chromosome)
                                   .subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(gene));
     const auto p = FindRootTransposon(target, first, shape);
     if (!p) continue;
-    const int length = RootTransposonLengths[static_cast<std::size_t>(random.Uniform(TransposonLengthIndices(), 0))];
+    const int length = RootTransposonLengths[static_cast<std::size_t>(draw(kLength))];
     RootTranspose(target, *p, length, head);
   }
 }

@@ -74,6 +74,53 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
   }
 }
 
+// Draws by slot, from ranges modulo 10 (a last digit of the residue) and
+// modulo 100, in blocks of several lengths: the draws and the final state of
+// calling Uniform one at a time.
+TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
+  const std::vector<Interval> ranges = {{0, 0}, {1, 3}, {1, 13}, {0, 42}, {9, 9}, {0, 99}, {5, 9}, {99, 99}};
+  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}})
+    for (const int block : {64, 256, 1024})
+      for (const std::uint32_t seed : {1u, 1700000000u}) {
+        SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", avx2 " << use.avx2);
+        // Four ranges a stream, the most it keeps; in every order across the stream.
+        for (std::size_t group = 0; group < ranges.size(); group += 4) {
+          std::uint32_t expectedState = seed, actualState = seed;
+          SharedRandomSource byCall(expectedState), byStream(actualState);
+          {
+            ResidueStream stream(byStream, use, block);
+            std::vector<int> slots;
+            for (std::size_t k = group; k < group + 4; ++k) {
+              slots.push_back(stream.SlotOf(ranges[k].lo, ranges[k].hi));
+              ASSERT_NE(slots.back(), ResidueStream::kNoSlot);
+            }
+            int taken = stream.Taken();
+            for (int draw = 0; draw < 2000; ++draw) {
+              const std::size_t k = static_cast<std::size_t>(draw * 7 % 11) % 4;
+              const Interval& i = ranges[group + k];
+              ASSERT_EQ(stream.DrawIn(slots[k], taken), byCall.Uniform(i.lo, i.hi, 0))
+                  << "draw " << draw << " of " << i.lo << ".." << i.hi;
+            }
+            stream.Take(taken);
+          }
+          EXPECT_EQ(actualState, expectedState);
+        }
+      }
+}
+
+// A fifth range finds no slot; a range seen before finds its own.
+TEST(ResidueStream, KeepsFourRanges) {
+  std::uint32_t state = 5;
+  SharedRandomSource random(state);
+  ResidueStream stream(random);
+  const std::vector<Interval> ranges = {{0, 0}, {1, 3}, {1, 13}, {0, 42}};
+  std::vector<int> slots;
+  for (const Interval& i : ranges) slots.push_back(stream.SlotOf(i.lo, i.hi));
+  EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(stream.SlotOf(1, 13), 2);
+  EXPECT_EQ(stream.SlotOf(2, 13), ResidueStream::kNoSlot);
+}
+
 // A stream that draws nothing leaves the generator where it was.
 TEST(ResidueStream, DrawingNothingLeavesTheState) {
   std::uint32_t state = 42;
