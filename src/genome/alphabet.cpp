@@ -1,6 +1,7 @@
 #include "genome/alphabet.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -110,7 +111,15 @@ void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, const 
 
 void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes, std::string_view alphabet) {
   assert(codes.size() == symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i) SymbolToCode(symbols[i], codes[i], alphabet);
+  // Each character's lowest code, 0 for one the alphabet lacks: the later
+  // entries are written first, and the earlier ones over them.
+  std::array<Code, 256> lowest{};
+  for (std::size_t entry = alphabet.size(); entry-- > 0;)
+    lowest[static_cast<unsigned char>(alphabet[entry])] = static_cast<Code>(entry + 1);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const Code code = lowest[static_cast<unsigned char>(symbols[i])];
+    codes[i] = code != 0 ? code : codes[i];
+  }
 }
 
 }  // namespace gep
