@@ -19,12 +19,20 @@ void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
   }
 }
 
-// Bits first..last of the words, for runs within 0..127.
-void AddRun(int first, int last, std::array<std::uint64_t, 4>& words) {
-  for (int w = first / 64; w <= last / 64; ++w) {
-    const int from = std::max(first - 64 * w, 0), to = std::min(last - 64 * w, 63);
-    words[static_cast<std::size_t>(w)] |= (~std::uint64_t{0} >> (63 - to)) & (~std::uint64_t{0} << from);
-  }
+// Residues 0..99 with their last two digits (modulo 100), or their last
+// digit (modulo 10), in [lo, hi], as bits 0..99 of two words: the run of bits
+// lo..hi, or that run in every ten, the tens apart by 10 bits.
+std::array<std::uint64_t, 2> ResidueBits(int lo, int hi, int modulus) {
+  const auto bits = [](int first, int last) {
+    return first > 63 || last < first ? 0 : (~std::uint64_t{0} >> (63 - std::min(last, 63))) & (~std::uint64_t{0} << first);
+  };
+  if (modulus == 100) return {bits(lo, hi), bits(std::max(lo, 64) - 64, hi - 64)};
+  // The run in tens 0..6 lies in the first word, the seventh's last bits
+  // crossing into the second; tens 6..9 start at bits 60, 70, 80, 90, that is
+  // 4 bits before the second word and 6, 16, 26 into it.
+  const std::uint64_t run = bits(lo, hi);
+  constexpr std::uint64_t kTens = 1 | 1ull << 10 | 1ull << 20 | 1ull << 30 | 1ull << 40 | 1ull << 50 | 1ull << 60;
+  return {run * kTens, (run >> 4) | run * (1ull << 6 | 1ull << 16 | 1ull << 26)};
 }
 
 // A word of bits for 64 residues, each looked up in the set.
@@ -105,7 +113,8 @@ ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use,
     : state_(random.State()), base_(state_), vector_(use.avx2), block_(block) {
   if (block_ <= 0 || block_ > kMaxBlock || block_ % kWordBits != 0) std::abort();
   keys_.fill(kNoRange);
-  residues_.fill(kNever);
+  // Every block fills the places before its end; those after it are never accepted.
+  std::fill(residues_.begin() + block_, residues_.end(), kNever);
   Fill();
 }
 
@@ -145,11 +154,8 @@ int ResidueStream::SlotOf(int lo, int hi) {
   const int modulus = hi <= 9 ? 10 : 100;
   keys_[s] = key;
   byTens_[s] = modulus == 10;
-  // Residues below 100 whose last digits, or themselves, lie in [lo, hi]: one
-  // run of bits for each ten, or a single run.
-  std::array<std::uint64_t, 4> words{};
-  const int last = std::min(hi, modulus - 1);
-  for (int first = lo; first < 100; first += modulus) AddRun(first, first + last - lo, words);
+  const std::array<std::uint64_t, 2> words = ResidueBits(lo, hi, modulus);
+  sets_[s].fill(0);
   std::memcpy(sets_[s].data(), words.data(), sizeof words);
   MarkAccepted(static_cast<int>(s));
   return static_cast<int>(s);
