@@ -9,6 +9,14 @@
 namespace gep {
 namespace {
 
+// The jump over every count of values a block may hold, looked up where the
+// stream ends or moves to its next block rather than worked out by squaring.
+constexpr auto kJumpOver = [] {
+  std::array<Jump, ResidueStream::kMaxBlock + 1> jumps;
+  for (std::size_t n = 0; n < jumps.size(); ++n) jumps[n] = JumpOver(static_cast<std::uint32_t>(n));
+  return jumps;
+}();
+
 // Four raw values from each state and only the state four steps on carried:
 // the multiplications of the four overlap rather than wait on one another.
 void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
@@ -118,7 +126,7 @@ ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use,
   Fill();
 }
 
-ResidueStream::~ResidueStream() { state_ = JumpOver(static_cast<std::uint32_t>(taken_))(base_); }
+ResidueStream::~ResidueStream() { state_ = kJumpOver[static_cast<std::size_t>(taken_)](base_); }
 
 void ResidueStream::Fill() {
 #if defined(__x86_64__)
@@ -174,7 +182,7 @@ int ResidueStream::DrawOtherThan(int lo, int hi, int excluded) {
       }
     }
     // Every value left in the block was rejected: the next block follows it.
-    base_ = JumpOver(static_cast<std::uint32_t>(block_))(base_);
+    base_ = kJumpOver[static_cast<std::size_t>(block_)](base_);
     taken_ = 0;
     Fill();
   }
@@ -187,7 +195,7 @@ int ResidueStream::NextResidue(int slot, int excluded) {
       taken_ = at + 1;
       return residues_[static_cast<std::size_t>(at)];
     }
-    base_ = JumpOver(static_cast<std::uint32_t>(block_))(base_);
+    base_ = kJumpOver[static_cast<std::size_t>(block_)](base_);
     taken_ = 0;
     Fill();
   }
