@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/cpu_features.hpp"
 #include "genome/alphabet.hpp"
 
@@ -89,12 +93,18 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
 
 // The values the common path reads its arguments from: first one slot per
 // character, holding its cell's column (0 for any other character), so that a
-// node's symbol is where its value is; then, for each of two expressions
-// evaluated side by side, one slot per node for the functions' results. The
-// character slots are written once a population.
+// node's symbol is where its value is; then the functions' results, by
+// function rather than by node, so that the loop over functions writes where
+// its counter points. Two expressions evaluated side by side take turns, the
+// results of their function f next to each other. The character slots are
+// written once a population.
 inline constexpr int kResultSlots = 256;
-using ValueTable = std::array<Lanes, kResultSlots + 2 * kMaxGeneLength>;
-inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + kMaxGeneLength;
+inline constexpr std::size_t kMaxFunctions = std::tuple_size_v<decltype(Expression::functionNode)>;
+using ValueTable = std::array<Lanes, kResultSlots + 2 * kMaxFunctions>;
+inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + 1;
+
+// The slot of function f's result.
+constexpr std::size_t ResultSlot(std::size_t results, std::size_t f) { return results + 2 * f; }
 
 void LoadCells(const CaseColumns& columns, ValueTable& values) {
   std::fill(values.begin(), values.begin() + kResultSlots, Lanes{});
@@ -119,9 +129,18 @@ const std::array<Polynomial, 256> kPolynomialOf = [] {
   return table;
 }();
 
-[[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
-  const auto& k = p.k;
+// The functions that take or give two expressions' values (PairLanes below)
+// are internal and always inlined: no call passes a 256-bit vector, whatever
+// the instruction set.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename V>
+[[gnu::always_inline]] inline V ApplyPolynomial(const std::array<V, 7>& k, V x, V y, V z) {
   return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
+}
+
+[[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
+  return ApplyPolynomial(p.k, x, y, z);
 }
 
 inline const Polynomial& PolynomialOf(char function) { return kPolynomialOf[static_cast<unsigned char>(function)]; }
@@ -144,7 +163,7 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
 
 // The arguments of each function follow one another from its first argument.
 // Each is read where its value stands, its character's slot or, for a
-// function, its node's result slot, by a byte offset: an argument costs a load
+// function, its result slot, by a byte offset: an argument costs a load
 // of its offset and one of its value, and no node is copied beforehand.
 using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
 
@@ -154,10 +173,8 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
   // Past the last node: the slot of character 0, which is no cell.
   offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
-  for (int f = 0; f < e.functionCount; ++f) {
-    const std::size_t node = e.functionNode[f];
-    offset[node] = static_cast<std::uint16_t>((results + node) * kSlotBytes);
-  }
+  for (std::size_t f = 0; f < e.functionCount; ++f)
+    offset[e.functionNode[f]] = static_cast<std::uint16_t>(ResultSlot(results, f) * kSlotBytes);
 }
 
 // The value `at` bytes into the table.
@@ -165,13 +182,12 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
   return *reinterpret_cast<const Lanes*>(reinterpret_cast<const std::byte*>(values.data()) + at);
 }
 
-// Function f of the expression, into its node's result slot.
+// Function f of the expression, into its result slot.
 [[gnu::always_inline]] inline void ApplyFunction(const Expression& e, std::size_t f, const NodeOffsets& offset,
                                                  std::size_t results, ValueTable& values) {
-  const std::size_t node = e.functionNode[f];
   const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
-  values[results + node] = Apply(PolynomialOf(e.nodes[node]), ValueAt(values, arguments[0]),
-                                 ValueAt(values, arguments[1]), ValueAt(values, arguments[2]));
+  values[ResultSlot(results, f)] = Apply(PolynomialOf(e.nodes[e.functionNode[f]]), ValueAt(values, arguments[0]),
+                                         ValueAt(values, arguments[1]), ValueAt(values, arguments[2]));
 }
 
 [[gnu::always_inline]] inline TruthTable RootValue(const NodeOffsets& offset, const ValueTable& values) {
@@ -200,6 +216,103 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
   first = RootValue(offsetA, values);
   second = RootValue(offsetB, values);
 }
+
+#if defined(__x86_64__)
+// With AVX2 the two expressions' values stand side by side in one register,
+// the first in the low half: one operation of the polynomial serves both.
+using PairLanes = std::uint64_t __attribute__((vector_size(32)));
+
+struct PairPolynomial {
+  std::array<PairLanes, 7> k;
+  PairLanes padding;  // a power of two in size, as Polynomial
+};
+
+// The functions are told apart by the low four bits of their letters, which
+// one byte shuffle turns into their order among the symbols' functions.
+inline constexpr std::size_t kFunctionKinds = kSymbols.size() - kCellCount;
+using NibbleTable = std::array<std::uint8_t, 16>;
+inline constexpr NibbleTable kKindOfNibble = [] {
+  NibbleTable kind{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f)
+    kind[static_cast<unsigned char>(kSymbols[kCellCount + f].letter) & 15u] = static_cast<std::uint8_t>(f);
+  return kind;
+}();
+static_assert([] {
+  std::array<bool, 16> taken{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f) {
+    const std::size_t nibble = static_cast<unsigned char>(kSymbols[kCellCount + f].letter) & 15u;
+    if (taken[nibble] || kSymbols[kCellCount + f].arity == 0) return false;
+    taken[nibble] = true;
+  }
+  return kFunctionKinds <= 16;
+}());
+
+// By the kinds of the two functions, 16 x first + second.
+const std::array<PairPolynomial, 16 * 16> kPairPolynomialOf = [] {
+  std::array<PairPolynomial, 16 * 16> table{};
+  for (std::size_t a = 0; a < kFunctionKinds; ++a)
+    for (std::size_t b = 0; b < kFunctionKinds; ++b) {
+      const Polynomial& low = PolynomialOf(kSymbols[kCellCount + a].letter);
+      const Polynomial& high = PolynomialOf(kSymbols[kCellCount + b].letter);
+      for (int t = 0; t < 7; ++t)
+        table[16 * a + b].k[t] = PairLanes{low.k[t][0], low.k[t][1], high.k[t][0], high.k[t][1]};
+    }
+  return table;
+}();
+
+// The kind of every function of the expression, in function order: its node's
+// letter picked out of the head by a shuffle (functions stand in the first 32
+// nodes), then its low four bits by a second one. Past the last function the
+// bytes mean nothing.
+__attribute__((target("avx2"), always_inline)) inline __m256i FunctionKinds(const Expression& e) {
+  static_assert(kMaxHeadLength <= 32 && kMaxFunctions == 32);
+  const __m256i node = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.functionNode.data()));
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data())));
+  const __m256i high =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16)));
+  const __m256i letter = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, node), _mm256_shuffle_epi8(high, node),
+                                            _mm256_cmpgt_epi8(node, _mm256_set1_epi8(15)));
+  const __m256i kinds =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindOfNibble.data())));
+  return _mm256_shuffle_epi8(kinds, _mm256_and_si256(letter, _mm256_set1_epi8(15)));
+}
+
+// The second value goes straight from memory into the high half.
+__attribute__((target("avx2"), always_inline)) inline PairLanes Join(Lanes low, Lanes high) {
+  return reinterpret_cast<PairLanes>(_mm256_inserti128_si256(_mm256_castsi128_si256(reinterpret_cast<__m128i>(low)),
+                                                             reinterpret_cast<__m128i>(high), 1));
+}
+
+// Function f of both expressions, into their result slots, which stand side
+// by side: one store.
+__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(
+    const Expression& a, const Expression& b, std::size_t f, std::size_t row, const NodeOffsets& offsetA,
+    const NodeOffsets& offsetB, ValueTable& values) {
+  const std::uint16_t* argumentsA = offsetA.data() + a.firstArgument[f];
+  const std::uint16_t* argumentsB = offsetB.data() + b.firstArgument[f];
+  const PairLanes x = Join(ValueAt(values, argumentsA[0]), ValueAt(values, argumentsB[0]));
+  const PairLanes y = Join(ValueAt(values, argumentsA[1]), ValueAt(values, argumentsB[1]));
+  const PairLanes z = Join(ValueAt(values, argumentsA[2]), ValueAt(values, argumentsB[2]));
+  const PairLanes result = ApplyPolynomial(kPairPolynomialOf[row].k, x, y, z);
+  static_assert(ResultSlot(kFirstResults, 0) + 1 == ResultSlot(kSecondResults, 0));
+  std::memcpy(&values[ResultSlot(kFirstResults, f)], &result, sizeof result);
+}
+
+// Called, not inlined, from the loop over genes: only a function built for
+// AVX2 may inline what uses it.
+__attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
+                                                      TruthTable& first, TruthTable& second) {
+  NodeOffsets offsetA, offsetB;
+  OffsetsOf(a, kFirstResults, offsetA);
+  OffsetsOf(b, kSecondResults, offsetB);
+  alignas(32) std::array<std::uint8_t, kMaxFunctions> rows;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(rows.data()),
+                     _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
+  for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, rows[f], offsetA, offsetB, values);
+  first = RootValue(offsetA, values);
+  second = RootValue(offsetB, values);
+}
+#endif
 
 [[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells,
                                                  ValueTable& values) {
@@ -252,6 +365,7 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
 // (rejected, inherited or new), which follows no pattern: every gene takes its
 // parent's table and, unless it was expressed the same or is rejected, joins
 // the list to evaluate; the list is evaluated; the genes' tables are joined.
+template <auto evaluatePair>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
   const std::size_t genes = all.genes, count = all.expressions.size();
@@ -290,7 +404,7 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
     if (k + 1 < pendingCount) {
       const Expression& b = all.expressions[ordered[k + 1]];
       if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
-        EvaluatePair(a, b, values, all.geneTables[ordered[k]], all.geneTables[ordered[k + 1]]);
+        evaluatePair(a, b, values, all.geneTables[ordered[k]], all.geneTables[ordered[k + 1]]);
         k += 2;
         continue;
       }
@@ -308,13 +422,13 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals(all, cells, values);
+  EvaluateIndividuals<EvaluatePair>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals(all, cells, values);
+  EvaluateIndividuals<EvaluatePairAvx2>(all, cells, values);
 }
 #endif
 
