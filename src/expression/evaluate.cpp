@@ -129,18 +129,18 @@ const std::array<Polynomial, 256> kPolynomialOf = [] {
   return table;
 }();
 
-// The functions that take or give two expressions' values (PairLanes below)
-// are internal and always inlined: no call passes a 256-bit vector, whatever
-// the instruction set.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
+// Also over two expressions' values at once (PairLanes below), so it passes
+// no vector by value: a function not built for AVX2 may not pass 256 bits.
 template <typename V>
-[[gnu::always_inline]] inline V ApplyPolynomial(const std::array<V, 7>& k, V x, V y, V z) {
-  return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
+[[gnu::always_inline]] inline void ApplyPolynomial(const std::array<V, 7>& k, const V& x, const V& y, const V& z,
+                                                   V& value) {
+  value = k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
 [[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
-  return ApplyPolynomial(p.k, x, y, z);
+  Lanes value;
+  ApplyPolynomial(p.k, x, y, z, value);
+  return value;
 }
 
 inline const Polynomial& PolynomialOf(char function) { return kPolynomialOf[static_cast<unsigned char>(function)]; }
@@ -293,7 +293,8 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(
   const PairLanes x = Join(ValueAt(values, argumentsA[0]), ValueAt(values, argumentsB[0]));
   const PairLanes y = Join(ValueAt(values, argumentsA[1]), ValueAt(values, argumentsB[1]));
   const PairLanes z = Join(ValueAt(values, argumentsA[2]), ValueAt(values, argumentsB[2]));
-  const PairLanes result = ApplyPolynomial(kPairPolynomialOf[row].k, x, y, z);
+  PairLanes result;
+  ApplyPolynomial(kPairPolynomialOf[row].k, x, y, z, result);
   static_assert(ResultSlot(kFirstResults, 0) + 1 == ResultSlot(kSecondResults, 0));
   std::memcpy(&values[ResultSlot(kFirstResults, f)], &result, sizeof result);
 }
