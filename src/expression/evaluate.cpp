@@ -106,8 +106,10 @@ inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kRes
 // The slot of function f's result.
 constexpr std::size_t ResultSlot(std::size_t results, std::size_t f) { return results + 2 * f; }
 
+// The result slots too start at 0: an argument a function ignores may be
+// read from one no function has written yet.
 void LoadCells(const CaseColumns& columns, ValueTable& values) {
-  std::fill(values.begin(), values.begin() + kResultSlots, Lanes{});
+  std::fill(values.begin(), values.end(), Lanes{});
   for (int k = 0; k < kCellCount; ++k)
     values[static_cast<unsigned char>(kCellLetters[k])] = Lanes{columns[k].low, columns[k].high};
 }
@@ -166,9 +168,9 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
 // function, its result slot, by a byte offset: an argument costs a load
 // of its offset and one of its value, and no node is copied beforehand.
 using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
+inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
 
 [[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
-  constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
   for (int i = 0; i < kMaxGeneLength; ++i)
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
   // Past the last node: the slot of character 0, which is no cell.
@@ -247,6 +249,61 @@ static_assert([] {
   return kFunctionKinds <= 16;
 }());
 
+// The letter of the function with these low four bits, 0 where none has them:
+// a character is a function's letter when it is the one of its low bits.
+inline constexpr NibbleTable kFunctionOfNibble = [] {
+  NibbleTable letter{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f) {
+    const char c = kSymbols[kCellCount + f].letter;
+    letter[static_cast<unsigned char>(c) & 15u] = static_cast<std::uint8_t>(c);
+  }
+  return letter;
+}();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i BothHalves(const NibbleTable& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// OffsetsOf without a store per function. Functions stand in the first 32
+// nodes, in the order of their nodes, so a function's index is the count of
+// functions before its node. Nodes past the last one may be taken for
+// functions whose results were never written: they are read only as the
+// arguments a function ignores.
+__attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
+                                                                          NodeOffsets& offset) {
+  static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
+  static_assert(kSlotBytes == 1 << 4 && ResultSlot(0, 1) * kSlotBytes == 1 << 5);
+  const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.nodes.data()));
+  const __m256i function = _mm256_cmpeq_epi8(
+      _mm256_shuffle_epi8(BothHalves(kFunctionOfNibble), _mm256_and_si256(head, _mm256_set1_epi8(15))), head);
+  // Counts of functions up to each node, within each half, then across.
+  __m256i count = _mm256_sub_epi8(_mm256_setzero_si256(), function);
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 1));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 2));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 4));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 8));
+  const __m256i lowHalfTotal =
+      _mm256_shuffle_epi8(_mm256_permute2x128_si256(count, count, 0x08), _mm256_set1_epi8(15));
+  const __m256i before = _mm256_add_epi8(_mm256_add_epi8(count, lowHalfTotal), function);
+  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
+  for (int half = 0; half < 2; ++half) {
+    const __m128i nodes = half == 0 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1);
+    const __m128i functions = half == 0 ? _mm256_castsi256_si128(function) : _mm256_extracti128_si256(function, 1);
+    const __m128i index = half == 0 ? _mm256_castsi256_si128(before) : _mm256_extracti128_si256(before, 1);
+    const __m256i cell = _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4);
+    const __m256i result = _mm256_add_epi16(firstResult, _mm256_slli_epi16(_mm256_cvtepu8_epi16(index), 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * half),
+                        _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(functions)));
+  }
+  // Only cells past the head.
+  for (int quarter = 2; quarter < 4; ++quarter) {
+    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
+                        _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+  }
+  offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
+}
+
 // By the kinds of the two functions, 16 x first + second.
 const std::array<PairPolynomial, 16 * 16> kPairPolynomialOf = [] {
   std::array<PairPolynomial, 16 * 16> table{};
@@ -272,9 +329,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FunctionKinds(cons
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16)));
   const __m256i letter = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, node), _mm256_shuffle_epi8(high, node),
                                             _mm256_cmpgt_epi8(node, _mm256_set1_epi8(15)));
-  const __m256i kinds =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kKindOfNibble.data())));
-  return _mm256_shuffle_epi8(kinds, _mm256_and_si256(letter, _mm256_set1_epi8(15)));
+  return _mm256_shuffle_epi8(BothHalves(kKindOfNibble), _mm256_and_si256(letter, _mm256_set1_epi8(15)));
 }
 
 // The second value goes straight from memory into the high half.
@@ -304,8 +359,8 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
   NodeOffsets offsetA, offsetB;
-  OffsetsOf(a, kFirstResults, offsetA);
-  OffsetsOf(b, kSecondResults, offsetB);
+  OffsetsOfAvx2(a, kFirstResults, offsetA);
+  OffsetsOfAvx2(b, kSecondResults, offsetB);
   alignas(32) std::array<std::uint8_t, kMaxFunctions> rows;
   _mm256_store_si256(reinterpret_cast<__m256i*>(rows.data()),
                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
