@@ -424,18 +424,25 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
 template <auto evaluatePair>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
-  const std::size_t genes = all.genes, count = all.expressions.size();
-  const Inheritance& inherited = all.inherited;
+  // Copies, not references: a store of a table or a mark could otherwise
+  // change a span for all the compiler knows, which would be read again after
+  // every one.
+  const std::span<const Expression> expressions = all.expressions, parentExpressions = all.inherited.expressions;
+  const std::span<const std::int32_t> parents = all.inherited.parents;
+  const std::span<const TruthTable> parentTables = all.inherited.geneTables;
+  const std::span<TruthTable> geneTables = all.geneTables, responses = all.responses;
+  const std::span<char> marks = all.marks;
+  const std::size_t genes = all.genes, count = expressions.size();
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
   std::size_t pendingCount = 0;
   for (std::size_t j = 0, individual = 0, gene = 0; j < count; ++j) {
-    const Expression& expression = all.expressions[j];
+    const Expression& expression = expressions[j];
     bool taken = false;
-    if (!inherited.parents.empty()) {
-      const std::int32_t parent = inherited.parents[individual];
+    if (!parents.empty()) {
+      const std::int32_t parent = parents[individual];
       const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
-      taken = parent != kNoParent && SameNodes(expression, inherited.expressions[from]);
-      all.geneTables[j] = inherited.geneTables[from];
+      taken = parent != kNoParent && SameNodes(expression, parentExpressions[from]);
+      geneTables[j] = parentTables[from];
     }
     pending[pendingCount] = static_cast<std::uint16_t>(j);
     pendingCount += HasRoot(expression) && !taken;
@@ -449,31 +456,31 @@ template <auto evaluatePair>
   // counting sort, first[c] becoming where the genes of c functions begin.
   constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
   std::array<std::uint16_t, kCounts + 1> first{};
-  for (std::size_t k = 0; k < pendingCount; ++k) ++first[all.expressions[pending[k]].functionCount + 1u];
+  for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
   for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k)
-    ordered[first[all.expressions[pending[k]].functionCount]++] = pending[k];
+    ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
   // Neighbours in that order mostly have as many functions: they go in pairs.
   for (std::size_t k = 0; k < pendingCount;) {
-    const Expression& a = all.expressions[ordered[k]];
+    const Expression& a = expressions[ordered[k]];
     if (k + 1 < pendingCount) {
-      const Expression& b = all.expressions[ordered[k + 1]];
+      const Expression& b = expressions[ordered[k + 1]];
       if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
-        evaluatePair(a, b, values, all.geneTables[ordered[k]], all.geneTables[ordered[k + 1]]);
+        evaluatePair(a, b, values, geneTables[ordered[k]], geneTables[ordered[k + 1]]);
         k += 2;
         continue;
       }
     }
-    all.geneTables[ordered[k]] = Evaluate(a, cells, values);
+    geneTables[ordered[k]] = Evaluate(a, cells, values);
     ++k;
   }
   for (std::size_t i = 0; i < count / genes; ++i) {
-    const bool valid = HasRoot(all.expressions[i * genes]);
-    all.marks[i] = valid ? kValidMark : kRejectedMark;
-    TruthTable joined = all.geneTables[i * genes];
-    for (std::size_t g = 1; g < genes; ++g) joined = Link(all.join, joined, all.geneTables[i * genes + g]);
-    all.responses[i] = valid ? joined : all.responses[i];
+    const bool valid = HasRoot(expressions[i * genes]);
+    marks[i] = valid ? kValidMark : kRejectedMark;
+    TruthTable joined = geneTables[i * genes];
+    for (std::size_t g = 1; g < genes; ++g) joined = Link(all.join, joined, geneTables[i * genes + g]);
+    responses[i] = valid ? joined : responses[i];
   }
 }
 
