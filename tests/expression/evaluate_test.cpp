@@ -295,6 +295,28 @@ TEST(EvaluatePopulation, JoinsTheTruthTablesOfTheGenesWithTheLinkingFunction) {
   }
 }
 
+// Genes of as many functions are evaluated two at a time, side by side. Every
+// ordered pair of functions, at the root and one level down, against each
+// gene evaluated alone (the only valid individual of its population).
+TEST(EvaluatePopulation, EveryTwoFunctionsSideBySideAnswerAsEachAlone) {
+  std::vector<Expression> expressions;
+  for (const char first : kFunctionLetters)
+    for (const char second : kFunctionLetters) {
+      // Two functions each, the root's first argument the second function.
+      expressions.push_back(ExpressionOf(std::string{first, second} + "cau13a1cu", 'u'));
+      expressions.push_back(ExpressionOf(std::string{second, first} + "u3a1cc3au", 'a'));
+    }
+  std::vector<char> marks(expressions.size());
+  std::vector<TruthTable> responses(expressions.size());
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses).failedAllocation);
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    ASSERT_EQ(expressions[i].functionCount, 2) << i;
+    EXPECT_EQ(marks[i], kValidMark) << i;
+    EXPECT_EQ(responses[i], EvaluateExpression(expressions[i], kColumns))
+        << std::string_view(expressions[i].nodes.data(), expressions[i].nodeCount);
+  }
+}
+
 // One gene is its own answer, whatever the linking function.
 TEST(EvaluatePopulation, LinkTruthTablesOfOneGeneIsThatGene) {
   const TruthTable gene{0x0123456789abcdefu, 0xfedcba9876543210u};
