@@ -100,8 +100,10 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
 // written once a population.
 inline constexpr int kResultSlots = 256;
 inline constexpr std::size_t kMaxFunctions = std::tuple_size_v<decltype(Expression::functionNode)>;
-using ValueTable = std::array<Lanes, kResultSlots + 2 * kMaxFunctions>;
+using ValueTable = std::array<Lanes, kResultSlots + 4 * kMaxFunctions>;
 inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + 1;
+// Where a second pair's results go, when two are evaluated together.
+inline constexpr std::size_t kThirdResults = kResultSlots + 2 * kMaxFunctions, kFourthResults = kThirdResults + 1;
 
 // The slot of function f's result.
 constexpr std::size_t ResultSlot(std::size_t results, std::size_t f) { return results + 2 * f; }
@@ -217,6 +219,12 @@ inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
   }
   first = RootValue(offsetA, values);
   second = RootValue(offsetB, values);
+}
+
+void EvaluateTwoPairs(std::span<const Expression* const, 4> e, ValueTable& values,
+                      std::span<TruthTable* const, 4> table) {
+  EvaluatePair(*e[0], *e[1], values, *table[0], *table[1]);
+  EvaluatePair(*e[2], *e[3], values, *table[2], *table[3]);
 }
 
 #if defined(__x86_64__)
@@ -338,35 +346,63 @@ __attribute__((target("avx2"), always_inline)) inline PairLanes Join(Lanes low, 
                                                              reinterpret_cast<__m128i>(high), 1));
 }
 
+// What the loop over a pair's functions reads, but the values.
+struct PairPlan {
+  std::array<std::uint8_t, kMaxFunctions> row;  // of kPairPolynomialOf
+  std::array<NodeOffsets, 2> offset;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
+                                                                     std::size_t results, PairPlan& plan) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
+                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
+  OffsetsOfAvx2(a, results, plan.offset[0]);
+  OffsetsOfAvx2(b, results + 1, plan.offset[1]);
+}
+
 // Function f of both expressions, into their result slots, which stand side
 // by side: one store.
-__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(
-    const Expression& a, const Expression& b, std::size_t f, std::size_t row, const NodeOffsets& offsetA,
-    const NodeOffsets& offsetB, ValueTable& values) {
-  const std::uint16_t* argumentsA = offsetA.data() + a.firstArgument[f];
-  const std::uint16_t* argumentsB = offsetB.data() + b.firstArgument[f];
+__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(const Expression& a,
+                                                                              const Expression& b, std::size_t f,
+                                                                              const PairPlan& plan,
+                                                                              std::size_t results,
+                                                                              ValueTable& values) {
+  const std::uint16_t* argumentsA = plan.offset[0].data() + a.firstArgument[f];
+  const std::uint16_t* argumentsB = plan.offset[1].data() + b.firstArgument[f];
   const PairLanes x = Join(ValueAt(values, argumentsA[0]), ValueAt(values, argumentsB[0]));
   const PairLanes y = Join(ValueAt(values, argumentsA[1]), ValueAt(values, argumentsB[1]));
   const PairLanes z = Join(ValueAt(values, argumentsA[2]), ValueAt(values, argumentsB[2]));
   PairLanes result;
-  ApplyPolynomial(kPairPolynomialOf[row].k, x, y, z, result);
-  static_assert(ResultSlot(kFirstResults, 0) + 1 == ResultSlot(kSecondResults, 0));
-  std::memcpy(&values[ResultSlot(kFirstResults, f)], &result, sizeof result);
+  ApplyPolynomial(kPairPolynomialOf[plan.row[f]].k, x, y, z, result);
+  std::memcpy(&values[ResultSlot(results, f)], &result, sizeof result);
 }
 
 // Called, not inlined, from the loop over genes: only a function built for
 // AVX2 may inline what uses it.
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
-  NodeOffsets offsetA, offsetB;
-  OffsetsOfAvx2(a, kFirstResults, offsetA);
-  OffsetsOfAvx2(b, kSecondResults, offsetB);
-  alignas(32) std::array<std::uint8_t, kMaxFunctions> rows;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(rows.data()),
-                     _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
-  for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, rows[f], offsetA, offsetB, values);
-  first = RootValue(offsetA, values);
-  second = RootValue(offsetB, values);
+  PairPlan plan;
+  PlanPair(a, b, kFirstResults, plan);
+  for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, plan, kFirstResults, values);
+  first = RootValue(plan.offset[0], values);
+  second = RootValue(plan.offset[1], values);
+}
+
+// Two pairs of as many functions: two chains of dependent operations to
+// overlap.
+__attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
+                                                          ValueTable& values, std::span<TruthTable* const, 4> table) {
+  PairPlan first, second;
+  PlanPair(*e[0], *e[1], kFirstResults, first);
+  PlanPair(*e[2], *e[3], kThirdResults, second);
+  for (std::size_t f = e[0]->functionCount; f-- > 0;) {
+    ApplyPairFunction(*e[0], *e[1], f, first, kFirstResults, values);
+    ApplyPairFunction(*e[2], *e[3], f, second, kThirdResults, values);
+  }
+  *table[0] = RootValue(first.offset[0], values);
+  *table[1] = RootValue(first.offset[1], values);
+  *table[2] = RootValue(second.offset[0], values);
+  *table[3] = RootValue(second.offset[1], values);
 }
 #endif
 
@@ -421,7 +457,7 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
 // (rejected, inherited or new), which follows no pattern: every gene takes its
 // parent's table and, unless it was expressed the same or is rejected, joins
 // the list to evaluate; the list is evaluated; the genes' tables are joined.
-template <auto evaluatePair>
+template <auto evaluatePair, auto evaluateTwoPairs>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
   // Copies, not references: a store of a table or a mark could otherwise
@@ -463,6 +499,20 @@ template <auto evaluatePair>
     ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
   // Neighbours in that order mostly have as many functions: they go in pairs.
   for (std::size_t k = 0; k < pendingCount;) {
+    if (k + 3 < pendingCount) {
+      const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
+                                                     &expressions[ordered[k + 2]], &expressions[ordered[k + 3]]};
+      // In order of their counts of functions: the first and the last agree
+      // only when all four do.
+      if (four[0]->functionCount == four[3]->functionCount &&
+          !(four[0]->capped | four[1]->capped | four[2]->capped | four[3]->capped)) {
+        const std::array<TruthTable*, 4> tables = {&geneTables[ordered[k]], &geneTables[ordered[k + 1]],
+                                                   &geneTables[ordered[k + 2]], &geneTables[ordered[k + 3]]};
+        evaluateTwoPairs(four, values, tables);
+        k += 4;
+        continue;
+      }
+    }
     const Expression& a = expressions[ordered[k]];
     if (k + 1 < pendingCount) {
       const Expression& b = expressions[ordered[k + 1]];
@@ -485,13 +535,13 @@ template <auto evaluatePair>
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals<EvaluatePair>(all, cells, values);
+  EvaluateIndividuals<EvaluatePair, EvaluateTwoPairs>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals<EvaluatePairAvx2>(all, cells, values);
+  EvaluateIndividuals<EvaluatePairAvx2, EvaluateTwoPairsAvx2>(all, cells, values);
 }
 #endif
 
