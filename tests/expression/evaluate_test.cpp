@@ -375,7 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
                     InheritanceCase{"LastNodeOther", "MAAcua1", "MAAcua2", '3', false, false},
                     InheritanceCase{"ParentLonger", "OcNa", "OcNAab", '3', false, false},
                     InheritanceCase{"ParentShorter", "OcNAab", "OcNa", '3', false, false},
-                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false}),
+                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false},
+                    // 37 nodes: the nodes past the first 32 count, those past the last do not.
+                    InheritanceCase{"SameNodesOtherTailPastTheFirst32", "IIIIIIIIIIII",
+                                    "IIIIIIIIIIII3333333333333333333333333", 'u', false, true},
+                    InheritanceCase{"LastNodeOtherPastTheFirst32", "IIIIIIIIIIII333333333333333333333333u",
+                                    "IIIIIIIIIIII", '3', false, false}),
     [](const testing::TestParamInfo<InheritanceCase>& info) { return std::string(info.param.name); });
 
 // Gene by gene: the first gene comes through, the second changed; the answer
