@@ -96,14 +96,14 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
 // node's symbol is where its value is; then the functions' results, by
 // function rather than by node, so that the loop over functions writes where
 // its counter points. Two expressions evaluated side by side take turns, the
-// results of their function f next to each other. The character slots are
-// written once a population.
+// results of their function f next to each other; a second pair evaluated
+// with them takes the slots after theirs. The character slots are written once
+// a population.
 inline constexpr int kResultSlots = 256;
 inline constexpr std::size_t kMaxFunctions = std::tuple_size_v<decltype(Expression::functionNode)>;
 using ValueTable = std::array<Lanes, kResultSlots + 4 * kMaxFunctions>;
 inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + 1;
-// Where a second pair's results go, when two are evaluated together.
-inline constexpr std::size_t kThirdResults = kResultSlots + 2 * kMaxFunctions, kFourthResults = kThirdResults + 1;
+inline constexpr std::size_t kThirdResults = kResultSlots + 2 * kMaxFunctions;
 
 // The slot of function f's result.
 constexpr std::size_t ResultSlot(std::size_t results, std::size_t f) { return results + 2 * f; }
@@ -221,6 +221,7 @@ inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
   second = RootValue(offsetB, values);
 }
 
+// Without AVX2, one pair after the other.
 void EvaluateTwoPairs(std::span<const Expression* const, 4> e, ValueTable& values,
                       std::span<TruthTable* const, 4> table) {
   EvaluatePair(*e[0], *e[1], values, *table[0], *table[1]);
@@ -313,8 +314,8 @@ __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const E
 }
 
 // By the kinds of the two functions, 16 x first + second.
-const std::array<PairPolynomial, 16 * 16> kPairPolynomialOf = [] {
-  std::array<PairPolynomial, 16 * 16> table{};
+const std::array<PairPolynomial, 16 * kFunctionKinds> kPairPolynomialOf = [] {
+  std::array<PairPolynomial, 16 * kFunctionKinds> table{};
   for (std::size_t a = 0; a < kFunctionKinds; ++a)
     for (std::size_t b = 0; b < kFunctionKinds; ++b) {
       const Polynomial& low = PolynomialOf(kSymbols[kCellCount + a].letter);
@@ -377,8 +378,8 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(con
   std::memcpy(&values[ResultSlot(results, f)], &result, sizeof result);
 }
 
-// Called, not inlined, from the loop over genes: only a function built for
-// AVX2 may inline what uses it.
+// Not forced inline: the loop over genes that calls it is declared for any
+// processor, and is inlined into the function built for AVX2 only later.
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
   PairPlan plan;
@@ -389,7 +390,7 @@ __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const
 }
 
 // Two pairs of as many functions: two chains of dependent operations to
-// overlap.
+// overlap, as one pair's values wait for its last results.
 __attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
                                                           ValueTable& values, std::span<TruthTable* const, 4> table) {
   PairPlan first, second;
@@ -449,9 +450,10 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
           (a.head ^ b.head)) == 0;
 }
 
-// Compiled twice, the same code: with AVX2 the operations take three operands
-// and the polynomial's rows are read straight into them, fewer instructions
-// for the same results.
+// Compiled twice, the same code but for how pairs of genes are evaluated: with
+// AVX2 the operations take three operands and the polynomial's rows are read
+// straight into them, and a pair of genes shares one 256-bit register, fewer
+// instructions for the same results.
 //
 // In three sweeps, so that nothing branches on what a gene turns out to be
 // (rejected, inherited or new), which follows no pattern: every gene takes its
@@ -497,7 +499,8 @@ template <auto evaluatePair, auto evaluateTwoPairs>
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k)
     ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
-  // Neighbours in that order mostly have as many functions: they go in pairs.
+  // Neighbours in that order mostly have as many functions: they go in fours
+  // where they can, then in pairs.
   for (std::size_t k = 0; k < pendingCount;) {
     if (k + 3 < pendingCount) {
       const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
