@@ -3,9 +3,14 @@
 // to read off the ratio.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/rules.hpp"
+#include "driver/program.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "support/literal_evaluator.hpp"
@@ -71,6 +76,73 @@ void BM_EvaluatePopulationLiteral(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EvaluatePopulationLiteral)->Unit(benchmark::kMicrosecond);
+
+// What the generation pass handed to the evaluation, as it did: most genes
+// come from a parent, many of them unchanged.
+struct RecordedGeneration {
+  std::vector<Expression> expressions;
+  std::vector<std::int32_t> parents;
+  std::vector<Expression> parentExpressions;
+  std::vector<TruthTable> parentTables;
+};
+
+// Every scored generation of three runs of the shape.
+std::vector<RecordedGeneration> RecordGenerations(const Shape& shape) {
+  std::istringstream in;
+  const auto console = OpenDiscardingSink("");
+  auto e = std::make_unique<Experiment>(shape);
+  e->console = {&in, console.get(), console.get()};
+  e->openResultsFile = OpenDiscardingSink;
+  e->Random().Seed(1);
+  e->solutionReported = true;
+  std::vector<RecordedGeneration> recorded;
+  e->hooks.generationScored = [&](const ScoredGeneration&) {
+    recorded.push_back({e->expressions, e->parents, e->parentExpressions, e->parentGeneTables});
+  };
+  for (e->run = 0; e->run < 3; ++e->run) {
+    MakeInitialPopulation(*e);
+    e->history = NewRunHistory(shape);
+    for (int generation = 0; generation < shape.generations;) {
+      const PassOutcome outcome = RunGenerationPass(*e, generation);
+      if (outcome == PassOutcome::Reproduced) ++generation;
+      else if (outcome != PassOutcome::Restarted) break;
+    }
+  }
+  return recorded;
+}
+
+// The evaluation of real generations, one after another, with the genes their
+// parents pass on unchanged: arguments genes and head, linking OR for several.
+void BM_EvaluateRecordedGenerations(benchmark::State& state) {
+  Shape shape;
+  shape.genes = static_cast<int>(state.range(0));
+  shape.head = static_cast<int>(state.range(1));
+  if (shape.genes > 1) shape.linking = 'O';
+  const std::vector<RecordedGeneration> recorded = RecordGenerations(shape);
+  if (recorded.empty()) {
+    state.SkipWithError("no generation was scored");
+    return;
+  }
+  const Experiment e(shape);
+  std::vector<char> marks(static_cast<std::size_t>(shape.population));
+  std::vector<TruthTable> responses(marks.size()), geneTables(recorded.front().expressions.size());
+  // Each generation several times in a row: the pass evaluates what it has
+  // just translated, in the cache, where all the generations would not fit.
+  constexpr std::size_t kTimesEach = 16;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const RecordedGeneration& g = recorded[next / kTimesEach];
+    next = next + 1 == recorded.size() * kTimesEach ? 0 : next + 1;
+    Evaluation evaluation =
+        EvaluatePopulation(MallocAllocator, g.expressions, e.caseColumns, marks, responses, shape.genes,
+                           shape.linking, geneTables, Inheritance{g.parents, g.parentExpressions, g.parentTables});
+    benchmark::DoNotOptimize(evaluation.pRespostas.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("genes=" + std::to_string(shape.genes) + " head=" + std::to_string(shape.head) + ", " +
+                 std::to_string(recorded.size()) + " generations");
+}
+BENCHMARK(BM_EvaluateRecordedGenerations)->Args({1, 15})->Args({3, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gep

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/cpu_features.hpp"
 #include "genome/alphabet.hpp"
 
@@ -89,15 +93,25 @@ void LoadNodes(const Expression& e, const CellValues& cells, NodeValues& v) {
 
 // The values the common path reads its arguments from: first one slot per
 // character, holding its cell's column (0 for any other character), so that a
-// node's symbol is where its value is; then, for each of two expressions
-// evaluated side by side, one slot per node for the functions' results. The
-// character slots are written once a population.
+// node's symbol is where its value is; then the functions' results, by
+// function rather than by node, so that the loop over functions writes where
+// its counter points. Two expressions evaluated side by side take turns, the
+// results of their function f next to each other; a second pair evaluated
+// with them takes the slots after theirs. The character slots are written once
+// a population.
 inline constexpr int kResultSlots = 256;
-using ValueTable = std::array<Lanes, kResultSlots + 2 * kMaxGeneLength>;
-inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + kMaxGeneLength;
+inline constexpr std::size_t kMaxFunctions = std::tuple_size_v<decltype(Expression::functionNode)>;
+using ValueTable = std::array<Lanes, kResultSlots + 4 * kMaxFunctions>;
+inline constexpr std::size_t kFirstResults = kResultSlots, kSecondResults = kResultSlots + 1;
+inline constexpr std::size_t kThirdResults = kResultSlots + 2 * kMaxFunctions;
 
+// The slot of function f's result.
+constexpr std::size_t ResultSlot(std::size_t results, std::size_t f) { return results + 2 * f; }
+
+// The result slots too start at 0: an argument a function ignores may be
+// read from one no function has written yet.
 void LoadCells(const CaseColumns& columns, ValueTable& values) {
-  std::fill(values.begin(), values.begin() + kResultSlots, Lanes{});
+  std::fill(values.begin(), values.end(), Lanes{});
   for (int k = 0; k < kCellCount; ++k)
     values[static_cast<unsigned char>(kCellLetters[k])] = Lanes{columns[k].low, columns[k].high};
 }
@@ -119,9 +133,18 @@ const std::array<Polynomial, 256> kPolynomialOf = [] {
   return table;
 }();
 
+// Also over two expressions' values at once (PairLanes below), so it passes
+// no vector by value: a function not built for AVX2 may not pass 256 bits.
+template <typename V>
+[[gnu::always_inline]] inline void ApplyPolynomial(const std::array<V, 7>& k, const V& x, const V& y, const V& z,
+                                                   V& value) {
+  value = k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
+}
+
 [[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {
-  const auto& k = p.k;
-  return k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
+  Lanes value;
+  ApplyPolynomial(p.k, x, y, z, value);
+  return value;
 }
 
 inline const Polynomial& PolynomialOf(char function) { return kPolynomialOf[static_cast<unsigned char>(function)]; }
@@ -144,20 +167,18 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
 
 // The arguments of each function follow one another from its first argument.
 // Each is read where its value stands, its character's slot or, for a
-// function, its node's result slot, by a byte offset: an argument costs a load
+// function, its result slot, by a byte offset: an argument costs a load
 // of its offset and one of its value, and no node is copied beforehand.
 using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
+inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
 
 [[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
-  constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
   for (int i = 0; i < kMaxGeneLength; ++i)
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
   // Past the last node: the slot of character 0, which is no cell.
   offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
-  for (int f = 0; f < e.functionCount; ++f) {
-    const std::size_t node = e.functionNode[f];
-    offset[node] = static_cast<std::uint16_t>((results + node) * kSlotBytes);
-  }
+  for (std::size_t f = 0; f < e.functionCount; ++f)
+    offset[e.functionNode[f]] = static_cast<std::uint16_t>(ResultSlot(results, f) * kSlotBytes);
 }
 
 // The value `at` bytes into the table.
@@ -165,13 +186,12 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
   return *reinterpret_cast<const Lanes*>(reinterpret_cast<const std::byte*>(values.data()) + at);
 }
 
-// Function f of the expression, into its node's result slot.
+// Function f of the expression, into its result slot.
 [[gnu::always_inline]] inline void ApplyFunction(const Expression& e, std::size_t f, const NodeOffsets& offset,
                                                  std::size_t results, ValueTable& values) {
-  const std::size_t node = e.functionNode[f];
   const std::uint16_t* arguments = offset.data() + e.firstArgument[f];
-  values[results + node] = Apply(PolynomialOf(e.nodes[node]), ValueAt(values, arguments[0]),
-                                 ValueAt(values, arguments[1]), ValueAt(values, arguments[2]));
+  values[ResultSlot(results, f)] = Apply(PolynomialOf(e.nodes[e.functionNode[f]]), ValueAt(values, arguments[0]),
+                                         ValueAt(values, arguments[1]), ValueAt(values, arguments[2]));
 }
 
 [[gnu::always_inline]] inline TruthTable RootValue(const NodeOffsets& offset, const ValueTable& values) {
@@ -200,6 +220,192 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
   first = RootValue(offsetA, values);
   second = RootValue(offsetB, values);
 }
+
+// Without AVX2, one pair after the other.
+void EvaluateTwoPairs(std::span<const Expression* const, 4> e, ValueTable& values,
+                      std::span<TruthTable* const, 4> table) {
+  EvaluatePair(*e[0], *e[1], values, *table[0], *table[1]);
+  EvaluatePair(*e[2], *e[3], values, *table[2], *table[3]);
+}
+
+#if defined(__x86_64__)
+// With AVX2 the two expressions' values stand side by side in one register,
+// the first in the low half: one operation of the polynomial serves both.
+using PairLanes = std::uint64_t __attribute__((vector_size(32)));
+
+struct PairPolynomial {
+  std::array<PairLanes, 7> k;
+  PairLanes padding;  // a power of two in size, as Polynomial
+};
+
+// The functions are told apart by the low four bits of their letters, which
+// one byte shuffle turns into their order among the symbols' functions.
+inline constexpr std::size_t kFunctionKinds = kSymbols.size() - kCellCount;
+using NibbleTable = std::array<std::uint8_t, 16>;
+inline constexpr NibbleTable kKindOfNibble = [] {
+  NibbleTable kind{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f)
+    kind[static_cast<unsigned char>(kSymbols[kCellCount + f].letter) & 15u] = static_cast<std::uint8_t>(f);
+  return kind;
+}();
+static_assert([] {
+  std::array<bool, 16> taken{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f) {
+    const std::size_t nibble = static_cast<unsigned char>(kSymbols[kCellCount + f].letter) & 15u;
+    if (taken[nibble] || kSymbols[kCellCount + f].arity == 0) return false;
+    taken[nibble] = true;
+  }
+  return kFunctionKinds <= 16;
+}());
+
+// The letter of the function with these low four bits, 0 where none has them:
+// a character is a function's letter when it is the one of its low bits.
+inline constexpr NibbleTable kFunctionOfNibble = [] {
+  NibbleTable letter{};
+  for (std::size_t f = 0; f < kFunctionKinds; ++f) {
+    const char c = kSymbols[kCellCount + f].letter;
+    letter[static_cast<unsigned char>(c) & 15u] = static_cast<std::uint8_t>(c);
+  }
+  return letter;
+}();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i BothHalves(const NibbleTable& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// OffsetsOf without a store per function. Functions stand in the first 32
+// nodes, in the order of their nodes, so a function's index is the count of
+// functions before its node. Nodes past the last one may be taken for
+// functions whose results were never written: they are read only as the
+// arguments a function ignores.
+__attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
+                                                                          NodeOffsets& offset) {
+  static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
+  static_assert(kSlotBytes == 1 << 4 && ResultSlot(0, 1) * kSlotBytes == 1 << 5);
+  const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.nodes.data()));
+  const __m256i function = _mm256_cmpeq_epi8(
+      _mm256_shuffle_epi8(BothHalves(kFunctionOfNibble), _mm256_and_si256(head, _mm256_set1_epi8(15))), head);
+  // Counts of functions up to each node, within each half, then across.
+  __m256i count = _mm256_sub_epi8(_mm256_setzero_si256(), function);
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 1));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 2));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 4));
+  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 8));
+  const __m256i lowHalfTotal =
+      _mm256_shuffle_epi8(_mm256_permute2x128_si256(count, count, 0x08), _mm256_set1_epi8(15));
+  const __m256i before = _mm256_add_epi8(_mm256_add_epi8(count, lowHalfTotal), function);
+  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
+  for (int half = 0; half < 2; ++half) {
+    const __m128i nodes = half == 0 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1);
+    const __m128i functions = half == 0 ? _mm256_castsi256_si128(function) : _mm256_extracti128_si256(function, 1);
+    const __m128i index = half == 0 ? _mm256_castsi256_si128(before) : _mm256_extracti128_si256(before, 1);
+    const __m256i cell = _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4);
+    const __m256i result = _mm256_add_epi16(firstResult, _mm256_slli_epi16(_mm256_cvtepu8_epi16(index), 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * half),
+                        _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(functions)));
+  }
+  // Only cells past the head.
+  for (int quarter = 2; quarter < 4; ++quarter) {
+    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
+                        _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+  }
+  offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
+}
+
+// By the kinds of the two functions, 16 x first + second.
+const std::array<PairPolynomial, 16 * kFunctionKinds> kPairPolynomialOf = [] {
+  std::array<PairPolynomial, 16 * kFunctionKinds> table{};
+  for (std::size_t a = 0; a < kFunctionKinds; ++a)
+    for (std::size_t b = 0; b < kFunctionKinds; ++b) {
+      const Polynomial& low = PolynomialOf(kSymbols[kCellCount + a].letter);
+      const Polynomial& high = PolynomialOf(kSymbols[kCellCount + b].letter);
+      for (int t = 0; t < 7; ++t)
+        table[16 * a + b].k[t] = PairLanes{low.k[t][0], low.k[t][1], high.k[t][0], high.k[t][1]};
+    }
+  return table;
+}();
+
+// The kind of every function of the expression, in function order: its node's
+// letter picked out of the head by a shuffle (functions stand in the first 32
+// nodes), then its low four bits by a second one. Past the last function the
+// bytes mean nothing.
+__attribute__((target("avx2"), always_inline)) inline __m256i FunctionKinds(const Expression& e) {
+  static_assert(kMaxHeadLength <= 32 && kMaxFunctions == 32);
+  const __m256i node = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.functionNode.data()));
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data())));
+  const __m256i high =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16)));
+  const __m256i letter = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, node), _mm256_shuffle_epi8(high, node),
+                                            _mm256_cmpgt_epi8(node, _mm256_set1_epi8(15)));
+  return _mm256_shuffle_epi8(BothHalves(kKindOfNibble), _mm256_and_si256(letter, _mm256_set1_epi8(15)));
+}
+
+// The second value goes straight from memory into the high half.
+__attribute__((target("avx2"), always_inline)) inline PairLanes Join(Lanes low, Lanes high) {
+  return reinterpret_cast<PairLanes>(_mm256_inserti128_si256(_mm256_castsi128_si256(reinterpret_cast<__m128i>(low)),
+                                                             reinterpret_cast<__m128i>(high), 1));
+}
+
+// What the loop over a pair's functions reads, but the values.
+struct PairPlan {
+  std::array<std::uint8_t, kMaxFunctions> row;  // of kPairPolynomialOf
+  std::array<NodeOffsets, 2> offset;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
+                                                                     std::size_t results, PairPlan& plan) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
+                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
+  OffsetsOfAvx2(a, results, plan.offset[0]);
+  OffsetsOfAvx2(b, results + 1, plan.offset[1]);
+}
+
+// Function f of both expressions, into their result slots, which stand side
+// by side: one store.
+__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(const Expression& a,
+                                                                              const Expression& b, std::size_t f,
+                                                                              const PairPlan& plan,
+                                                                              std::size_t results,
+                                                                              ValueTable& values) {
+  const std::uint16_t* argumentsA = plan.offset[0].data() + a.firstArgument[f];
+  const std::uint16_t* argumentsB = plan.offset[1].data() + b.firstArgument[f];
+  const PairLanes x = Join(ValueAt(values, argumentsA[0]), ValueAt(values, argumentsB[0]));
+  const PairLanes y = Join(ValueAt(values, argumentsA[1]), ValueAt(values, argumentsB[1]));
+  const PairLanes z = Join(ValueAt(values, argumentsA[2]), ValueAt(values, argumentsB[2]));
+  PairLanes result;
+  ApplyPolynomial(kPairPolynomialOf[plan.row[f]].k, x, y, z, result);
+  std::memcpy(&values[ResultSlot(results, f)], &result, sizeof result);
+}
+
+// Not forced inline: the loop over genes that calls it is declared for any
+// processor, and is inlined into the function built for AVX2 only later.
+__attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
+                                                      TruthTable& first, TruthTable& second) {
+  PairPlan plan;
+  PlanPair(a, b, kFirstResults, plan);
+  for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, plan, kFirstResults, values);
+  first = RootValue(plan.offset[0], values);
+  second = RootValue(plan.offset[1], values);
+}
+
+// Two pairs of as many functions: two chains of dependent operations to
+// overlap, as one pair's values wait for its last results.
+__attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
+                                                          ValueTable& values, std::span<TruthTable* const, 4> table) {
+  PairPlan first, second;
+  PlanPair(*e[0], *e[1], kFirstResults, first);
+  PlanPair(*e[2], *e[3], kThirdResults, second);
+  for (std::size_t f = e[0]->functionCount; f-- > 0;) {
+    ApplyPairFunction(*e[0], *e[1], f, first, kFirstResults, values);
+    ApplyPairFunction(*e[2], *e[3], f, second, kThirdResults, values);
+  }
+  *table[0] = RootValue(first.offset[0], values);
+  *table[1] = RootValue(first.offset[1], values);
+  *table[2] = RootValue(second.offset[0], values);
+  *table[3] = RootValue(second.offset[1], values);
+}
+#endif
 
 [[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells,
                                                  ValueTable& values) {
@@ -244,28 +450,37 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
           (a.head ^ b.head)) == 0;
 }
 
-// Compiled twice, the same code: with AVX2 the operations take three operands
-// and the polynomial's rows are read straight into them, fewer instructions
-// for the same results.
+// Compiled twice, the same code but for how pairs of genes are evaluated: with
+// AVX2 the operations take three operands and the polynomial's rows are read
+// straight into them, and a pair of genes shares one 256-bit register, fewer
+// instructions for the same results.
 //
 // In three sweeps, so that nothing branches on what a gene turns out to be
 // (rejected, inherited or new), which follows no pattern: every gene takes its
 // parent's table and, unless it was expressed the same or is rejected, joins
 // the list to evaluate; the list is evaluated; the genes' tables are joined.
+template <auto evaluatePair, auto evaluateTwoPairs>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
-  const std::size_t genes = all.genes, count = all.expressions.size();
-  const Inheritance& inherited = all.inherited;
+  // Copies, not references: a store of a table or a mark could otherwise
+  // change a span for all the compiler knows, which would be read again after
+  // every one.
+  const std::span<const Expression> expressions = all.expressions, parentExpressions = all.inherited.expressions;
+  const std::span<const std::int32_t> parents = all.inherited.parents;
+  const std::span<const TruthTable> parentTables = all.inherited.geneTables;
+  const std::span<TruthTable> geneTables = all.geneTables, responses = all.responses;
+  const std::span<char> marks = all.marks;
+  const std::size_t genes = all.genes, count = expressions.size();
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
   std::size_t pendingCount = 0;
   for (std::size_t j = 0, individual = 0, gene = 0; j < count; ++j) {
-    const Expression& expression = all.expressions[j];
+    const Expression& expression = expressions[j];
     bool taken = false;
-    if (!inherited.parents.empty()) {
-      const std::int32_t parent = inherited.parents[individual];
+    if (!parents.empty()) {
+      const std::int32_t parent = parents[individual];
       const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
-      taken = parent != kNoParent && SameNodes(expression, inherited.expressions[from]);
-      all.geneTables[j] = inherited.geneTables[from];
+      taken = parent != kNoParent && SameNodes(expression, parentExpressions[from]);
+      geneTables[j] = parentTables[from];
     }
     pending[pendingCount] = static_cast<std::uint16_t>(j);
     pendingCount += HasRoot(expression) && !taken;
@@ -279,42 +494,57 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
   // counting sort, first[c] becoming where the genes of c functions begin.
   constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
   std::array<std::uint16_t, kCounts + 1> first{};
-  for (std::size_t k = 0; k < pendingCount; ++k) ++first[all.expressions[pending[k]].functionCount + 1u];
+  for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
   for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k)
-    ordered[first[all.expressions[pending[k]].functionCount]++] = pending[k];
-  // Neighbours in that order mostly have as many functions: they go in pairs.
+    ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
+  // Neighbours in that order mostly have as many functions: they go in fours
+  // where they can, then in pairs.
   for (std::size_t k = 0; k < pendingCount;) {
-    const Expression& a = all.expressions[ordered[k]];
+    if (k + 3 < pendingCount) {
+      const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
+                                                     &expressions[ordered[k + 2]], &expressions[ordered[k + 3]]};
+      // In order of their counts of functions: the first and the last agree
+      // only when all four do.
+      if (four[0]->functionCount == four[3]->functionCount &&
+          !(four[0]->capped | four[1]->capped | four[2]->capped | four[3]->capped)) {
+        const std::array<TruthTable*, 4> tables = {&geneTables[ordered[k]], &geneTables[ordered[k + 1]],
+                                                   &geneTables[ordered[k + 2]], &geneTables[ordered[k + 3]]};
+        evaluateTwoPairs(four, values, tables);
+        k += 4;
+        continue;
+      }
+    }
+    const Expression& a = expressions[ordered[k]];
     if (k + 1 < pendingCount) {
-      const Expression& b = all.expressions[ordered[k + 1]];
+      const Expression& b = expressions[ordered[k + 1]];
       if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
-        EvaluatePair(a, b, values, all.geneTables[ordered[k]], all.geneTables[ordered[k + 1]]);
+        evaluatePair(a, b, values, geneTables[ordered[k]], geneTables[ordered[k + 1]]);
         k += 2;
         continue;
       }
     }
-    all.geneTables[ordered[k]] = Evaluate(a, cells, values);
+    geneTables[ordered[k]] = Evaluate(a, cells, values);
     ++k;
   }
   for (std::size_t i = 0; i < count / genes; ++i) {
-    const bool valid = HasRoot(all.expressions[i * genes]);
-    all.marks[i] = valid ? kValidMark : kRejectedMark;
-    TruthTable joined = all.geneTables[i * genes];
-    for (std::size_t g = 1; g < genes; ++g) joined = Link(all.join, joined, all.geneTables[i * genes + g]);
-    all.responses[i] = valid ? joined : all.responses[i];
+    const bool valid = HasRoot(expressions[i * genes]);
+    marks[i] = valid ? kValidMark : kRejectedMark;
+    TruthTable joined = geneTables[i * genes];
+    for (std::size_t g = 1; g < genes; ++g) joined = Link(all.join, joined, geneTables[i * genes + g]);
+    responses[i] = valid ? joined : responses[i];
   }
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals(all, cells, values);
+  EvaluateIndividuals<EvaluatePair, EvaluateTwoPairs>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals(all, cells, values);
+  EvaluateIndividuals<EvaluatePairAvx2, EvaluateTwoPairsAvx2>(all, cells, values);
 }
 #endif
 

@@ -295,6 +295,28 @@ TEST(EvaluatePopulation, JoinsTheTruthTablesOfTheGenesWithTheLinkingFunction) {
   }
 }
 
+// Genes of as many functions are evaluated two at a time, side by side. Every
+// ordered pair of functions, at the root and one level down, against each
+// gene evaluated alone (the only valid individual of its population).
+TEST(EvaluatePopulation, EveryTwoFunctionsSideBySideAnswerAsEachAlone) {
+  std::vector<Expression> expressions;
+  for (const char first : kFunctionLetters)
+    for (const char second : kFunctionLetters) {
+      // Two functions each, the root's first argument the second function.
+      expressions.push_back(ExpressionOf(std::string{first, second} + "cau13a1cu", 'u'));
+      expressions.push_back(ExpressionOf(std::string{second, first} + "u3a1cc3au", 'a'));
+    }
+  std::vector<char> marks(expressions.size());
+  std::vector<TruthTable> responses(expressions.size());
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses).failedAllocation);
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    ASSERT_EQ(expressions[i].functionCount, 2) << i;
+    EXPECT_EQ(marks[i], kValidMark) << i;
+    EXPECT_EQ(responses[i], EvaluateExpression(expressions[i], kColumns))
+        << std::string_view(expressions[i].nodes.data(), expressions[i].nodeCount);
+  }
+}
+
 // One gene is its own answer, whatever the linking function.
 TEST(EvaluatePopulation, LinkTruthTablesOfOneGeneIsThatGene) {
   const TruthTable gene{0x0123456789abcdefu, 0xfedcba9876543210u};
@@ -353,7 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
                     InheritanceCase{"LastNodeOther", "MAAcua1", "MAAcua2", '3', false, false},
                     InheritanceCase{"ParentLonger", "OcNa", "OcNAab", '3', false, false},
                     InheritanceCase{"ParentShorter", "OcNAab", "OcNa", '3', false, false},
-                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false}),
+                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false},
+                    // 37 nodes: the nodes past the first 32 count, those past the last do not.
+                    InheritanceCase{"SameNodesOtherTailPastTheFirst32", "IIIIIIIIIIII",
+                                    "IIIIIIIIIIII3333333333333333333333333", 'u', false, true},
+                    InheritanceCase{"LastNodeOtherPastTheFirst32", "IIIIIIIIIIII333333333333333333333333u",
+                                    "IIIIIIIIIIII", '3', false, false}),
     [](const testing::TestParamInfo<InheritanceCase>& info) { return std::string(info.param.name); });
 
 // Gene by gene: the first gene comes through, the second changed; the answer
