@@ -27,6 +27,26 @@ void DrawPositions(SharedRandomSource& random, const Shape& shape, std::span<int
   }
 }
 
+// The place within its gene of every position counted from 0: the remainder
+// by the gene's length, a multiplication by its reciprocal rather than a
+// division at every draw. The genes of a chromosome follow one another, so
+// the place in the chromosome need not be found first. Exact for positions
+// below 2^20 and lengths below 2^20: the reciprocal, rounded up, errs by less
+// than 2^-40 per unit, less than a remainder's distance to the next integer.
+class GeneLengthDivision {
+ public:
+  explicit GeneLengthDivision(int length)
+      : length_(static_cast<std::uint64_t>(length)), reciprocal_(((std::uint64_t{1} << 40) + length_ - 1) / length_) {}
+  int operator()(int position) const {
+    const auto p = static_cast<std::uint64_t>(position);
+    return static_cast<int>(p - (p * reciprocal_ >> 40) * length_);
+  }
+
+ private:
+  std::uint64_t length_, reciprocal_;
+};
+static_assert(kMaxPopulationSize * kMaxGenes * kMaxGeneLength < (1 << 20));
+
 // Uniform(lo, hi, 0) at every position, drawn again while it gives the code
 // already there. kLength is the chromosome length of one gene when known in
 // advance (the classic 46), 0 otherwise: a constant makes the place in the
@@ -47,13 +67,14 @@ void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std
     return;
   }
   const int headLength = shape.head;
+  const GeneLengthDivision inGeneOf(GeneLength(shape.head));
   std::array<std::int8_t, kOnStack> slots;
   int taken = stream.Taken();
   for (std::size_t begin = 0; begin < positions.size(); begin += kOnStack) {
     const std::span<const int> part = positions.subspan(begin, std::min(kOnStack, positions.size() - begin));
     for (std::size_t i = 0; i < part.size(); ++i) {
       const int p = part[i];
-      const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : PositionInGene(p, shape);
+      const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : inGeneOf(p - 1);
       slots[i] = static_cast<std::int8_t>(inGene < headLength ? headSlot : tailSlot);
     }
     for (std::size_t i = 0; i < part.size(); ++i) {
