@@ -251,6 +251,7 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
                                                                  std::span<Expression> expressions) {
   const int head = kFixedHead != 0 ? kFixedHead : anyHead;
   const int length = GeneLength(head);
+  constexpr bool kOneHalf = kFixedHead != 0 && GeneLength(kFixedHead) <= 32;
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m256i inHead = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(head)), lane);
@@ -258,8 +259,17 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
   for (std::size_t i = 0; i < expressions.size(); ++i) {
     Expression& expression = expressions[i];
     const std::size_t start = i * static_cast<std::size_t>(length);
-    __m256i first, second;
-    if (start + kMaxGeneLength <= symbols.size()) {
+    __m256i first, second = _mm256_setzero_si256();
+    if constexpr (kOneHalf) {
+      // A gene of up to 32 symbols: the second half is never read.
+      if (start + 32 <= symbols.size()) {
+        first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data()), first);
+      } else {
+        std::memcpy(expression.nodes.data(), symbols.data() + start, static_cast<std::size_t>(length));
+        first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
+      }
+    } else if (start + kMaxGeneLength <= symbols.size()) {
       // The whole 64 bytes: those past the gene are never read.
       first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start));
       second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start + 32));
@@ -273,7 +283,8 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
     expression.length = static_cast<std::uint8_t>(length);
     expression.head = static_cast<std::uint8_t>(head);
 
-    const __m256i classes = ClassesOf(first), laterClasses = ClassesOf(second);
+    const __m256i classes = ClassesOf(first);
+    const __m256i laterClasses = kOneHalf ? _mm256_setzero_si256() : ClassesOf(second);
     const __m256i functions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), classes);  // the class's top bit
     const __m256i laterFunctions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), laterClasses);
     const __m256i arity =
