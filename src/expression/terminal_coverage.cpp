@@ -14,6 +14,13 @@ namespace {
 // has every gene rejected.
 int RejectUncovered(std::span<Expression> expressions, std::size_t genes, unsigned required) {
   int valid = 0;
+  if (genes == 1) {  // the classic: each expression on its own, with no loop over its genes
+    for (Expression& expression : expressions) {
+      RejectExpressionUnless((expression.terminalFlags & required) == required, expression);
+      valid += HasRoot(expression);
+    }
+    return valid;
+  }
   for (std::size_t i = 0; i < expressions.size(); i += genes) {
     const std::span<Expression> linked = expressions.subspan(i, genes);
     unsigned cells = 0;
