@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/byte_prefix_sums.hpp"
 #include "base/cpu_features.hpp"
 #include "genome/alphabet.hpp"
 
@@ -285,15 +286,8 @@ __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const E
   const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.nodes.data()));
   const __m256i function = _mm256_cmpeq_epi8(
       _mm256_shuffle_epi8(BothHalves(kFunctionOfNibble), _mm256_and_si256(head, _mm256_set1_epi8(15))), head);
-  // Counts of functions up to each node, within each half, then across.
-  __m256i count = _mm256_sub_epi8(_mm256_setzero_si256(), function);
-  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 1));
-  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 2));
-  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 4));
-  count = _mm256_add_epi8(count, _mm256_slli_si256(count, 8));
-  const __m256i lowHalfTotal =
-      _mm256_shuffle_epi8(_mm256_permute2x128_si256(count, count, 0x08), _mm256_set1_epi8(15));
-  const __m256i before = _mm256_add_epi8(_mm256_add_epi8(count, lowHalfTotal), function);
+  // The count of functions up to each node, less its own (a function is -1).
+  const __m256i before = _mm256_add_epi8(InclusiveSums(_mm256_sub_epi8(_mm256_setzero_si256(), function)), function);
   const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
   for (int half = 0; half < 2; ++half) {
     const __m128i nodes = half == 0 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1);

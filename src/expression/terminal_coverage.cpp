@@ -11,16 +11,12 @@ namespace gep {
 namespace {
 
 // A chromosome lacking a cell of `required` among the cells of all its genes
-// has every gene rejected.
-int RejectUncovered(std::span<Expression> expressions, std::size_t genes, unsigned required) {
+// has every gene rejected. kGenes, when not 0, is the count of genes known
+// when compiling: one gene, the classic's, takes no loop over its genes.
+template <std::size_t kGenes>
+int RejectUncovered(std::span<Expression> expressions, std::size_t anyGenes, unsigned required) {
+  const std::size_t genes = kGenes != 0 ? kGenes : anyGenes;
   int valid = 0;
-  if (genes == 1) {  // the classic: each expression on its own, with no loop over its genes
-    for (Expression& expression : expressions) {
-      RejectExpressionUnless((expression.terminalFlags & required) == required, expression);
-      valid += HasRoot(expression);
-    }
-    return valid;
-  }
   for (std::size_t i = 0; i < expressions.size(); i += genes) {
     const std::span<Expression> linked = expressions.subspan(i, genes);
     unsigned cells = 0;
@@ -48,7 +44,9 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
 
   // Every flag would be 1 exactly when the expression holds every cell of the entries.
   const unsigned required = coverAll ? CellMask(terminals) : 0u;
-  const int valid = RejectUncovered(expressions, static_cast<std::size_t>(genes), required);
+  const auto count = static_cast<std::size_t>(genes);
+  const int valid = count == 1 ? RejectUncovered<1>(expressions, count, required)
+                               : RejectUncovered<0>(expressions, count, required);
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/byte_prefix_sums.hpp"
 #include "base/pack_lanes.hpp"
 #include "genome/alphabet.hpp"
 
@@ -213,17 +214,6 @@ __attribute__((target("avx2"))) inline __m256i ClassesOf(__m256i characters) {
   const __m256i own =
       _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Broadcast16(kSlotTables.characterOfSlot), slot), characters);
   return _mm256_and_si256(own, _mm256_shuffle_epi8(Broadcast16(kSlotTables.classOfSlot), slot));
-}
-
-// Byte k becomes the sum of bytes 0..k.
-__attribute__((target("avx2"))) inline __m256i InclusiveSums(__m256i x) {
-  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 1));
-  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 2));
-  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
-  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
-  // The upper 16 bytes add the last sum of the lower 16.
-  const __m256i lowerTotal = _mm256_shuffle_epi8(_mm256_permute2x128_si256(x, x, 0x08), _mm256_set1_epi8(15));
-  return _mm256_add_epi8(x, lowerTotal);
 }
 
 __attribute__((target("avx2"))) inline std::uint8_t OrOfBytes(__m256i x) {

@@ -64,13 +64,13 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const Cod
 __attribute__((target("avx2"))) void CodesToSymbolsWide(std::span<const Code> codes, std::span<char> symbols,
                                                         std::string_view entries) {
   constexpr std::size_t kWidth = 32;
+  if (codes.size() < kWidth) return CodesToSymbolsShuffled(codes, symbols, entries);
   alignas(16) char alphabet[kShuffledEntries] = {};
   std::memcpy(alphabet, entries.data(), entries.size());
   const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alphabet)));
   const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(alphabet + 16)));
   const __m256i one = _mm256_set1_epi8(1), fifteen = _mm256_set1_epi8(15);
   const __m256i last = _mm256_set1_epi8(static_cast<char>(entries.size() - 1));
-  if (codes.size() < kWidth) return CodesToSymbolsShuffled(codes, symbols, entries);
   const std::size_t lastGroup = codes.size() - kWidth;
   for (std::size_t i = 0;; i += kWidth) {
     const std::size_t at = std::min(i, lastGroup);

@@ -2,6 +2,8 @@
 // its steps at once.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace gep {
@@ -31,5 +33,14 @@ constexpr Jump JumpOver(std::uint32_t steps) {
   return result;
 }
 static_assert(JumpOver(3)(7) == Advance(Advance(Advance(7))));
+
+// The jumps over 0..kMost steps, made when compiling: for code that jumps
+// over a count it only knows when running, a look-up in place of the squaring.
+template <std::size_t kMost>
+inline constexpr std::array<Jump, kMost + 1> kJumpsUpTo = [] {
+  std::array<Jump, kMost + 1> jumps;
+  for (std::size_t n = 0; n <= kMost; ++n) jumps[n] = JumpOver(static_cast<std::uint32_t>(n));
+  return jumps;
+}();
 
 }  // namespace gep

@@ -9,13 +9,9 @@
 namespace gep {
 namespace {
 
-// The jump over every count of values a block may hold, looked up where the
-// stream ends or moves to its next block rather than worked out by squaring.
-constexpr auto kJumpOver = [] {
-  std::array<Jump, ResidueStream::kMaxBlock + 1> jumps;
-  for (std::size_t n = 0; n < jumps.size(); ++n) jumps[n] = JumpOver(static_cast<std::uint32_t>(n));
-  return jumps;
-}();
+// Where the stream ends or moves to its next block, the jump over the values
+// taken is looked up.
+constexpr const auto& kJumpOver = kJumpsUpTo<ResidueStream::kMaxBlock>;
 
 // Four raw values from each state and only the state four steps on carried:
 // the multiplications of the four overlap rather than wait on one another.
@@ -98,9 +94,10 @@ __attribute__((target("avx2"))) std::uint64_t HeldBits(const std::uint8_t* resid
 
 // A range modulo 100 is one run of residues, tested by two operations; one
 // modulo 10 is a run in every ten, looked up in its set.
-__attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, int count, int lo, int hi,
+__attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, int count, DrawRange range,
                                                 const std::uint8_t* set, std::uint64_t* bits) {
-  if (hi >= 10) {
+  if (!ResidueStream::ByTens(range)) {
+    const int lo = range.lo, hi = range.hi;
     const __m256i low = _mm256_set1_epi8(static_cast<char>(lo));
     const __m256i width = _mm256_set1_epi8(static_cast<char>(hi - lo));
     for (int w = 0; w < count / 64; ++w)
@@ -120,7 +117,6 @@ __attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, in
 ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use, int block)
     : state_(random.State()), base_(state_), vector_(use.avx2), block_(block) {
   if (block_ <= 0 || block_ > kMaxBlock || block_ % kWordBits != 0) std::abort();
-  keys_.fill(kNoRange);
   // Every block fills the places before its end; those after it are never accepted.
   std::fill(residues_.begin() + block_, residues_.end(), kNever);
   Fill();
@@ -135,35 +131,28 @@ void ResidueStream::Fill() {
   else
 #endif
     FillInterleaved(base_, residues_.data(), block_);
-  for (int slot = 0; slot < kSlots; ++slot)
-    if (keys_[static_cast<std::size_t>(slot)] != kNoRange) MarkAccepted(slot);
+  for (int slot = 0; slot < slotsUsed_; ++slot) MarkAccepted(slot);
 }
 
 void ResidueStream::MarkAccepted(int slot) {
   const std::uint8_t* set = sets_[static_cast<std::size_t>(slot)].data();
   std::uint64_t* bits = accepted_[static_cast<std::size_t>(slot)].data();
 #if defined(__x86_64__)
-  const std::uint64_t key = keys_[static_cast<std::size_t>(slot)];
-  const auto lo = static_cast<int>(key >> 32), hi = static_cast<int>(key & 0xFFFFFFFFu);
-  if (vector_) return MarkVector(residues_.data(), block_, lo, hi, set, bits);
+  if (vector_) return MarkVector(residues_.data(), block_, ranges_[static_cast<std::size_t>(slot)], set, bits);
 #endif
   MarkOneAtATime(residues_.data(), block_, set, bits);
 }
 
 int ResidueStream::SlotOf(int lo, int hi) {
   if (lo < 0 || lo > hi || hi > 99) std::abort();  // not a draw below 100, or one that never ends
-  const std::uint64_t key = KeyOf(lo, hi);
-  auto slot = std::find(keys_.begin(), keys_.end(), key);
-  if (slot != keys_.end()) return static_cast<int>(slot - keys_.begin());
-  slot = std::find(keys_.begin(), keys_.end(), kNoRange);
-  if (slot == keys_.end()) return kNoSlot;
-  const auto s = static_cast<std::size_t>(slot - keys_.begin());
-  // Uniform reduces modulo 10 up to hi 9, modulo 100 beyond.
-  const int modulus = hi <= 9 ? 10 : 100;
-  keys_[s] = key;
-  byTens_[s] = modulus == 10;
-  const std::array<std::uint64_t, 2> words = ResidueBits(lo, hi, modulus);
-  sets_[s].fill(0);
+  const DrawRange range{lo, hi};
+  const auto used = ranges_.begin() + slotsUsed_;
+  if (const auto found = std::find(ranges_.begin(), used, range); found != used)
+    return static_cast<int>(found - ranges_.begin());
+  if (slotsUsed_ == kSlots) return kNoSlot;
+  const auto s = static_cast<std::size_t>(slotsUsed_++);
+  ranges_[s] = range;
+  const std::array<std::uint64_t, 2> words = ResidueBits(lo, hi, ByTens(range) ? 10 : 100);
   std::memcpy(sets_[s].data(), words.data(), sizeof words);
   MarkAccepted(static_cast<int>(s));
   return static_cast<int>(s);
@@ -182,9 +171,7 @@ int ResidueStream::DrawOtherThan(int lo, int hi, int excluded) {
       }
     }
     // Every value left in the block was rejected: the next block follows it.
-    base_ = kJumpOver[static_cast<std::size_t>(block_)](base_);
-    taken_ = 0;
-    Fill();
+    NextBlock();
   }
 }
 
@@ -195,10 +182,14 @@ int ResidueStream::NextResidue(int slot, int excluded) {
       taken_ = at + 1;
       return residues_[static_cast<std::size_t>(at)];
     }
-    base_ = kJumpOver[static_cast<std::size_t>(block_)](base_);
-    taken_ = 0;
-    Fill();
+    NextBlock();
   }
+}
+
+void ResidueStream::NextBlock() {
+  base_ = kJumpOver[static_cast<std::size_t>(block_)](base_);
+  taken_ = 0;
+  Fill();
 }
 
 int ResidueStream::NextAccepted(const AcceptedBits& bits, int from, int excluded) const {

@@ -81,8 +81,12 @@ class ResidueStream {
     } else {
       residue = DrawSlowly(slot, kNoResidue, taken);
     }
-    return byTens_[static_cast<std::size_t>(slot)] ? residue % 10 : residue;
+    return ByTens(ranges_[static_cast<std::size_t>(slot)]) ? residue % 10 : residue;
   }
+
+  // Uniform reduces modulo 10 up to hi 9, modulo 100 beyond: a range's draws
+  // then take the last digit of the residue.
+  static constexpr bool ByTens(DrawRange range) { return range.hi <= 9; }
 
  private:
   static constexpr int kWordBits = 64;
@@ -94,7 +98,6 @@ class ResidueStream {
   // The ranges whose bits are kept: point mutation draws from two, the
   // transpositions from up to four.
   static constexpr int kSlots = 4;
-  static constexpr std::uint64_t kNoRange = ~std::uint64_t{0};
 
   // Bit i set when residue i is accepted; a zero word follows the block, for
   // a window that starts near or at its end.
@@ -102,10 +105,6 @@ class ResidueStream {
   // Bit r of byte r / 8 set when residue r is accepted; bytes 13.. stay clear,
   // so that kNever is never accepted.
   using ResidueSet = std::array<std::uint8_t, 32>;
-
-  static constexpr std::uint64_t KeyOf(int lo, int hi) {
-    return std::uint64_t{static_cast<std::uint32_t>(lo)} << 32 | static_cast<std::uint32_t>(hi);
-  }
 
   // The bits from position `at` on, at least 57 of them (the others clear):
   // one unaligned load from the byte that holds bit `at`.
@@ -129,6 +128,7 @@ class ResidueStream {
   // The first index from `from` on, in this block, whose bit is set and whose
   // value is not `excluded`; the block's length when there is none.
   int NextAccepted(const AcceptedBits& bits, int from, int excluded) const;
+  void NextBlock();
   void Fill();
   void MarkAccepted(int slot);
 
@@ -137,8 +137,8 @@ class ResidueStream {
   int taken_ = 0;       // values of the block used up
   bool vector_;
   int block_;
-  std::array<std::uint64_t, kSlots> keys_;
-  std::array<bool, kSlots> byTens_{};
+  std::array<DrawRange, kSlots> ranges_{};  // of the slots, the first slotsUsed_ taken
+  int slotsUsed_ = 0;
   std::array<ResidueSet, kSlots> sets_{};
   alignas(32) std::array<AcceptedBits, kSlots> accepted_{};
   alignas(32) std::array<std::uint8_t, kMaxBlock + kPadding> residues_;

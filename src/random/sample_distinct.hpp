@@ -18,14 +18,6 @@ namespace sample_detail {
 
 inline constexpr std::size_t kBlock = 16;
 
-// The jumps over 0..kBlock steps: where the state stands after the draws of a
-// block that were used.
-inline constexpr std::array<Jump, kBlock + 1> kBlockJumps = [] {
-  std::array<Jump, kBlock + 1> jumps;
-  for (std::size_t k = 0; k <= kBlock; ++k) jumps[k] = JumpOver(static_cast<std::uint32_t>(k));
-  return jumps;
-}();
-
 // Every raw value is accepted when the population is the modulus its draws
 // reduce by (100 or 1000; 10 is too few for blocks to pay): the draws are then the residues of successive
 // raw values, worked out a block at a time off the generator's chain, and the
@@ -48,7 +40,7 @@ void SampleFromResidues(SharedRandomSource& random, std::span<std::int32_t> chos
       count += drawn[individual] ^ 1u;
       drawn[individual] = 1;
     }
-    state = kBlockJumps[used](state);
+    state = kJumpsUpTo<kBlock>[used](state);  // after the draws of the block that were used
   }
   random.State() = state;
 }

@@ -57,15 +57,9 @@ template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<Code> codes,
                       const Shape& shape) {
   const DrawRange head = MutationCodes(0, shape), tail = MutationCodes(shape.head, shape);
+  // A new stream has a slot for each of the two.
   const int headSlot = stream.SlotOf(head.lo, head.hi), tailSlot = stream.SlotOf(tail.lo, tail.hi);
-  if (headSlot == ResidueStream::kNoSlot || tailSlot == ResidueStream::kNoSlot) {
-    for (const int p : positions) {
-      Code& code = codes[static_cast<std::size_t>(p - 1)];
-      const DrawRange range = MutationCodes(PositionInGene(p, shape), shape);
-      code = static_cast<Code>(stream.DrawOtherThan(range.lo, range.hi, code));
-    }
-    return;
-  }
+  assert(headSlot != ResidueStream::kNoSlot && tailSlot != ResidueStream::kNoSlot);
   const int headLength = shape.head;
   const GeneLengthDivision inGeneOf(GeneLength(shape.head));
   std::array<std::int8_t, kOnStack> slots;
