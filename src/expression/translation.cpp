@@ -66,12 +66,13 @@ LevelReading ReadLevels(std::span<const char> chromosome, int head) {
 
 namespace {
 
-// Every path ends here with what it read without the cap: a level of more than
-// 26 nodes needs nine three-argument functions above it, and an expression
-// that is not regular is read level by level.
-void Finish(std::span<const char> chromosome, bool regular, int ternaries, int nodeCount, int functions,
-            std::uint8_t terminals, Expression& expression) {
-  if (regular && ternaries * 3 > kLevelWidth) regular = !ReadLevels(chromosome, expression.head).capped;
+// A level of more than 26 nodes needs nine three-argument functions above it.
+constexpr bool MayHaveWideLevel(int ternaries) { return ternaries * 3 > kLevelWidth; }
+
+// Every path ends here with what it read without the cap; an expression that
+// is not regular, or has a level too wide, is read level by level.
+void Finish(std::span<const char> chromosome, bool regular, int nodeCount, int functions, std::uint8_t terminals,
+            Expression& expression) {
   if (!regular) {
     nodeCount = ReadLevels(chromosome, expression.head).nodeCount;
     terminals = 0;
@@ -122,7 +123,8 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     }
     regular = arities == 0;
   }
-  Finish(chromosome, regular, ternaries, p, functions, terminals, expression);
+  if (regular && MayHaveWideLevel(ternaries)) regular = !ReadLevels(chromosome, head).capped;
+  Finish(chromosome, regular, p, functions, terminals, expression);
 }
 
 }  // namespace
@@ -231,6 +233,21 @@ __attribute__((target("avx2"))) inline __m128i EightLanes(__m256i x, int chunk) 
   return chunk % 2 == 0 ? half : _mm_srli_si128(half, 8);
 }
 
+// Whether a level of a regular reading holds more than 26 nodes: each level is
+// as wide as the arities of the level above add up to, read off the running
+// sums of the arities (`sum[k]` for nodes 0..k; only the head, within the first
+// 32 nodes, has any).
+bool HasWideLevel(const std::array<std::uint8_t, 32>& sum, int nodeCount) {
+  const auto arities = [&](int nodes) { return nodes == 0 ? 0 : sum[static_cast<std::size_t>(std::min(nodes, 32) - 1)]; };
+  for (int begin = 0, width = 1; begin < nodeCount && width > 0;) {
+    if (width > kLevelWidth) return true;
+    const int next = arities(begin + width) - arities(begin);
+    begin += width;
+    width = next;
+  }
+  return false;
+}
+
 constexpr std::uint64_t LowBits(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
 
 // The reading of Translate, 32 symbols at a time and without a branch on them:
@@ -311,8 +328,9 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
         _mm256_and_si256(_mm256_andnot_si256(functions, classes), _mm256_cmpgt_epi8(count, lane)),
         _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses),
                          _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32)))));
-    Finish(std::span(symbols.data() + start, static_cast<std::size_t>(length)), regular,
-           std::popcount(ternaries & expressedHead), needed, packed,
+    const bool wide =
+        regular && MayHaveWideLevel(std::popcount(ternaries & expressedHead)) && HasWideLevel(sum, needed);
+    Finish(std::span(symbols.data() + start, static_cast<std::size_t>(length)), regular && !wide, needed, packed,
            OrOfBytes(cells), expression);
   }
 }
