@@ -173,6 +173,13 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
 using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
 inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
 
+// A function reads three arguments, the last up to two past the last node, so
+// with at most kShortFunctions functions (1 + 3 x 9 = 28 nodes at most) no
+// argument stands past node 31.
+inline constexpr int kMaxArity = *std::max_element(kArity.begin(), kArity.end());
+static_assert(kMaxArity == 3);
+inline constexpr std::size_t kShortFunctions = (32 - 3) / kMaxArity;
+
 [[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
   for (int i = 0; i < kMaxGeneLength; ++i)
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
@@ -278,7 +285,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BothHalves(const N
 // nodes, in the order of their nodes, so a function's index is the count of
 // functions before its node. Nodes past the last one may be taken for
 // functions whose results were never written: they are read only as the
-// arguments a function ignores.
+// arguments a function ignores. A short expression reads no argument past
+// node 31 (kShortFunctions), so only the first 32 offsets are written.
+template <bool kShort>
 __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
                                                                           NodeOffsets& offset) {
   static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
@@ -298,13 +307,15 @@ __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const E
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * half),
                         _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(functions)));
   }
-  // Only cells past the head.
-  for (int quarter = 2; quarter < 4; ++quarter) {
-    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
-                        _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+  if constexpr (!kShort) {
+    // Only cells past the head.
+    for (int quarter = 2; quarter < 4; ++quarter) {
+      const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
+                          _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+    }
+    offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
   }
-  offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
 }
 
 // By the kinds of the two functions, 16 x first + second.
@@ -347,12 +358,13 @@ struct PairPlan {
   std::array<NodeOffsets, 2> offset;
 };
 
+template <bool kShort>
 __attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
                                                                      std::size_t results, PairPlan& plan) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
                       _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
-  OffsetsOfAvx2(a, results, plan.offset[0]);
-  OffsetsOfAvx2(b, results + 1, plan.offset[1]);
+  OffsetsOfAvx2<kShort>(a, results, plan.offset[0]);
+  OffsetsOfAvx2<kShort>(b, results + 1, plan.offset[1]);
 }
 
 // Function f of both expressions, into their result slots, which stand side
@@ -374,10 +386,11 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(con
 
 // Not forced inline: the loop over genes that calls it is declared for any
 // processor, and is inlined into the function built for AVX2 only later.
+template <bool kShort>
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
   PairPlan plan;
-  PlanPair(a, b, kFirstResults, plan);
+  PlanPair<kShort>(a, b, kFirstResults, plan);
   for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, plan, kFirstResults, values);
   first = RootValue(plan.offset[0], values);
   second = RootValue(plan.offset[1], values);
@@ -385,11 +398,12 @@ __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const
 
 // Two pairs of as many functions: two chains of dependent operations to
 // overlap, as one pair's values wait for its last results.
+template <bool kShort>
 __attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
                                                           ValueTable& values, std::span<TruthTable* const, 4> table) {
   PairPlan first, second;
-  PlanPair(*e[0], *e[1], kFirstResults, first);
-  PlanPair(*e[2], *e[3], kThirdResults, second);
+  PlanPair<kShort>(*e[0], *e[1], kFirstResults, first);
+  PlanPair<kShort>(*e[2], *e[3], kThirdResults, second);
   for (std::size_t f = e[0]->functionCount; f-- > 0;) {
     ApplyPairFunction(*e[0], *e[1], f, first, kFirstResults, values);
     ApplyPairFunction(*e[2], *e[3], f, second, kThirdResults, values);
@@ -444,16 +458,81 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
           (a.head ^ b.head)) == 0;
 }
 
+#if defined(__x86_64__)
+// SameNodes with one test of the masked differences, and the three bytes of
+// the header that matter in one load: head, nodeCount and capped follow
+// length.
+__attribute__((target("avx2"))) inline bool SameNodesAvx2(const Expression& a, const Expression& b) {
+  static_assert(offsetof(Expression, head) == offsetof(Expression, length) + 1 &&
+                offsetof(Expression, nodeCount) == offsetof(Expression, length) + 2 &&
+                offsetof(Expression, capped) == offsetof(Expression, length) + 3);
+  const auto* x = reinterpret_cast<const __m256i*>(a.nodes.data());
+  const auto* y = reinterpret_cast<const __m256i*>(b.nodes.data());
+  const __m256i count = _mm256_set1_epi8(static_cast<char>(a.nodeCount));
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i low = _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                                       _mm256_cmpgt_epi8(count, lane));
+  const __m256i high =
+      _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)),
+                       _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32))));
+  std::uint32_t headerA, headerB;
+  std::memcpy(&headerA, reinterpret_cast<const char*>(&a) + offsetof(Expression, length), sizeof headerA);
+  std::memcpy(&headerB, reinterpret_cast<const char*>(&b) + offsetof(Expression, length), sizeof headerB);
+  const __m256i differ = _mm256_or_si256(low, high);
+  return _mm256_testz_si256(differ, differ) & (((headerA ^ headerB) >> 8) == 0);
+}
+#endif
+
+// The genes `ordered` names, in that order. Neighbours mostly have as many
+// functions: they go in fours where they can, then in pairs.
+template <auto evaluatePair, auto evaluateTwoPairs>
+[[gnu::always_inline]] inline void EvaluateOrdered(std::span<const std::uint16_t> ordered,
+                                                   std::span<const Expression> expressions,
+                                                   std::span<TruthTable> geneTables, const CellValues& cells,
+                                                   ValueTable& values) {
+  const std::size_t count = ordered.size();
+  for (std::size_t k = 0; k < count;) {
+    if (k + 3 < count) {
+      const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
+                                                     &expressions[ordered[k + 2]], &expressions[ordered[k + 3]]};
+      // In order of their counts of functions: the first and the last agree
+      // only when all four do.
+      if (four[0]->functionCount == four[3]->functionCount &&
+          !(four[0]->capped | four[1]->capped | four[2]->capped | four[3]->capped)) {
+        const std::array<TruthTable*, 4> tables = {&geneTables[ordered[k]], &geneTables[ordered[k + 1]],
+                                                   &geneTables[ordered[k + 2]], &geneTables[ordered[k + 3]]};
+        evaluateTwoPairs(four, values, tables);
+        k += 4;
+        continue;
+      }
+    }
+    const Expression& a = expressions[ordered[k]];
+    if (k + 1 < count) {
+      const Expression& b = expressions[ordered[k + 1]];
+      if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
+        evaluatePair(a, b, values, geneTables[ordered[k]], geneTables[ordered[k + 1]]);
+        k += 2;
+        continue;
+      }
+    }
+    geneTables[ordered[k]] = Evaluate(a, cells, values);
+    ++k;
+  }
+}
+
 // Compiled twice, the same code but for how pairs of genes are evaluated: with
 // AVX2 the operations take three operands and the polynomial's rows are read
 // straight into them, and a pair of genes shares one 256-bit register, fewer
-// instructions for the same results.
+// instructions for the same results. Short genes, up to kShortFunctions
+// functions, may take a pair evaluation of their own.
 //
 // In three sweeps, so that nothing branches on what a gene turns out to be
 // (rejected, inherited or new), which follows no pattern: every gene takes its
 // parent's table and, unless it was expressed the same or is rejected, joins
 // the list to evaluate; the list is evaluated; the genes' tables are joined.
-template <auto evaluatePair, auto evaluateTwoPairs>
+template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluateShortPair,
+          auto evaluateShortTwoPairs>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
   // Copies, not references: a store of a table or a mark could otherwise
@@ -473,7 +552,7 @@ template <auto evaluatePair, auto evaluateTwoPairs>
     if (!parents.empty()) {
       const std::int32_t parent = parents[individual];
       const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
-      taken = parent != kNoParent && SameNodes(expression, parentExpressions[from]);
+      taken = parent != kNoParent && sameNodes(expression, parentExpressions[from]);
       geneTables[j] = parentTables[from];
     }
     pending[pendingCount] = static_cast<std::uint16_t>(j);
@@ -485,7 +564,8 @@ template <auto evaluatePair, auto evaluateTwoPairs>
   }
   // By their count of functions, so that the loop over functions runs as
   // often for one gene as for the one before, and its end is predicted: a
-  // counting sort, first[c] becoming where the genes of c functions begin.
+  // counting sort, first[c] becoming where the genes of c functions begin,
+  // then where they end.
   constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
   std::array<std::uint16_t, kCounts + 1> first{};
   for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
@@ -493,35 +573,11 @@ template <auto evaluatePair, auto evaluateTwoPairs>
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k)
     ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
-  // Neighbours in that order mostly have as many functions: they go in fours
-  // where they can, then in pairs.
-  for (std::size_t k = 0; k < pendingCount;) {
-    if (k + 3 < pendingCount) {
-      const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
-                                                     &expressions[ordered[k + 2]], &expressions[ordered[k + 3]]};
-      // In order of their counts of functions: the first and the last agree
-      // only when all four do.
-      if (four[0]->functionCount == four[3]->functionCount &&
-          !(four[0]->capped | four[1]->capped | four[2]->capped | four[3]->capped)) {
-        const std::array<TruthTable*, 4> tables = {&geneTables[ordered[k]], &geneTables[ordered[k + 1]],
-                                                   &geneTables[ordered[k + 2]], &geneTables[ordered[k + 3]]};
-        evaluateTwoPairs(four, values, tables);
-        k += 4;
-        continue;
-      }
-    }
-    const Expression& a = expressions[ordered[k]];
-    if (k + 1 < pendingCount) {
-      const Expression& b = expressions[ordered[k + 1]];
-      if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
-        evaluatePair(a, b, values, geneTables[ordered[k]], geneTables[ordered[k + 1]]);
-        k += 2;
-        continue;
-      }
-    }
-    geneTables[ordered[k]] = Evaluate(a, cells, values);
-    ++k;
-  }
+  const std::size_t shortCount = first[kShortFunctions];
+  EvaluateOrdered<evaluateShortPair, evaluateShortTwoPairs>(std::span(ordered.data(), shortCount), expressions,
+                                                            geneTables, cells, values);
+  EvaluateOrdered<evaluatePair, evaluateTwoPairs>(std::span(ordered.data() + shortCount, pendingCount - shortCount),
+                                                  expressions, geneTables, cells, values);
   for (std::size_t i = 0; i < count / genes; ++i) {
     const bool valid = HasRoot(expressions[i * genes]);
     marks[i] = valid ? kValidMark : kRejectedMark;
@@ -532,13 +588,14 @@ template <auto evaluatePair, auto evaluateTwoPairs>
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals<EvaluatePair, EvaluateTwoPairs>(all, cells, values);
+  EvaluateIndividuals<SameNodes, EvaluatePair, EvaluateTwoPairs, EvaluatePair, EvaluateTwoPairs>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals<EvaluatePairAvx2, EvaluateTwoPairsAvx2>(all, cells, values);
+  EvaluateIndividuals<SameNodesAvx2, EvaluatePairAvx2<false>, EvaluateTwoPairsAvx2<false>, EvaluatePairAvx2<true>,
+                      EvaluateTwoPairsAvx2<true>>(all, cells, values);
 }
 #endif
 
