@@ -546,20 +546,24 @@ template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluat
   const std::size_t genes = all.genes, count = expressions.size();
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
   std::size_t pendingCount = 0;
-  for (std::size_t j = 0, individual = 0, gene = 0; j < count; ++j) {
-    const Expression& expression = expressions[j];
-    bool taken = false;
-    if (!parents.empty()) {
-      const std::int32_t parent = parents[individual];
-      const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
-      taken = parent != kNoParent && sameNodes(expression, parentExpressions[from]);
-      geneTables[j] = parentTables[from];
+  // Individual by individual, so that the parent is looked up once for all
+  // its genes.
+  if (parents.empty()) {
+    for (std::size_t j = 0; j < count; ++j) {
+      pending[pendingCount] = static_cast<std::uint16_t>(j);
+      pendingCount += HasRoot(expressions[j]);
     }
-    pending[pendingCount] = static_cast<std::uint16_t>(j);
-    pendingCount += HasRoot(expression) && !taken;
-    if (++gene == genes) {
-      gene = 0;
-      ++individual;
+  } else {
+    for (std::size_t j = 0, individual = 0; j < count; ++individual) {
+      const std::int32_t parent = parents[individual];
+      const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes;
+      for (std::size_t gene = 0; gene < genes; ++gene, ++j) {
+        const Expression& expression = expressions[j];
+        const bool taken = parent != kNoParent && sameNodes(expression, parentExpressions[from + gene]);
+        geneTables[j] = parentTables[from + gene];
+        pending[pendingCount] = static_cast<std::uint16_t>(j);
+        pendingCount += HasRoot(expression) && !taken;
+      }
     }
   }
   // By their count of functions, so that the loop over functions runs as
