@@ -174,11 +174,11 @@ using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
 inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
 
 // A function reads three arguments, the last up to two past the last node, so
-// with at most kShortFunctions functions (1 + 3 x 9 = 28 nodes at most) no
-// argument stands past node 31.
+// with at most FunctionsWithin(n) functions (at most 1 + 3 per function nodes)
+// no argument stands past node n - 1: 4 functions within 16 nodes, 9 within 32.
 inline constexpr int kMaxArity = *std::max_element(kArity.begin(), kArity.end());
 static_assert(kMaxArity == 3);
-inline constexpr std::size_t kShortFunctions = (32 - 3) / kMaxArity;
+constexpr std::size_t FunctionsWithin(int nodes) { return static_cast<std::size_t>((nodes - 3) / kMaxArity); }
 
 [[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
   for (int i = 0; i < kMaxGeneLength; ++i)
@@ -281,23 +281,46 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BothHalves(const N
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
+// The in-lane part of InclusiveSums, for 16 bytes.
+__attribute__((target("avx2"), always_inline)) inline __m128i InclusiveSums16(__m128i x) {
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+  return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
 // OffsetsOf without a store per function. Functions stand in the first 32
 // nodes, in the order of their nodes, so a function's index is the count of
 // functions before its node. Nodes past the last one may be taken for
 // functions whose results were never written: they are read only as the
-// arguments a function ignores. A short expression reads no argument past
-// node 31 (kShortFunctions), so only the first 32 offsets are written.
-template <bool kShort>
+// arguments a function ignores. An expression of at most
+// FunctionsWithin(kNodes) functions reads no argument past the first kNodes
+// offsets, and only those are written.
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
                                                                           NodeOffsets& offset) {
   static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
   static_assert(kSlotBytes == 1 << 4 && ResultSlot(0, 1) * kSlotBytes == 1 << 5);
+  static_assert(kNodes == 16 || kNodes == 32 || kNodes == kMaxGeneLength);
+  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
+  if constexpr (kNodes == 16) {
+    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data()));
+    const __m128i function = _mm_cmpeq_epi8(
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFunctionOfNibble.data())),
+                         _mm_and_si128(nodes, _mm_set1_epi8(15))),
+        nodes);
+    const __m128i index = _mm_add_epi8(InclusiveSums16(_mm_sub_epi8(_mm_setzero_si128(), function)), function);
+    const __m256i cell = _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4);
+    const __m256i result = _mm256_add_epi16(firstResult, _mm256_slli_epi16(_mm256_cvtepu8_epi16(index), 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data()),
+                        _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(function)));
+    return;
+  }
   const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.nodes.data()));
   const __m256i function = _mm256_cmpeq_epi8(
       _mm256_shuffle_epi8(BothHalves(kFunctionOfNibble), _mm256_and_si256(head, _mm256_set1_epi8(15))), head);
   // The count of functions up to each node, less its own (a function is -1).
   const __m256i before = _mm256_add_epi8(InclusiveSums(_mm256_sub_epi8(_mm256_setzero_si256(), function)), function);
-  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
   for (int half = 0; half < 2; ++half) {
     const __m128i nodes = half == 0 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1);
     const __m128i functions = half == 0 ? _mm256_castsi256_si128(function) : _mm256_extracti128_si256(function, 1);
@@ -307,7 +330,7 @@ __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const E
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * half),
                         _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(functions)));
   }
-  if constexpr (!kShort) {
+  if constexpr (kNodes == kMaxGeneLength) {
     // Only cells past the head.
     for (int quarter = 2; quarter < 4; ++quarter) {
       const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
@@ -335,10 +358,15 @@ const std::array<PairPolynomial, 16 * kFunctionKinds> kPairPolynomialOf = [] {
 // letter picked out of the head by a shuffle (functions stand in the first 32
 // nodes), then its low four bits by a second one. Past the last function the
 // bytes mean nothing.
+// Within the first 16 nodes the second shuffle is not needed.
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline __m256i FunctionKinds(const Expression& e) {
   static_assert(kMaxHeadLength <= 32 && kMaxFunctions == 32);
   const __m256i node = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.functionNode.data()));
   const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data())));
+  if constexpr (kNodes == 16)
+    return _mm256_shuffle_epi8(BothHalves(kKindOfNibble),
+                               _mm256_and_si256(_mm256_shuffle_epi8(low, node), _mm256_set1_epi8(15)));
   const __m256i high =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16)));
   const __m256i letter = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, node), _mm256_shuffle_epi8(high, node),
@@ -358,13 +386,13 @@ struct PairPlan {
   std::array<NodeOffsets, 2> offset;
 };
 
-template <bool kShort>
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
                                                                      std::size_t results, PairPlan& plan) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
-                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
-  OffsetsOfAvx2<kShort>(a, results, plan.offset[0]);
-  OffsetsOfAvx2<kShort>(b, results + 1, plan.offset[1]);
+                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds<kNodes>(a), 4), FunctionKinds<kNodes>(b)));
+  OffsetsOfAvx2<kNodes>(a, results, plan.offset[0]);
+  OffsetsOfAvx2<kNodes>(b, results + 1, plan.offset[1]);
 }
 
 // Function f of both expressions, into their result slots, which stand side
@@ -386,11 +414,11 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(con
 
 // Not forced inline: the loop over genes that calls it is declared for any
 // processor, and is inlined into the function built for AVX2 only later.
-template <bool kShort>
+template <int kNodes>
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
   PairPlan plan;
-  PlanPair<kShort>(a, b, kFirstResults, plan);
+  PlanPair<kNodes>(a, b, kFirstResults, plan);
   for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, plan, kFirstResults, values);
   first = RootValue(plan.offset[0], values);
   second = RootValue(plan.offset[1], values);
@@ -398,12 +426,12 @@ __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const
 
 // Two pairs of as many functions: two chains of dependent operations to
 // overlap, as one pair's values wait for its last results.
-template <bool kShort>
+template <int kNodes>
 __attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
                                                           ValueTable& values, std::span<TruthTable* const, 4> table) {
   PairPlan first, second;
-  PlanPair<kShort>(*e[0], *e[1], kFirstResults, first);
-  PlanPair<kShort>(*e[2], *e[3], kThirdResults, second);
+  PlanPair<kNodes>(*e[0], *e[1], kFirstResults, first);
+  PlanPair<kNodes>(*e[2], *e[3], kThirdResults, second);
   for (std::size_t f = e[0]->functionCount; f-- > 0;) {
     ApplyPairFunction(*e[0], *e[1], f, first, kFirstResults, values);
     ApplyPairFunction(*e[2], *e[3], f, second, kThirdResults, values);
@@ -524,15 +552,15 @@ template <auto evaluatePair, auto evaluateTwoPairs>
 // Compiled twice, the same code but for how pairs of genes are evaluated: with
 // AVX2 the operations take three operands and the polynomial's rows are read
 // straight into them, and a pair of genes shares one 256-bit register, fewer
-// instructions for the same results. Short genes, up to kShortFunctions
-// functions, may take a pair evaluation of their own.
+// instructions for the same results. Genes of up to FunctionsWithin(16) and
+// FunctionsWithin(32) functions may take pair evaluations of their own.
 //
 // In three sweeps, so that nothing branches on what a gene turns out to be
 // (rejected, inherited or new), which follows no pattern: every gene takes its
 // parent's table and, unless it was expressed the same or is rejected, joins
 // the list to evaluate; the list is evaluated; the genes' tables are joined.
-template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluateShortPair,
-          auto evaluateShortTwoPairs>
+template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluatePairWithin32,
+          auto evaluateTwoPairsWithin32, auto evaluatePairWithin16, auto evaluateTwoPairsWithin16>
 [[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
                                                        ValueTable& values) {
   // Copies, not references: a store of a table or a mark could otherwise
@@ -577,11 +605,13 @@ template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluat
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
   for (std::size_t k = 0; k < pendingCount; ++k)
     ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
-  const std::size_t shortCount = first[kShortFunctions];
-  EvaluateOrdered<evaluateShortPair, evaluateShortTwoPairs>(std::span(ordered.data(), shortCount), expressions,
-                                                            geneTables, cells, values);
-  EvaluateOrdered<evaluatePair, evaluateTwoPairs>(std::span(ordered.data() + shortCount, pendingCount - shortCount),
-                                                  expressions, geneTables, cells, values);
+  const std::span<const std::uint16_t> sorted(ordered.data(), pendingCount);
+  const std::size_t within16 = first[FunctionsWithin(16)], within32 = first[FunctionsWithin(32)];
+  EvaluateOrdered<evaluatePairWithin16, evaluateTwoPairsWithin16>(sorted.first(within16), expressions, geneTables,
+                                                                  cells, values);
+  EvaluateOrdered<evaluatePairWithin32, evaluateTwoPairsWithin32>(sorted.subspan(within16, within32 - within16),
+                                                                  expressions, geneTables, cells, values);
+  EvaluateOrdered<evaluatePair, evaluateTwoPairs>(sorted.subspan(within32), expressions, geneTables, cells, values);
   for (std::size_t i = 0; i < count / genes; ++i) {
     const bool valid = HasRoot(expressions[i * genes]);
     marks[i] = valid ? kValidMark : kRejectedMark;
@@ -592,14 +622,16 @@ template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluat
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals<SameNodes, EvaluatePair, EvaluateTwoPairs, EvaluatePair, EvaluateTwoPairs>(all, cells, values);
+  EvaluateIndividuals<SameNodes, EvaluatePair, EvaluateTwoPairs, EvaluatePair, EvaluateTwoPairs, EvaluatePair,
+                      EvaluateTwoPairs>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals<SameNodesAvx2, EvaluatePairAvx2<false>, EvaluateTwoPairsAvx2<false>, EvaluatePairAvx2<true>,
-                      EvaluateTwoPairsAvx2<true>>(all, cells, values);
+  EvaluateIndividuals<SameNodesAvx2, EvaluatePairAvx2<kMaxGeneLength>, EvaluateTwoPairsAvx2<kMaxGeneLength>,
+                      EvaluatePairAvx2<32>, EvaluateTwoPairsAvx2<32>, EvaluatePairAvx2<16>, EvaluateTwoPairsAvx2<16>>(
+      all, cells, values);
 }
 #endif
 

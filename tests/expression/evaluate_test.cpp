@@ -322,8 +322,9 @@ TEST(EvaluatePopulation, EveryTwoFunctionsSideBySideAnswerAsEachAlone) {
 // each evaluated alone. A pattern's "." are cells drawn anew for every copy,
 // the rest of the gene is `fill`: past the last node it is never read as an
 // argument a function uses, though a function ignoring arguments reads up to
-// two past it. Genes of up to nine functions read no argument past node 31,
-// and pairs of them are planned from 32 offsets.
+// two past it. Genes of up to four functions read no argument past node 15,
+// those of up to nine none past node 31, and pairs of them are planned from 16
+// or 32 offsets.
 struct TogetherCase {
   const char* name;
   int head;
@@ -367,6 +368,10 @@ TEST_P(EvaluatedTogether, AnswersAsEachGeneAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Genes, EvaluatedTogether,
     testing::Values(
+        // 13 nodes, the most of four functions, then 16 of five and 19 of six.
+        TogetherCase{"FourToSixFunctions", 7, {"MIMI.........", "MIMII...........", "MIMIII............."}, 'M',
+                     {13, 16, 19}, false},
+        TogetherCase{"FourAndFiveFunctionsIgnoringArguments", 7, {"NNNN.", "NNNNN."}, 'M', {5, 6}, false},
         // 28 nodes, the most of nine functions, then 29, 30 and 31 of ten.
         TogetherCase{"NineAndTenFunctions", 10,
                      {"MIMIMIMIM...................", "MIMIMIMIMN...................",
