@@ -173,6 +173,13 @@ inline Lanes Apply(char function, Lanes x, Lanes y, Lanes z) { return Apply(Poly
 using NodeOffsets = std::array<std::uint16_t, kMaxGeneLength + 3>;
 inline constexpr auto kSlotBytes = static_cast<std::uint16_t>(sizeof(Lanes));
 
+// A function reads three arguments, the last up to two past the last node, so
+// with at most FunctionsWithin(n) functions (at most 1 + 3 per function nodes)
+// no argument stands past node n - 1: 4 functions within 16 nodes, 9 within 32.
+inline constexpr int kMaxArity = *std::max_element(kArity.begin(), kArity.end());
+static_assert(kMaxArity == 3);
+constexpr std::size_t FunctionsWithin(int nodes) { return static_cast<std::size_t>((nodes - 3) / kMaxArity); }
+
 [[gnu::always_inline]] inline void OffsetsOf(const Expression& e, std::size_t results, NodeOffsets& offset) {
   for (int i = 0; i < kMaxGeneLength; ++i)
     offset[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(e.nodes[i]) * kSlotBytes);
@@ -274,21 +281,46 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BothHalves(const N
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
+// The in-lane part of InclusiveSums, for 16 bytes.
+__attribute__((target("avx2"), always_inline)) inline __m128i InclusiveSums16(__m128i x) {
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+  x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+  return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
 // OffsetsOf without a store per function. Functions stand in the first 32
 // nodes, in the order of their nodes, so a function's index is the count of
 // functions before its node. Nodes past the last one may be taken for
 // functions whose results were never written: they are read only as the
-// arguments a function ignores.
+// arguments a function ignores. An expression of at most
+// FunctionsWithin(kNodes) functions reads no argument past the first kNodes
+// offsets, and only those are written.
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
                                                                           NodeOffsets& offset) {
   static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
   static_assert(kSlotBytes == 1 << 4 && ResultSlot(0, 1) * kSlotBytes == 1 << 5);
+  static_assert(kNodes == 16 || kNodes == 32 || kNodes == kMaxGeneLength);
+  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
+  if constexpr (kNodes == 16) {
+    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data()));
+    const __m128i function = _mm_cmpeq_epi8(
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFunctionOfNibble.data())),
+                         _mm_and_si128(nodes, _mm_set1_epi8(15))),
+        nodes);
+    const __m128i index = _mm_add_epi8(InclusiveSums16(_mm_sub_epi8(_mm_setzero_si128(), function)), function);
+    const __m256i cell = _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4);
+    const __m256i result = _mm256_add_epi16(firstResult, _mm256_slli_epi16(_mm256_cvtepu8_epi16(index), 5));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data()),
+                        _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(function)));
+    return;
+  }
   const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.nodes.data()));
   const __m256i function = _mm256_cmpeq_epi8(
       _mm256_shuffle_epi8(BothHalves(kFunctionOfNibble), _mm256_and_si256(head, _mm256_set1_epi8(15))), head);
   // The count of functions up to each node, less its own (a function is -1).
   const __m256i before = _mm256_add_epi8(InclusiveSums(_mm256_sub_epi8(_mm256_setzero_si256(), function)), function);
-  const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
   for (int half = 0; half < 2; ++half) {
     const __m128i nodes = half == 0 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1);
     const __m128i functions = half == 0 ? _mm256_castsi256_si128(function) : _mm256_extracti128_si256(function, 1);
@@ -298,13 +330,15 @@ __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const E
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * half),
                         _mm256_blendv_epi8(cell, result, _mm256_cvtepi8_epi16(functions)));
   }
-  // Only cells past the head.
-  for (int quarter = 2; quarter < 4; ++quarter) {
-    const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
-                        _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+  if constexpr (kNodes == kMaxGeneLength) {
+    // Only cells past the head.
+    for (int quarter = 2; quarter < 4; ++quarter) {
+      const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16 * quarter));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset.data() + 16 * quarter),
+                          _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4));
+    }
+    offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
   }
-  offset[kMaxGeneLength] = offset[kMaxGeneLength + 1] = offset[kMaxGeneLength + 2] = 0;
 }
 
 // By the kinds of the two functions, 16 x first + second.
@@ -324,10 +358,15 @@ const std::array<PairPolynomial, 16 * kFunctionKinds> kPairPolynomialOf = [] {
 // letter picked out of the head by a shuffle (functions stand in the first 32
 // nodes), then its low four bits by a second one. Past the last function the
 // bytes mean nothing.
+// Within the first 16 nodes the second shuffle is not needed.
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline __m256i FunctionKinds(const Expression& e) {
   static_assert(kMaxHeadLength <= 32 && kMaxFunctions == 32);
   const __m256i node = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e.functionNode.data()));
   const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data())));
+  if constexpr (kNodes == 16)
+    return _mm256_shuffle_epi8(BothHalves(kKindOfNibble),
+                               _mm256_and_si256(_mm256_shuffle_epi8(low, node), _mm256_set1_epi8(15)));
   const __m256i high =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data() + 16)));
   const __m256i letter = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, node), _mm256_shuffle_epi8(high, node),
@@ -347,12 +386,13 @@ struct PairPlan {
   std::array<NodeOffsets, 2> offset;
 };
 
+template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
                                                                      std::size_t results, PairPlan& plan) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
-                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds(a), 4), FunctionKinds(b)));
-  OffsetsOfAvx2(a, results, plan.offset[0]);
-  OffsetsOfAvx2(b, results + 1, plan.offset[1]);
+                      _mm256_or_si256(_mm256_slli_epi16(FunctionKinds<kNodes>(a), 4), FunctionKinds<kNodes>(b)));
+  OffsetsOfAvx2<kNodes>(a, results, plan.offset[0]);
+  OffsetsOfAvx2<kNodes>(b, results + 1, plan.offset[1]);
 }
 
 // Function f of both expressions, into their result slots, which stand side
@@ -374,10 +414,11 @@ __attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(con
 
 // Not forced inline: the loop over genes that calls it is declared for any
 // processor, and is inlined into the function built for AVX2 only later.
+template <int kNodes>
 __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const Expression& b, ValueTable& values,
                                                       TruthTable& first, TruthTable& second) {
   PairPlan plan;
-  PlanPair(a, b, kFirstResults, plan);
+  PlanPair<kNodes>(a, b, kFirstResults, plan);
   for (std::size_t f = a.functionCount; f-- > 0;) ApplyPairFunction(a, b, f, plan, kFirstResults, values);
   first = RootValue(plan.offset[0], values);
   second = RootValue(plan.offset[1], values);
@@ -385,11 +426,12 @@ __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const
 
 // Two pairs of as many functions: two chains of dependent operations to
 // overlap, as one pair's values wait for its last results.
+template <int kNodes>
 __attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
                                                           ValueTable& values, std::span<TruthTable* const, 4> table) {
   PairPlan first, second;
-  PlanPair(*e[0], *e[1], kFirstResults, first);
-  PlanPair(*e[2], *e[3], kThirdResults, second);
+  PlanPair<kNodes>(*e[0], *e[1], kFirstResults, first);
+  PlanPair<kNodes>(*e[2], *e[3], kThirdResults, second);
   for (std::size_t f = e[0]->functionCount; f-- > 0;) {
     ApplyPairFunction(*e[0], *e[1], f, first, kFirstResults, values);
     ApplyPairFunction(*e[2], *e[3], f, second, kThirdResults, values);
@@ -444,59 +486,42 @@ static_assert(kMaxGeneLength == 2 * sizeof(NodeBytes));
           (a.head ^ b.head)) == 0;
 }
 
-// Compiled twice, the same code but for how pairs of genes are evaluated: with
-// AVX2 the operations take three operands and the polynomial's rows are read
-// straight into them, and a pair of genes shares one 256-bit register, fewer
-// instructions for the same results.
-//
-// In three sweeps, so that nothing branches on what a gene turns out to be
-// (rejected, inherited or new), which follows no pattern: every gene takes its
-// parent's table and, unless it was expressed the same or is rejected, joins
-// the list to evaluate; the list is evaluated; the genes' tables are joined.
+#if defined(__x86_64__)
+// SameNodes with one test of the masked differences, and the three bytes of
+// the header that matter in one load: head, nodeCount and capped follow
+// length.
+__attribute__((target("avx2"))) inline bool SameNodesAvx2(const Expression& a, const Expression& b) {
+  static_assert(offsetof(Expression, head) == offsetof(Expression, length) + 1 &&
+                offsetof(Expression, nodeCount) == offsetof(Expression, length) + 2 &&
+                offsetof(Expression, capped) == offsetof(Expression, length) + 3);
+  const auto* x = reinterpret_cast<const __m256i*>(a.nodes.data());
+  const auto* y = reinterpret_cast<const __m256i*>(b.nodes.data());
+  const __m256i count = _mm256_set1_epi8(static_cast<char>(a.nodeCount));
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i low = _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                                       _mm256_cmpgt_epi8(count, lane));
+  const __m256i high =
+      _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)),
+                       _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32))));
+  std::uint32_t headerA, headerB;
+  std::memcpy(&headerA, reinterpret_cast<const char*>(&a) + offsetof(Expression, length), sizeof headerA);
+  std::memcpy(&headerB, reinterpret_cast<const char*>(&b) + offsetof(Expression, length), sizeof headerB);
+  const __m256i differ = _mm256_or_si256(low, high);
+  return _mm256_testz_si256(differ, differ) & (((headerA ^ headerB) >> 8) == 0);
+}
+#endif
+
+// The genes `ordered` names, in that order. Neighbours mostly have as many
+// functions: they go in fours where they can, then in pairs.
 template <auto evaluatePair, auto evaluateTwoPairs>
-[[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
-                                                       ValueTable& values) {
-  // Copies, not references: a store of a table or a mark could otherwise
-  // change a span for all the compiler knows, which would be read again after
-  // every one.
-  const std::span<const Expression> expressions = all.expressions, parentExpressions = all.inherited.expressions;
-  const std::span<const std::int32_t> parents = all.inherited.parents;
-  const std::span<const TruthTable> parentTables = all.inherited.geneTables;
-  const std::span<TruthTable> geneTables = all.geneTables, responses = all.responses;
-  const std::span<char> marks = all.marks;
-  const std::size_t genes = all.genes, count = expressions.size();
-  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
-  std::size_t pendingCount = 0;
-  for (std::size_t j = 0, individual = 0, gene = 0; j < count; ++j) {
-    const Expression& expression = expressions[j];
-    bool taken = false;
-    if (!parents.empty()) {
-      const std::int32_t parent = parents[individual];
-      const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes + gene;
-      taken = parent != kNoParent && SameNodes(expression, parentExpressions[from]);
-      geneTables[j] = parentTables[from];
-    }
-    pending[pendingCount] = static_cast<std::uint16_t>(j);
-    pendingCount += HasRoot(expression) && !taken;
-    if (++gene == genes) {
-      gene = 0;
-      ++individual;
-    }
-  }
-  // By their count of functions, so that the loop over functions runs as
-  // often for one gene as for the one before, and its end is predicted: a
-  // counting sort, first[c] becoming where the genes of c functions begin.
-  constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
-  std::array<std::uint16_t, kCounts + 1> first{};
-  for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
-  for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
-  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
-  for (std::size_t k = 0; k < pendingCount; ++k)
-    ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
-  // Neighbours in that order mostly have as many functions: they go in fours
-  // where they can, then in pairs.
-  for (std::size_t k = 0; k < pendingCount;) {
-    if (k + 3 < pendingCount) {
+[[gnu::always_inline]] inline void EvaluateOrdered(std::span<const std::uint16_t> ordered,
+                                                   std::span<const Expression> expressions,
+                                                   std::span<TruthTable> geneTables, const CellValues& cells,
+                                                   ValueTable& values) {
+  const std::size_t count = ordered.size();
+  for (std::size_t k = 0; k < count;) {
+    if (k + 3 < count) {
       const std::array<const Expression*, 4> four = {&expressions[ordered[k]], &expressions[ordered[k + 1]],
                                                      &expressions[ordered[k + 2]], &expressions[ordered[k + 3]]};
       // In order of their counts of functions: the first and the last agree
@@ -511,7 +536,7 @@ template <auto evaluatePair, auto evaluateTwoPairs>
       }
     }
     const Expression& a = expressions[ordered[k]];
-    if (k + 1 < pendingCount) {
+    if (k + 1 < count) {
       const Expression& b = expressions[ordered[k + 1]];
       if (a.functionCount == b.functionCount && !a.capped && !b.capped) {
         evaluatePair(a, b, values, geneTables[ordered[k]], geneTables[ordered[k + 1]]);
@@ -522,6 +547,71 @@ template <auto evaluatePair, auto evaluateTwoPairs>
     geneTables[ordered[k]] = Evaluate(a, cells, values);
     ++k;
   }
+}
+
+// Compiled twice, the same code but for how pairs of genes are evaluated: with
+// AVX2 the operations take three operands and the polynomial's rows are read
+// straight into them, and a pair of genes shares one 256-bit register, fewer
+// instructions for the same results. Genes of up to FunctionsWithin(16) and
+// FunctionsWithin(32) functions may take pair evaluations of their own.
+//
+// In three sweeps, so that nothing branches on what a gene turns out to be
+// (rejected, inherited or new), which follows no pattern: every gene takes its
+// parent's table and, unless it was expressed the same or is rejected, joins
+// the list to evaluate; the list is evaluated; the genes' tables are joined.
+template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluatePairWithin32,
+          auto evaluateTwoPairsWithin32, auto evaluatePairWithin16, auto evaluateTwoPairsWithin16>
+[[gnu::always_inline]] inline void EvaluateIndividuals(const Individuals& all, const CellValues& cells,
+                                                       ValueTable& values) {
+  // Copies, not references: a store of a table or a mark could otherwise
+  // change a span for all the compiler knows, which would be read again after
+  // every one.
+  const std::span<const Expression> expressions = all.expressions, parentExpressions = all.inherited.expressions;
+  const std::span<const std::int32_t> parents = all.inherited.parents;
+  const std::span<const TruthTable> parentTables = all.inherited.geneTables;
+  const std::span<TruthTable> geneTables = all.geneTables, responses = all.responses;
+  const std::span<char> marks = all.marks;
+  const std::size_t genes = all.genes, count = expressions.size();
+  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> pending;
+  std::size_t pendingCount = 0;
+  // Individual by individual, so that the parent is looked up once for all
+  // its genes.
+  if (parents.empty()) {
+    for (std::size_t j = 0; j < count; ++j) {
+      pending[pendingCount] = static_cast<std::uint16_t>(j);
+      pendingCount += HasRoot(expressions[j]);
+    }
+  } else {
+    for (std::size_t j = 0, individual = 0; j < count; ++individual) {
+      const std::int32_t parent = parents[individual];
+      const std::size_t from = parent == kNoParent ? 0 : static_cast<std::size_t>(parent) * genes;
+      for (std::size_t gene = 0; gene < genes; ++gene, ++j) {
+        const Expression& expression = expressions[j];
+        const bool taken = parent != kNoParent && sameNodes(expression, parentExpressions[from + gene]);
+        geneTables[j] = parentTables[from + gene];
+        pending[pendingCount] = static_cast<std::uint16_t>(j);
+        pendingCount += HasRoot(expression) && !taken;
+      }
+    }
+  }
+  // By their count of functions, so that the loop over functions runs as
+  // often for one gene as for the one before, and its end is predicted: a
+  // counting sort, first[c] becoming where the genes of c functions begin,
+  // then where they end.
+  constexpr std::size_t kCounts = std::tuple_size_v<decltype(Expression::functionNode)> + 1;
+  std::array<std::uint16_t, kCounts + 1> first{};
+  for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
+  for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
+  std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
+  for (std::size_t k = 0; k < pendingCount; ++k)
+    ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
+  const std::span<const std::uint16_t> sorted(ordered.data(), pendingCount);
+  const std::size_t within16 = first[FunctionsWithin(16)], within32 = first[FunctionsWithin(32)];
+  EvaluateOrdered<evaluatePairWithin16, evaluateTwoPairsWithin16>(sorted.first(within16), expressions, geneTables,
+                                                                  cells, values);
+  EvaluateOrdered<evaluatePairWithin32, evaluateTwoPairsWithin32>(sorted.subspan(within16, within32 - within16),
+                                                                  expressions, geneTables, cells, values);
+  EvaluateOrdered<evaluatePair, evaluateTwoPairs>(sorted.subspan(within32), expressions, geneTables, cells, values);
   for (std::size_t i = 0; i < count / genes; ++i) {
     const bool valid = HasRoot(expressions[i * genes]);
     marks[i] = valid ? kValidMark : kRejectedMark;
@@ -532,13 +622,16 @@ template <auto evaluatePair, auto evaluateTwoPairs>
 }
 
 void EvaluateIndividualsPortable(const Individuals& all, const CellValues& cells, ValueTable& values) {
-  EvaluateIndividuals<EvaluatePair, EvaluateTwoPairs>(all, cells, values);
+  EvaluateIndividuals<SameNodes, EvaluatePair, EvaluateTwoPairs, EvaluatePair, EvaluateTwoPairs, EvaluatePair,
+                      EvaluateTwoPairs>(all, cells, values);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& all, const CellValues& cells,
                                                              ValueTable& values) {
-  EvaluateIndividuals<EvaluatePairAvx2, EvaluateTwoPairsAvx2>(all, cells, values);
+  EvaluateIndividuals<SameNodesAvx2, EvaluatePairAvx2<kMaxGeneLength>, EvaluateTwoPairsAvx2<kMaxGeneLength>,
+                      EvaluatePairAvx2<32>, EvaluateTwoPairsAvx2<32>, EvaluatePairAvx2<16>, EvaluateTwoPairsAvx2<16>>(
+      all, cells, values);
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -317,6 +318,143 @@ TEST(EvaluatePopulation, EveryTwoFunctionsSideBySideAnswerAsEachAlone) {
   }
 }
 
+// Genes evaluated together, in fours and pairs of as many functions, against
+// each evaluated alone. A pattern's "." are cells drawn anew for every copy,
+// the rest of the gene is `fill`: past the last node it is never read as an
+// argument a function uses, though a function ignoring arguments reads up to
+// two past it. Genes of up to four functions read no argument past node 15,
+// those of up to nine none past node 31, and pairs of them are planned from 16
+// or 32 offsets.
+struct TogetherCase {
+  const char* name;
+  int head;
+  std::vector<const char*> patterns;
+  char fill;
+  std::vector<int> nodeCounts;  // of the patterns, as translated
+  bool identical;               // every copy the same, cells and all
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
+
+class EvaluatedTogether : public testing::TestWithParam<TogetherCase> {};
+
+// Nine copies of each pattern: two fours and one gene alone.
+TEST_P(EvaluatedTogether, AnswersAsEachGeneAlone) {
+  const TogetherCase& c = GetParam();
+  std::mt19937 draw(7);
+  std::vector<Expression> expressions;
+  for (std::size_t p = 0; p < c.patterns.size(); ++p)
+    for (int copy = 0; copy < 9; ++copy) {
+      std::string gene(static_cast<std::size_t>(GeneLength(c.head)), c.fill);
+      std::mt19937 cells = c.identical ? std::mt19937(1) : draw;
+      draw.discard(1);
+      for (std::size_t i = 0; c.patterns[p][i] != '\0'; ++i)
+        gene[i] = c.patterns[p][i] == '.' ? kCellLetterText[cells() % kCellLetterText.size()] : c.patterns[p][i];
+      expressions.emplace_back();
+      TranslateChromosome(gene, c.head, expressions.back());
+      ASSERT_EQ(expressions.back().nodeCount, c.nodeCounts[p]) << gene;
+      ASSERT_FALSE(expressions.back().capped) << gene;
+    }
+  std::vector<char> marks(expressions.size());
+  std::vector<TruthTable> responses(expressions.size());
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses).failedAllocation);
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    EXPECT_EQ(marks[i], kValidMark) << i;
+    EXPECT_EQ(responses[i], EvaluateExpression(expressions[i], kColumns))
+        << i << ": " << std::string_view(expressions[i].nodes.data(), expressions[i].nodeCount);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Genes, EvaluatedTogether,
+    testing::Values(
+        // 13 nodes, the most of four functions, then 16 of five and 19 of six.
+        TogetherCase{"FourToSixFunctions", 7, {"MIMI.........", "MIMII...........", "MIMIII............."}, 'M',
+                     {13, 16, 19}, false},
+        TogetherCase{"FourAndFiveFunctionsIgnoringArguments", 7, {"NNNN.", "NNNNN."}, 'M', {5, 6}, false},
+        // 28 nodes, the most of nine functions, then 29, 30 and 31 of ten.
+        TogetherCase{"NineAndTenFunctions", 10,
+                     {"MIMIMIMIM...................", "MIMIMIMIMN...................",
+                      "MIMIMIMIMA....................", "MIMIMIMIMI....................."},
+                     'u', {28, 29, 30, 31}, false},
+        // 32 and 33 nodes: the second half of the offsets is read.
+        TogetherCase{"ElevenFunctions", 11,
+                     {"MIMIMIMIMIN.....................", "MIMIMIMIMIA......................"}, 'c',
+                     {32, 33}, false},
+        // The last function takes one argument and ignores the two past the
+        // last node, which are function letters.
+        TogetherCase{"IgnoredArgumentsOnFunctionLetters", 10, {"NNNNNNNNN.", "MIMIMIMIN.................."}, 'M',
+                     {10, 26}, false},
+        TogetherCase{"OneFunction", 3, {"N.", "A..", "I..."}, 'M', {2, 3, 4}, false},
+        TogetherCase{"EveryGeneTheSame", 5, {"IAN.O...."}, '3', {9}, true},
+        TogetherCase{"EveryGeneTheSameOfTenFunctions", 10, {"MIMIMIMIMA...................."}, '3', {30},
+                     true}),
+    [](const testing::TestParamInfo<TogetherCase>& info) { return std::string(info.param.name); });
+
+// Random chromosomes of several genes, and their children: some genes as the
+// parent's, some changed in or past their expressed nodes. Every gene's table,
+// inherited or evaluated, is its own.
+class RandomGenerations : public testing::TestWithParam<int> {};
+
+TEST_P(RandomGenerations, GiveEveryGeneItsOwnTable) {
+  const int head = GetParam();
+  constexpr std::size_t kGenes = 3, kIndividuals = 60;
+  const auto length = static_cast<std::size_t>(GeneLength(head));
+  std::mt19937 draw(static_cast<unsigned>(head));
+  const auto pick = [&draw](std::string_view from) { return from[draw() % from.size()]; };
+  std::vector<std::string> parentGenes;
+  for (std::size_t g = 0; g < kIndividuals * kGenes; ++g) {
+    // Mostly functions in some heads, mostly cells in others.
+    const unsigned functionShare = draw() % 5;
+    std::string gene(length, ' ');
+    for (std::size_t i = 0; i < length; ++i)
+      gene[i] = i < static_cast<std::size_t>(head) && draw() % 4 < functionShare ? pick(kFunctionLetters)
+                                                                                  : pick(kCellLetterText);
+    parentGenes.push_back(gene);
+  }
+  std::vector<Expression> parentExpressions(parentGenes.size()), children(parentGenes.size());
+  std::vector<TruthTable> parentTables(parentGenes.size());
+  for (std::size_t g = 0; g < parentGenes.size(); ++g) {
+    TranslateChromosome(parentGenes[g], head, parentExpressions[g]);
+    if (draw() % 10 == 0) RejectExpression(parentExpressions[g]);
+    parentTables[g] = EvaluateExpression(parentExpressions[g], kColumns);
+  }
+  std::vector<std::int32_t> parents(kIndividuals);
+  for (std::size_t i = 0; i < kIndividuals; ++i) {
+    parents[i] = draw() % 8 == 0 ? kNoParent : static_cast<std::int32_t>(draw() % kIndividuals);
+    const std::size_t from = parents[i] == kNoParent ? i : static_cast<std::size_t>(parents[i]);
+    const bool rejected = draw() % 8 == 0;
+    for (std::size_t g = 0; g < kGenes; ++g) {
+      std::string gene = parentGenes[from * kGenes + g];
+      // Half the genes change one symbol, in the head any, in the tail a cell.
+      if (const std::size_t at = draw() % length; draw() % 2 != 0)
+        gene[at] = at < static_cast<std::size_t>(head) && draw() % 2 != 0 ? pick(kFunctionLetters)
+                                                                          : pick(kCellLetterText);
+      TranslateChromosome(gene, head, children[i * kGenes + g]);
+      if (rejected) RejectExpression(children[i * kGenes + g]);
+    }
+  }
+  std::vector<char> marks(kIndividuals);
+  std::vector<TruthTable> responses(kIndividuals), geneTables(children.size());
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, kGenes, 'O', geneTables,
+                                  gep::Inheritance{parents, parentExpressions, parentTables})
+                   .failedAllocation);
+  for (std::size_t i = 0; i < kIndividuals; ++i) {
+    ASSERT_EQ(marks[i], HasRoot(children[i * kGenes]) ? kValidMark : kRejectedMark) << i;
+    if (!HasRoot(children[i * kGenes])) continue;
+    std::array<TruthTable, kGenes> alone;
+    for (std::size_t g = 0; g < kGenes; ++g) {
+      const Expression& gene = children[i * kGenes + g];
+      alone[g] = EvaluateExpression(gene, kColumns);
+      EXPECT_EQ(geneTables[i * kGenes + g], alone[g])
+          << "individual " << i << " gene " << g << ": " << std::string_view(gene.nodes.data(), gene.nodeCount);
+    }
+    EXPECT_EQ(responses[i], LinkTruthTables(alone, 'O')) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, RandomGenerations, testing::Values(3, 5, 7, 9, 10, 11, 15, 21));
+
 // One gene is its own answer, whatever the linking function.
 TEST(EvaluatePopulation, LinkTruthTablesOfOneGeneIsThatGene) {
   const TruthTable gene{0x0123456789abcdefu, 0xfedcba9876543210u};
@@ -337,6 +475,7 @@ struct InheritanceCase {
   const char* child;   // the expressed prefix, the rest of the gene "3"
   const char* parent;  // the parent's
   char parentFill;     // the rest of the parent's gene
+  int parentHead;
   bool rejectedParent;
   bool inherited;
 };
@@ -351,7 +490,8 @@ TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
   const InheritanceCase& c = GetParam();
   // Individual 1's parent is individual 0 of the generation before; individual 0 has none.
   const std::array<Expression, 2> children = {ExpressionOf(c.child), ExpressionOf(c.child)};
-  std::array<Expression, 2> parentGenes = {ExpressionOf(c.parent, c.parentFill), ExpressionOf("3")};
+  std::array<Expression, 2> parentGenes = {ExpressionOf("3"), ExpressionOf("3")};
+  TranslateChromosome(literal::ChromosomeFrom(c.parent, c.parentFill), c.parentHead, parentGenes[0]);
   if (c.rejectedParent) RejectExpression(parentGenes[0]);
   const std::array<TruthTable, 2> parentTables = {kMarker, kMarker};
   const std::array<std::int32_t, 2> parents = {kNoParent, 0};
@@ -369,18 +509,24 @@ TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Inheritance,
-    testing::Values(InheritanceCase{"SameNodesOtherTail", "MAAcua13", "MAAcua13", 'u', false, true},
-                    InheritanceCase{"SameNodesSameTail", "OcNa", "OcNa", '3', false, true},
-                    InheritanceCase{"OneNodeOther", "MAAcua1", "MAAcub1", '3', false, false},
-                    InheritanceCase{"LastNodeOther", "MAAcua1", "MAAcua2", '3', false, false},
-                    InheritanceCase{"ParentLonger", "OcNa", "OcNAab", '3', false, false},
-                    InheritanceCase{"ParentShorter", "OcNAab", "OcNa", '3', false, false},
-                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', true, false},
+    testing::Values(InheritanceCase{"SameNodesOtherTail", "MAAcua13", "MAAcua13", 'u', kHeadLength, false, true},
+                    InheritanceCase{"SameNodesSameTail", "OcNa", "OcNa", '3', kHeadLength, false, true},
+                    InheritanceCase{"OneNodeOther", "MAAcua1", "MAAcub1", '3', kHeadLength, false, false},
+                    InheritanceCase{"LastNodeOther", "MAAcua1", "MAAcua2", '3', kHeadLength, false, false},
+                    InheritanceCase{"ParentLonger", "OcNa", "OcNAab", '3', kHeadLength, false, false},
+                    InheritanceCase{"ParentShorter", "OcNAab", "OcNa", '3', kHeadLength, false, false},
+                    InheritanceCase{"RejectedParent", "MAAcua1", "MAAcua1", '3', kHeadLength, true, false},
                     // 37 nodes: the nodes past the first 32 count, those past the last do not.
                     InheritanceCase{"SameNodesOtherTailPastTheFirst32", "IIIIIIIIIIII",
-                                    "IIIIIIIIIIII3333333333333333333333333", 'u', false, true},
+                                    "IIIIIIIIIIII3333333333333333333333333", 'u', kHeadLength, false, true},
                     InheritanceCase{"LastNodeOtherPastTheFirst32", "IIIIIIIIIIII333333333333333333333333u",
-                                    "IIIIIIIIIIII", '3', false, false}),
+                                    "IIIIIIIIIIII", '3', kHeadLength, false, false},
+                    // 32 and 33 nodes: the last of the first 32 and the first past them.
+                    InheritanceCase{"NodeOtherAt31", "MIMIMIMIMINcacua1cacua1cacua1cac",
+                                    "MIMIMIMIMINcacua1cacua1cacua1caa", '3', kHeadLength, false, false},
+                    InheritanceCase{"NodeOtherAt32", "MIMIMIMIMIAcacua1cacua1cacua1cacu",
+                                    "MIMIMIMIMIAcacua1cacua1cacua1caca", '3', kHeadLength, false, false},
+                    InheritanceCase{"SameNodesOfAnotherHead", "OcNa", "OcNa", '3', 3, false, false}),
     [](const testing::TestParamInfo<InheritanceCase>& info) { return std::string(info.param.name); });
 
 // Gene by gene: the first gene comes through, the second changed; the answer
