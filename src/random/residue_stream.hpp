@@ -135,7 +135,8 @@ class ResidueStream {
   std::uint32_t& state_;
   std::uint32_t base_;  // the state before residues_[0]
   int taken_ = 0;       // values of the block used up
-  bool vector_;
+  bool vector_;  // AVX2
+  bool wide_;    // AVX-512
   int block_;
   std::array<DrawRange, kSlots> ranges_{};  // of the slots, the first slotsUsed_ taken
   int slotsUsed_ = 0;

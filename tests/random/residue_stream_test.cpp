@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/kernel_paths.hpp"
+
 namespace gep {
 namespace {
 
@@ -50,10 +52,10 @@ int ExcludedFor(const Interval& i, int draw) {
 // state of calling Uniform one at a time, for intervals whose Uniform reduces
 // modulo 100.
 TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     for (const Schedule& schedule : kSchedules) {
       for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
-        SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", avx2 " << use.avx2);
+        SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", " << path);
         std::uint32_t expectedState = seed, actualState = seed;
         SharedRandomSource byCall(expectedState), byStream(actualState);
         {
@@ -79,10 +81,10 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
 // calling Uniform one at a time.
 TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
   const std::vector<Interval> ranges = {{0, 0}, {1, 3}, {1, 13}, {0, 42}, {9, 9}, {0, 99}, {5, 9}, {99, 99}};
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}})
+  for (const auto& [path, use] : test_support::KernelPaths())
     for (const int block : {64, 256, 1024})
       for (const std::uint32_t seed : {1u, 1700000000u}) {
-        SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", avx2 " << use.avx2);
+        SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", " << path);
         // Four ranges a stream, the most it keeps; in every order across the stream.
         for (std::size_t group = 0; group < ranges.size(); group += 4) {
           std::uint32_t expectedState = seed, actualState = seed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/draw_interval.hpp"
+#include "support/kernel_paths.hpp"
 
 namespace gep {
 namespace {
@@ -48,13 +49,13 @@ Sequence OneAtATime(std::uint32_t state, const Interval& i, std::size_t length) 
 TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
   constexpr int kUnwritten = -1;
   constexpr std::size_t kSlack = 32;  // more than one vector store can reach past the end
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     for (const Interval& i : kIntervals) {
       for (const std::size_t length : kLengths) {
         // The single residue of 32768 takes that many raw values a draw.
         if (i.modulus == 32768 && i.width == 0 && length > 50) continue;
         for (const std::uint32_t start : kStates) {
-          SCOPED_TRACE(testing::Message() << "avx2 " << use.avx2 << ", modulus " << i.modulus << ", low " << i.low
+          SCOPED_TRACE(testing::Message() << path << ", modulus " << i.modulus << ", low " << i.low
                                           << ", width " << i.width << ", length " << length << ", state " << start);
           const Sequence expected = OneAtATime(start, i, length);
           std::vector<int> buffer(length + kSlack, kUnwritten);
@@ -74,7 +75,7 @@ TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
 // next one starts, whatever the lengths.
 TEST(DrawAcceptedSequence, SuccessiveSequencesContinueOneStream) {
   constexpr Interval kTail{100, 25, 6};
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     std::uint32_t state = 7;
     std::vector<int> drawn;
     for (const std::size_t length : kLengths) {
@@ -83,8 +84,8 @@ TEST(DrawAcceptedSequence, SuccessiveSequencesContinueOneStream) {
       drawn.insert(drawn.end(), part.begin(), part.end());
     }
     const Sequence expected = OneAtATime(7, kTail, drawn.size());
-    EXPECT_EQ(drawn, expected.values) << "avx2 " << use.avx2;
-    EXPECT_EQ(state, expected.state) << "avx2 " << use.avx2;
+    EXPECT_EQ(drawn, expected.values) << path;
+    EXPECT_EQ(state, expected.state) << path;
   }
 }
 
