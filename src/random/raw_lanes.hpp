@@ -81,7 +81,11 @@ __attribute__((target("avx2"))) inline __m256i Reduce(__m256i raw, const Divisio
   if (d.modulus == 0) return raw;
   const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(d.magic))),
                                      _mm_cvtsi32_si128(d.shift));
-  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, _mm256_set1_epi16(static_cast<short>(d.modulus))));
+  // The modulus hidden from the compiler, which would turn the multiplication
+  // by it into five shifts and additions.
+  __m256i modulus = _mm256_set1_epi16(static_cast<short>(d.modulus));
+  __asm__("" : "+x"(modulus));
+  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, modulus));
 }
 
 // The AVX-512 kernels' target: the features CpuFeatures::avx512 stands for.
@@ -100,7 +104,9 @@ __attribute__((target(GEP_AVX512_TARGET))) inline __m512i WideLaneStates(__m512i
 __attribute__((target(GEP_AVX512_TARGET))) inline __m512i WideReduce(__m512i raw, const Division& d) {
   if (d.modulus == 0) return raw;
   const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(d.magic))), d.shift);
-  return _mm512_sub_epi16(raw, _mm512_mullo_epi16(q, _mm512_set1_epi16(static_cast<short>(d.modulus))));
+  __m512i modulus = _mm512_set1_epi16(static_cast<short>(d.modulus));
+  __asm__("" : "+v"(modulus));  // as in Reduce
+  return _mm512_sub_epi16(raw, _mm512_mullo_epi16(q, modulus));
 }
 #endif
 
