@@ -187,8 +187,9 @@ __attribute__((target(GEP_AVX512_TARGET))) void MarkWide(const std::uint8_t* res
 ResidueStream::ResidueStream(SharedRandomSource& random, const CpuFeatures& use, int block)
     : state_(random.State()), base_(state_), vector_(use.avx2), wide_(use.avx512), block_(block) {
   if (block_ <= 0 || block_ > kMaxBlock || block_ % kWordBits != 0) std::abort();
-  // Every block fills the places before its end; those after it are never accepted.
-  std::fill(residues_.begin() + block_, residues_.end(), kNever);
+  // Every block fills the places before its end; the draws look no further
+  // than a word past it, and never accept what they find there.
+  std::fill_n(residues_.begin() + block_, kPadding, kNever);
   Fill();
 }
 
@@ -227,6 +228,8 @@ int ResidueStream::SlotOf(int lo, int hi) {
   ranges_[s] = range;
   const std::array<std::uint64_t, 2> words = ResidueBits(lo, hi, ByTens(range) ? 10 : 100);
   std::memcpy(sets_[s].data(), words.data(), sizeof words);
+  std::fill(sets_[s].begin() + sizeof words, sets_[s].end(), std::uint8_t{0});
+  accepted_[s][static_cast<std::size_t>(block_ / kWordBits)] = 0;  // the word after the block, which no block marks
   MarkAccepted(static_cast<int>(s));
   return static_cast<int>(s);
 }
