@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "support/draw_interval.hpp"
@@ -65,6 +66,34 @@ TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
                     expected.values);
           ASSERT_EQ(state, expected.state);
           for (std::size_t k = length; k < buffer.size(); ++k) ASSERT_EQ(buffer[k], kUnwritten) << "place " << k;
+        }
+      }
+    }
+  }
+}
+
+// The AVX-512 path against the others on many states and every length up to
+// a few groups: the same values and the same final state.
+TEST(DrawAcceptedSequence, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
+  if (!DetectCpuFeatures().avx512) GTEST_SKIP() << "no AVX-512 on this processor";
+  const std::vector<test_support::KernelPath> paths = test_support::KernelPaths();
+  std::mt19937 seeds(23);
+  for (int round = 0; round < 60; ++round) {
+    const std::uint32_t start = static_cast<std::uint32_t>(seeds());
+    for (const Interval& i : kIntervals) {
+      if (i.modulus == 32768 && i.width == 0) continue;  // tens of thousands of raw values a draw
+      for (std::size_t length = 0; length <= 70; ++length) {
+        std::vector<std::vector<int>> drawn;
+        std::vector<std::uint32_t> states;
+        for (const auto& [path, use] : paths) {
+          std::vector<int> out(length);
+          states.push_back(DrawAcceptedSequence(start, i.modulus, i.low, i.width, out, use));
+          drawn.push_back(out);
+        }
+        for (std::size_t p = 1; p < paths.size(); ++p) {
+          ASSERT_EQ(drawn[p], drawn[0]) << paths[p].name << ", modulus " << i.modulus << ", low " << i.low
+                                        << ", width " << i.width << ", length " << length << ", state " << start;
+          ASSERT_EQ(states[p], states[0]) << paths[p].name << ", modulus " << i.modulus << ", length " << length;
         }
       }
     }
