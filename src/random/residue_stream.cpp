@@ -78,11 +78,12 @@ __attribute__((target("avx2"))) void FillVector(std::uint32_t base, std::uint8_t
   }
 }
 
-// A bit for each of 32 residues, set when it lies in [lo, lo + width].
-__attribute__((target("avx2"))) std::uint64_t InsideBits(const std::uint8_t* residues, __m256i low, __m256i width) {
+// A bit for each of 32 residues, set when r - lo, as a byte, is at most the
+// range's width: compared signed, both sides moved down by 128, in one
+// operation, `shift` being 128 - lo and `limit` width - 127.
+__attribute__((target("avx2"))) std::uint64_t InsideBits(const std::uint8_t* residues, __m256i shift, __m256i limit) {
   const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(residues));
-  const __m256i inside = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(r, low), width), _mm256_setzero_si256());
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(inside));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(limit, _mm256_add_epi8(r, shift))));
 }
 
 // A bit for each of 32 residues, set when the set holds it: the byte of the
@@ -102,11 +103,10 @@ __attribute__((target("avx2"))) std::uint64_t HeldBits(const std::uint8_t* resid
 __attribute__((target("avx2"))) void MarkVector(const std::uint8_t* residues, int count, DrawRange range,
                                                 const std::uint8_t* set, std::uint64_t* bits) {
   if (!ResidueStream::ByTens(range)) {
-    const int lo = range.lo, hi = range.hi;
-    const __m256i low = _mm256_set1_epi8(static_cast<char>(lo));
-    const __m256i width = _mm256_set1_epi8(static_cast<char>(hi - lo));
+    const __m256i shift = _mm256_set1_epi8(static_cast<char>(128 - range.lo));
+    const __m256i limit = _mm256_set1_epi8(static_cast<char>(range.hi - range.lo - 127));
     for (int w = 0; w < count / 64; ++w)
-      bits[w] = InsideBits(residues + 64 * w, low, width) | InsideBits(residues + 64 * w + 32, low, width) << 32;
+      bits[w] = InsideBits(residues + 64 * w, shift, limit) | InsideBits(residues + 64 * w + 32, shift, limit) << 32;
     return;
   }
   const __m256i sets = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set)));
