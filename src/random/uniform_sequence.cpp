@@ -56,18 +56,33 @@ struct Group {
   unsigned accepted;
 };
 
+// The interval's test, reduced - low <= width unsigned, is one signed
+// comparison with both sides moved down by 0x8000: limit > reduced - shift.
+struct Bounds {
+  __m256i shift, limit;
+};
+
+__attribute__((target("avx2"))) Bounds BoundsOf(std::uint32_t low, std::uint32_t width) {
+  return {_mm256_set1_epi16(static_cast<short>(low + 0x8000u)),
+          _mm256_set1_epi16(static_cast<short>(static_cast<int>(width) - 0x7FFF))};
+}
+
 template <int M>
-__attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, __m256i low, __m256i width) {
+__attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, const Bounds& bounds) {
   constexpr Division kDivision = DivisionFor(M);
   const __m256i base = _mm256_set1_epi32(static_cast<int>(state));
+  // The states' upper halves are kept whole by the packing, their top bit cleared after it.
+  const __m256i packed = _mm256_packus_epi32(_mm256_srli_epi32(LaneStates(base, 0), 16),
+                                             _mm256_srli_epi32(LaneStates(base, 1), 16));
   const __m256i reduced =
-      Reduce(PackInOrder(RawOfStates(LaneStates(base, 0)), RawOfStates(LaneStates(base, 1))), kDivision);
-  const __m256i inside =
-      _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(reduced, low), width), _mm256_setzero_si256());
-  // Narrowed to bytes, each 128-bit half holds its eight lanes twice over.
-  const auto bytes = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(inside, inside)));
+      Reduce(_mm256_and_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(0x7FFF)), kDivision);
+  const __m256i inside = _mm256_cmpgt_epi16(bounds.limit, _mm256_sub_epi16(reduced, bounds.shift));
+  // Narrowed to bytes, each 128-bit half holds its eight lanes twice over:
+  // the first copy of each half brought together.
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(inside, inside), 0xD8);
   return {_mm256_cvtepu16_epi32(_mm256_castsi256_si128(reduced)),
-          _mm256_cvtepu16_epi32(_mm256_extracti128_si256(reduced, 1)), (bytes & 0xFFu) | (bytes >> 8 & 0xFF00u)};
+          _mm256_cvtepu16_epi32(_mm256_extracti128_si256(reduced, 1)),
+          static_cast<unsigned>(_mm256_movemask_epi8(bytes)) & 0xFFFFu};
 }
 
 // Writes the accepted ones of eight residues to `out` on, in order, and
@@ -91,15 +106,14 @@ template <int M>
 __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_t state, std::uint32_t low,
                                                                       std::uint32_t width, std::span<int> out) {
   constexpr int kGroup = 16;
-  const __m256i lowV = _mm256_set1_epi16(static_cast<short>(low));
-  const __m256i widthV = _mm256_set1_epi16(static_cast<short>(width));
+  const Bounds bounds = BoundsOf(low, width);
   int* at = out.data();
   int* const end = at + out.size();
   // A group writes sixteen places; it goes straight to `out` while it cannot
   // go past the end. When it fills the last place, its last lane is the last
   // value kept and the state after the group its state.
   while (end - at >= kGroup) {
-    const Group g = DrawGroup<M>(state, lowV, widthV);
+    const Group g = DrawGroup<M>(state, bounds);
     at += StoreAccepted(g.first, g.accepted & 0xFFu, at);
     at += StoreAccepted(g.second, g.accepted >> 8, at);
     state = kLaneJumps(kGroup - 1, state);
@@ -111,7 +125,7 @@ __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_
   alignas(32) std::array<int, 2 * kGroup> pending;
   int have = 0;
   for (;;) {
-    const Group g = DrawGroup<M>(state, lowV, widthV);
+    const Group g = DrawGroup<M>(state, bounds);
     const int before = have;
     have += StoreAccepted(g.first, g.accepted & 0xFFu, pending.data() + have);
     have += StoreAccepted(g.second, g.accepted >> 8, pending.data() + have);
