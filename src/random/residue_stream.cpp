@@ -220,9 +220,9 @@ void ResidueStream::MarkAccepted(int slot) {
 int ResidueStream::SlotOf(int lo, int hi) {
   if (lo < 0 || lo > hi || hi > 99) std::abort();  // not a draw below 100, or one that never ends
   const DrawRange range{lo, hi};
-  const auto used = ranges_.begin() + slotsUsed_;
-  if (const auto found = std::find(ranges_.begin(), used, range); found != used)
-    return static_cast<int>(found - ranges_.begin());
+  // At most four ranges: a plain loop costs less than std::find's unrolled search.
+  for (int slot = 0; slot < slotsUsed_; ++slot)
+    if (ranges_[static_cast<std::size_t>(slot)] == range) return slot;
   if (slotsUsed_ == kSlots) return kNoSlot;
   const auto s = static_cast<std::size_t>(slotsUsed_++);
   ranges_[s] = range;
