@@ -1,5 +1,6 @@
 // Each processor-specific kernel against its portable path, side by side in
-// one run: argument fast:0 is the portable path, fast:1 the detected features.
+// one run: argument fast:0 is the portable path, fast:1 the detected features
+// without AVX-512, fast:2 all of them (the kernels with an AVX-512 path).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -17,7 +18,10 @@ namespace gep {
 namespace {
 
 CpuFeatures PathOf(const benchmark::State& state) {
-  return state.range(0) != 0 ? DetectCpuFeatures() : CpuFeatures{};
+  if (state.range(0) == 0) return CpuFeatures{};
+  CpuFeatures use = DetectCpuFeatures();
+  if (state.range(0) == 1) use.avx512 = false;
+  return use;
 }
 
 // A whole population, as after every reproduction.
@@ -74,7 +78,7 @@ void BM_ResidueStreamPath(benchmark::State& state) {
     benchmark::DoNotOptimize(code);
   }
 }
-BENCHMARK(BM_ResidueStreamPath)->ArgName("fast")->Arg(0)->Arg(1);
+BENCHMARK(BM_ResidueStreamPath)->ArgName("fast")->Arg(0)->Arg(1)->Arg(2);
 
 // The tails of a new population, 1,600 draws of Uniform(25, 31) in a row.
 void BM_AcceptedSequencePath(benchmark::State& state) {
@@ -87,7 +91,7 @@ void BM_AcceptedSequencePath(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_AcceptedSequencePath)->ArgName("fast")->Arg(0)->Arg(1);
+BENCHMARK(BM_AcceptedSequencePath)->ArgName("fast")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 }  // namespace gep

@@ -11,6 +11,8 @@ CpuFeatures DetectCpuFeatures() {
   features.ssse3 = __builtin_cpu_supports("ssse3");
   features.popcnt = __builtin_cpu_supports("popcnt");
   features.avx2 = __builtin_cpu_supports("avx2");
+  features.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #endif
   return features;
 }

@@ -10,6 +10,7 @@ struct CpuFeatures {
   bool ssse3 = false;   // codes to symbols
   bool popcnt = false;  // the hit counts
   bool avx2 = false;    // the raw-value skips and streams
+  bool avx512 = false;  // F, BW, VL and DQ together: the sixteen-lane streams
 
   friend bool operator==(const CpuFeatures&, const CpuFeatures&) = default;
 };

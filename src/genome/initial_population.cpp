@@ -2,7 +2,7 @@
 #include "genome/initial_population.hpp"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "genome/alphabet.hpp"
 
@@ -15,7 +15,10 @@ void DrawGenes(SharedRandomSource& random, std::span<Code> outCodes, const Shape
   const int population = shape.population, head = shape.head, tail = TailLength(shape.head), gene = GeneLength(shape.head);
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
-  std::vector<int> draws(static_cast<std::size_t>(population * tail));
+  // Every place is drawn before it is read: not cleared first.
+  const auto size = static_cast<std::size_t>(population * tail);
+  const auto storage = std::make_unique_for_overwrite<int[]>(size);
+  const std::span draws(storage.get(), size);
   const std::span roots(draws.data(), static_cast<std::size_t>(population));
   random.UniformSequence(RootCodes(shape), roots);
   for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = static_cast<Code>(roots[static_cast<std::size_t>(k)]);

@@ -81,7 +81,32 @@ __attribute__((target("avx2"))) inline __m256i Reduce(__m256i raw, const Divisio
   if (d.modulus == 0) return raw;
   const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(raw, _mm256_set1_epi16(static_cast<short>(d.magic))),
                                      _mm_cvtsi32_si128(d.shift));
-  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, _mm256_set1_epi16(static_cast<short>(d.modulus))));
+  // The modulus hidden from the compiler, which would turn the multiplication
+  // by it into five shifts and additions.
+  __m256i modulus = _mm256_set1_epi16(static_cast<short>(d.modulus));
+  __asm__("" : "+x"(modulus));
+  return _mm256_sub_epi16(raw, _mm256_mullo_epi16(q, modulus));
+}
+
+// The AVX-512 kernels' target: the features CpuFeatures::avx512 stands for.
+#define GEP_AVX512_TARGET "avx512f,avx512bw,avx512vl,avx512dq"
+
+// The states of lanes 16 * part .. 16 * part + 15.
+__attribute__((target(GEP_AVX512_TARGET))) inline __m512i WideLaneStates(__m512i base, int part) {
+  const __m512i multipliers = _mm512_loadu_si512(kLaneJumps.multipliers.data() + 16 * part);
+  const __m512i increments = _mm512_loadu_si512(kLaneJumps.increments.data() + 16 * part);
+  return _mm512_add_epi32(_mm512_mullo_epi32(base, multipliers), increments);
+}
+
+// Each 16-bit raw value reduced modulo d.modulus (unchanged without one). A
+// 32-bit lane whose upper half is clear is reduced as well, its upper half
+// staying clear.
+__attribute__((target(GEP_AVX512_TARGET))) inline __m512i WideReduce(__m512i raw, const Division& d) {
+  if (d.modulus == 0) return raw;
+  const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(raw, _mm512_set1_epi16(static_cast<short>(d.magic))), d.shift);
+  __m512i modulus = _mm512_set1_epi16(static_cast<short>(d.modulus));
+  __asm__("" : "+v"(modulus));  // as in Reduce
+  return _mm512_sub_epi16(raw, _mm512_mullo_epi16(q, modulus));
 }
 #endif
 

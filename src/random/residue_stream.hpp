@@ -135,12 +135,15 @@ class ResidueStream {
   std::uint32_t& state_;
   std::uint32_t base_;  // the state before residues_[0]
   int taken_ = 0;       // values of the block used up
-  bool vector_;
+  bool vector_;  // AVX2
+  bool wide_;    // AVX-512
   int block_;
   std::array<DrawRange, kSlots> ranges_{};  // of the slots, the first slotsUsed_ taken
   int slotsUsed_ = 0;
-  std::array<ResidueSet, kSlots> sets_{};
-  alignas(32) std::array<AcceptedBits, kSlots> accepted_{};
+  // Left unset until a slot is taken: a stream lives for one operator, and
+  // clearing them all would cost more than many of its draws.
+  std::array<ResidueSet, kSlots> sets_;
+  alignas(32) std::array<AcceptedBits, kSlots> accepted_;
   alignas(32) std::array<std::uint8_t, kMaxBlock + kPadding> residues_;
 };
 

@@ -56,18 +56,33 @@ struct Group {
   unsigned accepted;
 };
 
+// The interval's test, reduced - low <= width unsigned, is one signed
+// comparison with both sides moved down by 0x8000: limit > reduced - shift.
+struct Bounds {
+  __m256i shift, limit;
+};
+
+__attribute__((target("avx2"))) Bounds BoundsOf(std::uint32_t low, std::uint32_t width) {
+  return {_mm256_set1_epi16(static_cast<short>(low + 0x8000u)),
+          _mm256_set1_epi16(static_cast<short>(static_cast<int>(width) - 0x7FFF))};
+}
+
 template <int M>
-__attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, __m256i low, __m256i width) {
+__attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, const Bounds& bounds) {
   constexpr Division kDivision = DivisionFor(M);
   const __m256i base = _mm256_set1_epi32(static_cast<int>(state));
+  // The states' upper halves are kept whole by the packing, their top bit cleared after it.
+  const __m256i packed = _mm256_packus_epi32(_mm256_srli_epi32(LaneStates(base, 0), 16),
+                                             _mm256_srli_epi32(LaneStates(base, 1), 16));
   const __m256i reduced =
-      Reduce(PackInOrder(RawOfStates(LaneStates(base, 0)), RawOfStates(LaneStates(base, 1))), kDivision);
-  const __m256i inside =
-      _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(reduced, low), width), _mm256_setzero_si256());
-  // Narrowed to bytes, each 128-bit half holds its eight lanes twice over.
-  const auto bytes = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(inside, inside)));
+      Reduce(_mm256_and_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(0x7FFF)), kDivision);
+  const __m256i inside = _mm256_cmpgt_epi16(bounds.limit, _mm256_sub_epi16(reduced, bounds.shift));
+  // Narrowed to bytes, each 128-bit half holds its eight lanes twice over:
+  // the first copy of each half brought together.
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(inside, inside), 0xD8);
   return {_mm256_cvtepu16_epi32(_mm256_castsi256_si128(reduced)),
-          _mm256_cvtepu16_epi32(_mm256_extracti128_si256(reduced, 1)), (bytes & 0xFFu) | (bytes >> 8 & 0xFF00u)};
+          _mm256_cvtepu16_epi32(_mm256_extracti128_si256(reduced, 1)),
+          static_cast<unsigned>(_mm256_movemask_epi8(bytes)) & 0xFFFFu};
 }
 
 // Writes the accepted ones of eight residues to `out` on, in order, and
@@ -91,15 +106,14 @@ template <int M>
 __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_t state, std::uint32_t low,
                                                                       std::uint32_t width, std::span<int> out) {
   constexpr int kGroup = 16;
-  const __m256i lowV = _mm256_set1_epi16(static_cast<short>(low));
-  const __m256i widthV = _mm256_set1_epi16(static_cast<short>(width));
+  const Bounds bounds = BoundsOf(low, width);
   int* at = out.data();
   int* const end = at + out.size();
   // A group writes sixteen places; it goes straight to `out` while it cannot
   // go past the end. When it fills the last place, its last lane is the last
   // value kept and the state after the group its state.
   while (end - at >= kGroup) {
-    const Group g = DrawGroup<M>(state, lowV, widthV);
+    const Group g = DrawGroup<M>(state, bounds);
     at += StoreAccepted(g.first, g.accepted & 0xFFu, at);
     at += StoreAccepted(g.second, g.accepted >> 8, at);
     state = kLaneJumps(kGroup - 1, state);
@@ -111,7 +125,7 @@ __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_
   alignas(32) std::array<int, 2 * kGroup> pending;
   int have = 0;
   for (;;) {
-    const Group g = DrawGroup<M>(state, lowV, widthV);
+    const Group g = DrawGroup<M>(state, bounds);
     const int before = have;
     have += StoreAccepted(g.first, g.accepted & 0xFFu, pending.data() + have);
     have += StoreAccepted(g.second, g.accepted >> 8, pending.data() + have);
@@ -122,14 +136,66 @@ __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_
     state = kLaneJumps(kGroup - 1, state);
   }
 }
+
+// Sixteen raw values at a time in 32-bit lanes, reduced by 16-bit operations
+// on their lower halves, the accepted ones compressed to the front.
+struct WideGroup {
+  __m512i packed;  // the accepted residues first, in order
+  unsigned accepted;
+};
+
+template <int M>
+__attribute__((target(GEP_AVX512_TARGET))) WideGroup DrawWideGroup(std::uint32_t state, __m512i low, __m512i width) {
+  // Masked with every lane, as the plain shift trips a false uninitialized warning in GCC 12.
+  constexpr __mmask16 kEveryLane = 0xFFFF;
+  const __m512i states = WideLaneStates(_mm512_set1_epi32(static_cast<int>(state)), 0);
+  const __m512i raw = _mm512_and_si512(_mm512_maskz_srli_epi32(kEveryLane, states, 16), _mm512_set1_epi32(0x7FFF));
+  const __m512i reduced = WideReduce(raw, DivisionFor(M));
+  const __mmask16 accepted = _mm512_cmple_epu32_mask(_mm512_sub_epi32(reduced, low), width);
+  return {_mm512_maskz_compress_epi32(accepted, reduced), accepted};
+}
+
+// While more than a group's places are left, a group stores all sixteen
+// lanes and cannot fill the last place; the last group stores only up to it,
+// under a mask, so no buffer is needed.
+template <int M>
+__attribute__((target(GEP_AVX512_TARGET ",popcnt"))) std::uint32_t WideSequence(std::uint32_t state, std::uint32_t low,
+                                                                              std::uint32_t width,
+                                                                              std::span<int> out) {
+  constexpr int kGroup = 16;
+  const __m512i lowV = _mm512_set1_epi32(static_cast<int>(low));
+  const __m512i widthV = _mm512_set1_epi32(static_cast<int>(width));
+  int* at = out.data();
+  int* const end = at + out.size();
+  while (end - at > kGroup) {
+    const WideGroup g = DrawWideGroup<M>(state, lowV, widthV);
+    _mm512_storeu_si512(at, g.packed);
+    at += std::popcount(g.accepted);
+    state = kLaneJumps(kGroup - 1, state);
+  }
+  if (at == end) return state;
+  for (;;) {
+    const WideGroup g = DrawWideGroup<M>(state, lowV, widthV);
+    const int found = std::popcount(g.accepted);
+    const auto left = static_cast<int>(end - at);
+    const int stored = std::min(found, left);
+    _mm512_mask_storeu_epi32(at, static_cast<__mmask16>((1u << stored) - 1), g.packed);
+    at += stored;
+    // The group that fills the last place: its state is that of the value filling it.
+    if (found >= left) return kLaneJumps(NthSetBit(g.accepted, left - 1), state);
+    state = kLaneJumps(kGroup - 1, state);
+  }
+}
 #endif
 
 template <int M>
-SequenceKernel KernelFor(bool vector) {
+SequenceKernel KernelFor(bool vector, bool wide) {
 #if defined(__x86_64__)
+  if (wide) return WideSequence<M>;
   if (vector) return VectorSequence<M>;
 #else
   (void)vector;
+  (void)wide;
 #endif
   return InterleavedSequence<M>;
 }
@@ -139,8 +205,9 @@ using Kernels = std::array<SequenceKernel, 5>;
 
 Kernels KernelsFor(const CpuFeatures& use) {
   const bool vector = use.avx2 && use.popcnt;
-  return {KernelFor<10>(vector), KernelFor<100>(vector), KernelFor<1000>(vector), KernelFor<10000>(vector),
-          KernelFor<kUnreduced>(vector)};
+  const bool wide = use.avx512 && use.popcnt;
+  return {KernelFor<10>(vector, wide), KernelFor<100>(vector, wide), KernelFor<1000>(vector, wide),
+          KernelFor<10000>(vector, wide), KernelFor<kUnreduced>(vector, wide)};
 }
 
 std::uint32_t Run(const Kernels& kernels, std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,

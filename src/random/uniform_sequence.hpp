@@ -17,7 +17,8 @@ namespace gep {
 std::uint32_t DrawAcceptedSequence(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
                                    std::span<int> out);
 // The same with the given features, for tests that compare the paths: four
-// interleaved chains of raw values, or sixteen raw values at a time with AVX2.
+// interleaved chains of raw values, or sixteen raw values at a time with AVX2
+// or AVX-512.
 std::uint32_t DrawAcceptedSequence(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
                                    std::span<int> out, const CpuFeatures& use);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "support/kernel_paths.hpp"
+
 namespace gep {
 namespace {
 
@@ -22,9 +24,9 @@ void DrawLikeAnOperator(Draw&& draw, std::array<int, 300>& out) {
 
 template <std::size_t kRanges>
 void ExpectSameDraws(const std::array<DrawRange, kRanges>& ranges, const char* name) {
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}})
+  for (const auto& [path, use] : test_support::KernelPaths())
     for (const std::uint32_t seed : {3u, 2024u}) {
-      SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", avx2 " << use.avx2);
+      SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", " << path);
       std::uint32_t expectedState = seed, actualState = seed;
       SharedRandomSource byCall(expectedState), byDraws(actualState);
       std::array<int, 300> expected{}, actual{};

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
+
+#include "support/kernel_paths.hpp"
 
 namespace gep {
 namespace {
@@ -50,10 +53,10 @@ int ExcludedFor(const Interval& i, int draw) {
 // state of calling Uniform one at a time, for intervals whose Uniform reduces
 // modulo 100.
 TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     for (const Schedule& schedule : kSchedules) {
       for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
-        SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", avx2 " << use.avx2);
+        SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", " << path);
         std::uint32_t expectedState = seed, actualState = seed;
         SharedRandomSource byCall(expectedState), byStream(actualState);
         {
@@ -79,10 +82,10 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
 // calling Uniform one at a time.
 TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
   const std::vector<Interval> ranges = {{0, 0}, {1, 3}, {1, 13}, {0, 42}, {9, 9}, {0, 99}, {5, 9}, {99, 99}};
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}})
+  for (const auto& [path, use] : test_support::KernelPaths())
     for (const int block : {64, 256, 1024})
       for (const std::uint32_t seed : {1u, 1700000000u}) {
-        SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", avx2 " << use.avx2);
+        SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", " << path);
         // Four ranges a stream, the most it keeps; in every order across the stream.
         for (std::size_t group = 0; group < ranges.size(); group += 4) {
           std::uint32_t expectedState = seed, actualState = seed;
@@ -106,6 +109,46 @@ TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
           EXPECT_EQ(actualState, expectedState);
         }
       }
+}
+
+// The AVX-512 path against the others on many states and every block
+// length: each path draws the same by slot, from ranges modulo 100 and 10,
+// and leaves the same state.
+TEST(ResidueStream, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
+  if (!DetectCpuFeatures().avx512) GTEST_SKIP() << "no AVX-512 on this processor";
+  const std::vector<test_support::KernelPath> paths = test_support::KernelPaths();
+  const std::vector<std::vector<Interval>> rangeSets = {
+      {{25, 31}, {1, 31}, {0, 0}, {1, 3}}, {{0, 99}, {99, 99}, {5, 9}, {0, 9}}, {{0, 14}, {50, 50}, {9, 9}, {2, 7}}};
+  std::mt19937 seeds(17);
+  for (int round = 0; round < 40; ++round) {
+    const std::uint32_t seed = static_cast<std::uint32_t>(seeds());
+    for (int block = 64; block <= ResidueStream::kMaxBlock; block += 64)
+      for (const std::vector<Interval>& ranges : rangeSets) {
+        std::vector<std::vector<int>> drawn;
+        std::vector<std::uint32_t> states;
+        for (const auto& [path, use] : paths) {
+          std::uint32_t state = seed;
+          SharedRandomSource random(state);
+          std::vector<int> values;
+          {
+            ResidueStream stream(random, use, block);
+            std::vector<int> slots;
+            for (const Interval& i : ranges) slots.push_back(stream.SlotOf(i.lo, i.hi));
+            int taken = stream.Taken();
+            for (int draw = 0; draw < 3 * block / 8; ++draw)
+              values.push_back(stream.DrawIn(slots[static_cast<std::size_t>(draw % 3 + draw % 2)], taken));
+            stream.Take(taken);
+          }
+          drawn.push_back(values);
+          states.push_back(state);
+        }
+        for (std::size_t p = 1; p < paths.size(); ++p) {
+          ASSERT_EQ(drawn[p], drawn[0]) << paths[p].name << " against " << paths[0].name << ", seed " << seed
+                                        << ", block " << block << ", ranges from " << ranges[0].lo;
+          ASSERT_EQ(states[p], states[0]) << paths[p].name << ", seed " << seed << ", block " << block;
+        }
+      }
+  }
 }
 
 // A fifth range finds no slot; a range seen before finds its own.

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "support/draw_interval.hpp"
+#include "support/kernel_paths.hpp"
 
 namespace gep {
 namespace {
@@ -48,13 +50,13 @@ Sequence OneAtATime(std::uint32_t state, const Interval& i, std::size_t length) 
 TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
   constexpr int kUnwritten = -1;
   constexpr std::size_t kSlack = 32;  // more than one vector store can reach past the end
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     for (const Interval& i : kIntervals) {
       for (const std::size_t length : kLengths) {
         // The single residue of 32768 takes that many raw values a draw.
         if (i.modulus == 32768 && i.width == 0 && length > 50) continue;
         for (const std::uint32_t start : kStates) {
-          SCOPED_TRACE(testing::Message() << "avx2 " << use.avx2 << ", modulus " << i.modulus << ", low " << i.low
+          SCOPED_TRACE(testing::Message() << path << ", modulus " << i.modulus << ", low " << i.low
                                           << ", width " << i.width << ", length " << length << ", state " << start);
           const Sequence expected = OneAtATime(start, i, length);
           std::vector<int> buffer(length + kSlack, kUnwritten);
@@ -70,11 +72,39 @@ TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
   }
 }
 
+// The AVX-512 path against the others on many states and every length up to
+// a few groups: the same values and the same final state.
+TEST(DrawAcceptedSequence, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
+  if (!DetectCpuFeatures().avx512) GTEST_SKIP() << "no AVX-512 on this processor";
+  const std::vector<test_support::KernelPath> paths = test_support::KernelPaths();
+  std::mt19937 seeds(23);
+  for (int round = 0; round < 60; ++round) {
+    const std::uint32_t start = static_cast<std::uint32_t>(seeds());
+    for (const Interval& i : kIntervals) {
+      if (i.modulus == 32768 && i.width == 0) continue;  // tens of thousands of raw values a draw
+      for (std::size_t length = 0; length <= 70; ++length) {
+        std::vector<std::vector<int>> drawn;
+        std::vector<std::uint32_t> states;
+        for (const auto& [path, use] : paths) {
+          std::vector<int> out(length);
+          states.push_back(DrawAcceptedSequence(start, i.modulus, i.low, i.width, out, use));
+          drawn.push_back(out);
+        }
+        for (std::size_t p = 1; p < paths.size(); ++p) {
+          ASSERT_EQ(drawn[p], drawn[0]) << paths[p].name << ", modulus " << i.modulus << ", low " << i.low
+                                        << ", width " << i.width << ", length " << length << ", state " << start;
+          ASSERT_EQ(states[p], states[0]) << paths[p].name << ", modulus " << i.modulus << ", length " << length;
+        }
+      }
+    }
+  }
+}
+
 // Successive sequences continue one stream: the state returned is where the
 // next one starts, whatever the lengths.
 TEST(DrawAcceptedSequence, SuccessiveSequencesContinueOneStream) {
   constexpr Interval kTail{100, 25, 6};
-  for (const CpuFeatures& use : {DetectCpuFeatures(), CpuFeatures{}}) {
+  for (const auto& [path, use] : test_support::KernelPaths()) {
     std::uint32_t state = 7;
     std::vector<int> drawn;
     for (const std::size_t length : kLengths) {
@@ -83,8 +113,8 @@ TEST(DrawAcceptedSequence, SuccessiveSequencesContinueOneStream) {
       drawn.insert(drawn.end(), part.begin(), part.end());
     }
     const Sequence expected = OneAtATime(7, kTail, drawn.size());
-    EXPECT_EQ(drawn, expected.values) << "avx2 " << use.avx2;
-    EXPECT_EQ(state, expected.state) << "avx2 " << use.avx2;
+    EXPECT_EQ(drawn, expected.values) << path;
+    EXPECT_EQ(state, expected.state) << path;
   }
 }
 
