@@ -235,10 +235,12 @@ __attribute__((target("avx2"))) inline __m128i EightLanes(__m256i x, int chunk) 
 
 // Whether a level of a regular reading holds more than 26 nodes: each level is
 // as wide as the arities of the level above add up to, read off the running
-// sums of the arities (`sum[k]` for nodes 0..k; only the head, within the first
-// 32 nodes, has any).
-bool HasWideLevel(const std::array<std::uint8_t, 32>& sum, int nodeCount) {
-  const auto arities = [&](int nodes) { return nodes == 0 ? 0 : sum[static_cast<std::size_t>(std::min(nodes, 32) - 1)]; };
+// sums of the arities over the head (`sum[k]` for nodes 0..k, k < head; the
+// nodes past the head add nothing).
+bool HasWideLevel(const std::array<std::uint8_t, 32>& sum, int head, int nodeCount) {
+  const auto arities = [&](int nodes) {
+    return nodes == 0 ? 0 : sum[static_cast<std::size_t>(std::min(nodes, head) - 1)];
+  };
   for (int begin = 0, width = 1; begin < nodeCount && width > 0;) {
     if (width > kLevelWidth) return true;
     const int next = arities(begin + width) - arities(begin);
@@ -248,7 +250,24 @@ bool HasWideLevel(const std::array<std::uint8_t, 32>& sum, int nodeCount) {
   return false;
 }
 
-constexpr std::uint64_t LowBits(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+// kBelow64: n is known to be below 64, and takes no check.
+template <bool kBelow64 = false>
+constexpr std::uint64_t LowBits(int n) {
+  return !kBelow64 && n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The running sums of the arities, over the head only (past it they are 0 and
+// nothing reads their sums): a head known to fit the lower 16 bytes needs no
+// carry into the upper half, one of at most 8 bytes only three steps.
+template <int kFixedHead>
+__attribute__((target("avx2"), always_inline)) inline __m256i HeadSums(__m256i arity) {
+  if constexpr (kFixedHead == 0 || kFixedHead > 16) return InclusiveSums(arity);
+  __m256i x = _mm256_add_epi8(arity, _mm256_slli_si256(arity, 1));
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 2));
+  x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+  if constexpr (kFixedHead > 8) x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+  return x;
+}
 
 // The reading of Translate, 32 symbols at a time and without a branch on them:
 // the expression ends at the first head node p whose arities up to it add up to
@@ -296,7 +315,7 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
     const __m256i laterFunctions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), laterClasses);
     const __m256i arity =
         _mm256_and_si256(_mm256_and_si256(classes, _mm256_set1_epi8(3)), _mm256_and_si256(functions, inHead));
-    const __m256i sums = InclusiveSums(arity);
+    const __m256i sums = HeadSums<kFixedHead>(arity);
     alignas(32) std::array<std::uint8_t, 32> sum;
     _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
     const auto ends =
@@ -307,8 +326,10 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
         static_cast<std::uint32_t>(_mm256_movemask_epi8(functions)) |
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(laterFunctions))) << 32;
     // Past the head only terminals may stand.
-    const bool regular = needed <= length && (functionBits & LowBits(needed) & ~LowBits(head)) == 0;
-    const auto expressedHead = static_cast<std::uint32_t>(LowBits(std::min(needed, head)));
+    // A gene of at most 32 symbols needs at most 32 of them.
+    const bool regular =
+        needed <= length && (functionBits & LowBits<kOneHalf>(needed) & ~LowBits<kOneHalf>(head)) == 0;
+    const auto expressedHead = static_cast<std::uint32_t>(LowBits<kOneHalf>(std::min(needed, head)));
     const auto ternaries = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(arity, _mm256_set1_epi8(3))));
     // The expressed functions, packed in node order with their first arguments.
     const __m256i firstArguments = _mm256_add_epi8(_mm256_sub_epi8(sums, arity), one);
@@ -329,7 +350,7 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
         _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses),
                          _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32)))));
     const bool wide =
-        regular && MayHaveWideLevel(std::popcount(ternaries & expressedHead)) && HasWideLevel(sum, needed);
+        regular && MayHaveWideLevel(std::popcount(ternaries & expressedHead)) && HasWideLevel(sum, head, needed);
     Finish(std::span(symbols.data() + start, static_cast<std::size_t>(length)), regular && !wide, needed, packed,
            OrOfBytes(cells), expression);
   }
