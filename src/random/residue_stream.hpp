@@ -56,23 +56,36 @@ class ResidueStream {
   // slot's bits, the second standing in for an excluded first; anything else
   // is left to the slow path. Only the bits' load, a shift and a bit count
   // lie between one draw's position and the next.
-  int DrawOtherThanIn(int slot, int excluded, int& taken) {
-    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+  int DrawOtherThanIn(int slot, int excluded, int& taken) { return DrawOtherThanAt(BitsOffset(slot), excluded, taken); }
+
+  // The same draw naming the slot by BitsOffset: a loop that picks one of a
+  // few slots at every draw then adds the offset rather than scaling a slot.
+  static constexpr int BitsOffset(int slot) { return slot * static_cast<int>(sizeof(AcceptedBits)); }
+  int DrawOtherThanAt(int bitsOffset, int excluded, int& taken) {
+    const std::uint64_t window = WindowAt(AcceptedBytes(), bitsOffset, taken);
     const int first = taken + std::countr_zero(window);
-    const int second = taken + std::countr_zero(window & (window - 1));
     // A branch rather than a select: mispredicted at an excluded first value,
     // one tail draw in seven, but it keeps the residue's load off the chain
-    // from one draw's position to the next.
-    const int at = residues_[static_cast<std::size_t>(first)] == excluded ? second : first;
-    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
-      return DrawSlowly(slot, excluded, taken);
-    taken = at + 1;
-    return residues_[static_cast<std::size_t>(at)];
+    // from one draw's position to the next. The second value is looked for
+    // only then.
+    if (residues_[static_cast<std::size_t>(first)] != excluded) [[likely]] {
+      if (first - taken < kWordBits) {
+        taken = first + 1;
+        return residues_[static_cast<std::size_t>(first)];
+      }
+    } else {
+      const int second = taken + std::countr_zero(window & (window - 1));
+      if (second - taken < kWordBits && residues_[static_cast<std::size_t>(second)] != excluded) {
+        taken = second + 1;
+        return residues_[static_cast<std::size_t>(second)];
+      }
+    }
+    return DrawSlowly(bitsOffset / BitsOffset(1), excluded, taken);
   }
 
   // A draw of any slot.
   int DrawIn(int slot, int& taken) {
-    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+    const std::uint64_t window = WindowAt(AcceptedBytes(), BitsOffset(slot), taken);
     const int at = taken + std::countr_zero(window);
     int residue;
     if (at - taken < kWordBits) {
@@ -106,15 +119,19 @@ class ResidueStream {
   // so that kNever is never accepted.
   using ResidueSet = std::array<std::uint8_t, 32>;
 
-  // The bits from position `at` on, at least 57 of them (the others clear):
-  // one unaligned load from the byte that holds bit `at`.
-  static std::uint64_t WindowAt(const AcceptedBits& bits, int at) {
+  // The bits from position `at` on of the slot `bitsOffset` bytes on from
+  // the first, at least 57 of them (the others clear): one unaligned load
+  // from the byte that holds bit `at`.
+  static std::uint64_t WindowAt(const unsigned char* first, int bitsOffset, int at) {
     static_assert(std::endian::native == std::endian::little, "bit i of the words is bit i % 8 of byte i / 8");
     std::uint64_t window;
-    std::memcpy(&window, reinterpret_cast<const unsigned char*>(bits.data()) + static_cast<unsigned>(at) / 8,
+    std::memcpy(&window,
+                first + bitsOffset + static_cast<unsigned>(at) / 8,
                 sizeof window);
     return window >> (static_cast<unsigned>(at) % 8);
   }
+
+  const unsigned char* AcceptedBytes() const { return reinterpret_cast<const unsigned char*>(accepted_.data()); }
 
   int DrawSlowly(int slot, int excluded, int& taken) {
     taken_ = taken;
