@@ -94,7 +94,7 @@ class ResidueStream {
     } else {
       residue = DrawSlowly(slot, kNoResidue, taken);
     }
-    return ByTens(ranges_[static_cast<std::size_t>(slot)]) ? residue % 10 : residue;
+    return drawn_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(residue)];
   }
 
   // Uniform reduces modulo 10 up to hi 9, modulo 100 beyond: a range's draws
@@ -155,7 +155,19 @@ class ResidueStream {
   bool vector_;  // AVX2
   bool wide_;    // AVX-512
   int block_;
+  // What a residue draws in a slot: itself, or its last digit by tens. A
+  // look-up in place of the range's test and a remainder at every draw.
+  using Drawn = std::array<std::uint8_t, 100>;
+  static constexpr std::array<Drawn, 2> kDrawn = [] {
+    std::array<Drawn, 2> drawn{};
+    for (int r = 0; r < 100; ++r) {
+      drawn[0][static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r);
+      drawn[1][static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r % 10);
+    }
+    return drawn;
+  }();
   std::array<DrawRange, kSlots> ranges_{};  // of the slots, the first slotsUsed_ taken
+  std::array<const std::uint8_t*, kSlots> drawn_{};
   int slotsUsed_ = 0;
   // Left unset until a slot is taken: a stream lives for one operator, and
   // clearing them all would cost more than many of its draws.
