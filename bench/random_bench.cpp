@@ -7,7 +7,9 @@
 
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
+#include "reproduction/is_transposition.hpp"
 #include "reproduction/point_mutation.hpp"
+#include "reproduction/root_transposition.hpp"
 #include "random/residue_stream.hpp"
 #include "random/sample_distinct.hpp"
 #include "random/shared_random_source.hpp"
@@ -105,6 +107,23 @@ void BM_ClassicPointMutation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClassicPointMutation);
+
+// The two transpositions of a classic generation, ten individuals each, on a
+// population drawn at random: mostly the setup of their samples and draws.
+void BM_ClassicTranspositions(benchmark::State& state) {
+  const Shape shape;
+  std::uint32_t generator = 1;
+  SharedRandomSource random(generator);
+  std::vector<Code> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
+  std::vector<char> symbols(codes.size());
+  DrawRandomPopulation(random, codes, symbols, shape);
+  for (auto _ : state) {
+    IsTransposition<kClassicLengths>(random, codes, shape);
+    RootTransposition<kClassicLengths>(random, codes, shape);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClassicTranspositions);
 
 // The samples of a classic generation: 50 individuals for recombination and
 // 10 for each transposition, out of 100.

@@ -226,6 +226,7 @@ int ResidueStream::SlotOf(int lo, int hi) {
   if (slotsUsed_ == kSlots) return kNoSlot;
   const auto s = static_cast<std::size_t>(slotsUsed_++);
   ranges_[s] = range;
+  drawn_[s] = kDrawn[ByTens(range) ? 1 : 0].data();
   const std::array<std::uint64_t, 2> words = ResidueBits(lo, hi, ByTens(range) ? 10 : 100);
   std::memcpy(sets_[s].data(), words.data(), sizeof words);
   std::fill(sets_[s].begin() + sizeof words, sets_[s].end(), std::uint8_t{0});

@@ -56,23 +56,36 @@ class ResidueStream {
   // slot's bits, the second standing in for an excluded first; anything else
   // is left to the slow path. Only the bits' load, a shift and a bit count
   // lie between one draw's position and the next.
-  int DrawOtherThanIn(int slot, int excluded, int& taken) {
-    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+  int DrawOtherThanIn(int slot, int excluded, int& taken) { return DrawOtherThanAt(BitsOffset(slot), excluded, taken); }
+
+  // The same draw naming the slot by BitsOffset: a loop that picks one of a
+  // few slots at every draw then adds the offset rather than scaling a slot.
+  static constexpr int BitsOffset(int slot) { return slot * static_cast<int>(sizeof(AcceptedBits)); }
+  int DrawOtherThanAt(int bitsOffset, int excluded, int& taken) {
+    const std::uint64_t window = WindowAt(AcceptedBytes(), bitsOffset, taken);
     const int first = taken + std::countr_zero(window);
-    const int second = taken + std::countr_zero(window & (window - 1));
     // A branch rather than a select: mispredicted at an excluded first value,
     // one tail draw in seven, but it keeps the residue's load off the chain
-    // from one draw's position to the next.
-    const int at = residues_[static_cast<std::size_t>(first)] == excluded ? second : first;
-    if (at - taken >= kWordBits || residues_[static_cast<std::size_t>(at)] == excluded)
-      return DrawSlowly(slot, excluded, taken);
-    taken = at + 1;
-    return residues_[static_cast<std::size_t>(at)];
+    // from one draw's position to the next. The second value is looked for
+    // only then.
+    if (residues_[static_cast<std::size_t>(first)] != excluded) [[likely]] {
+      if (first - taken < kWordBits) {
+        taken = first + 1;
+        return residues_[static_cast<std::size_t>(first)];
+      }
+    } else {
+      const int second = taken + std::countr_zero(window & (window - 1));
+      if (second - taken < kWordBits && residues_[static_cast<std::size_t>(second)] != excluded) {
+        taken = second + 1;
+        return residues_[static_cast<std::size_t>(second)];
+      }
+    }
+    return DrawSlowly(bitsOffset / BitsOffset(1), excluded, taken);
   }
 
   // A draw of any slot.
   int DrawIn(int slot, int& taken) {
-    const std::uint64_t window = WindowAt(accepted_[static_cast<std::size_t>(slot)], taken);
+    const std::uint64_t window = WindowAt(AcceptedBytes(), BitsOffset(slot), taken);
     const int at = taken + std::countr_zero(window);
     int residue;
     if (at - taken < kWordBits) {
@@ -81,7 +94,7 @@ class ResidueStream {
     } else {
       residue = DrawSlowly(slot, kNoResidue, taken);
     }
-    return ByTens(ranges_[static_cast<std::size_t>(slot)]) ? residue % 10 : residue;
+    return drawn_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(residue)];
   }
 
   // Uniform reduces modulo 10 up to hi 9, modulo 100 beyond: a range's draws
@@ -106,15 +119,19 @@ class ResidueStream {
   // so that kNever is never accepted.
   using ResidueSet = std::array<std::uint8_t, 32>;
 
-  // The bits from position `at` on, at least 57 of them (the others clear):
-  // one unaligned load from the byte that holds bit `at`.
-  static std::uint64_t WindowAt(const AcceptedBits& bits, int at) {
+  // The bits from position `at` on of the slot `bitsOffset` bytes on from
+  // the first, at least 57 of them (the others clear): one unaligned load
+  // from the byte that holds bit `at`.
+  static std::uint64_t WindowAt(const unsigned char* first, int bitsOffset, int at) {
     static_assert(std::endian::native == std::endian::little, "bit i of the words is bit i % 8 of byte i / 8");
     std::uint64_t window;
-    std::memcpy(&window, reinterpret_cast<const unsigned char*>(bits.data()) + static_cast<unsigned>(at) / 8,
+    std::memcpy(&window,
+                first + bitsOffset + static_cast<unsigned>(at) / 8,
                 sizeof window);
     return window >> (static_cast<unsigned>(at) % 8);
   }
+
+  const unsigned char* AcceptedBytes() const { return reinterpret_cast<const unsigned char*>(accepted_.data()); }
 
   int DrawSlowly(int slot, int excluded, int& taken) {
     taken_ = taken;
@@ -138,7 +155,19 @@ class ResidueStream {
   bool vector_;  // AVX2
   bool wide_;    // AVX-512
   int block_;
+  // What a residue draws in a slot: itself, or its last digit by tens. A
+  // look-up in place of the range's test and a remainder at every draw.
+  using Drawn = std::array<std::uint8_t, 100>;
+  static constexpr std::array<Drawn, 2> kDrawn = [] {
+    std::array<Drawn, 2> drawn{};
+    for (int r = 0; r < 100; ++r) {
+      drawn[0][static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r);
+      drawn[1][static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r % 10);
+    }
+    return drawn;
+  }();
   std::array<DrawRange, kSlots> ranges_{};  // of the slots, the first slotsUsed_ taken
+  std::array<const std::uint8_t*, kSlots> drawn_{};
   int slotsUsed_ = 0;
   // Left unset until a slot is taken: a stream lives for one operator, and
   // clearing them all would cost more than many of its draws.

@@ -26,6 +26,10 @@ inline constexpr int kLongestTransposon = std::max(IsTransposonLengths.back(), R
 // head ends.
 void InsertTransposon(Chromosome codes, int source, int site, int length, int head);
 
+// The same by three copies of the lengths given, for any head; InsertTransposon
+// takes it when its fixed-width copies would not fit.
+void InsertTransposonByCopies(Chromosome codes, int source, int site, int length, int head);
+
 template <FixedLengths kFixed>
 void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 

@@ -52,7 +52,7 @@ static_assert(kMaxPopulationSize * kMaxGenes * kMaxGeneLength < (1 << 20));
 // advance (the classic 46), 0 otherwise: a constant makes the place in the
 // chromosome a multiplication rather than a division. Every position's
 // interval, head or tail, is found first, in a loop of its own that has no
-// draw to wait for; the draws then name it by its slot in the stream.
+// draw to wait for; the draws then name it by its bits' offset in the stream.
 template <int kLength>
 void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std::span<Code> codes,
                       const Shape& shape) {
@@ -60,20 +60,25 @@ void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std
   // A new stream has a slot for each of the two.
   const int headSlot = stream.SlotOf(head.lo, head.hi), tailSlot = stream.SlotOf(tail.lo, tail.hi);
   assert(headSlot != ResidueStream::kNoSlot && tailSlot != ResidueStream::kNoSlot);
+  const auto headBits = static_cast<std::uint16_t>(ResidueStream::BitsOffset(headSlot));
+  const auto tailBits = static_cast<std::uint16_t>(ResidueStream::BitsOffset(tailSlot));
   const int headLength = shape.head;
   const GeneLengthDivision inGeneOf(GeneLength(shape.head));
-  std::array<std::int8_t, kOnStack> slots;
+  std::array<std::uint16_t, kOnStack> bits;
   int taken = stream.Taken();
   for (std::size_t begin = 0; begin < positions.size(); begin += kOnStack) {
     const std::span<const int> part = positions.subspan(begin, std::min(kOnStack, positions.size() - begin));
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      const int p = part[i];
-      const int inGene = kLength != 0 ? LocatePosition(p, kLength).position : inGeneOf(p - 1);
-      slots[i] = static_cast<std::int8_t>(inGene < headLength ? headSlot : tailSlot);
+    if constexpr (kLength != 0) {
+      ChooseByPlace<kLength>(part, headLength, headBits, tailBits, bits);
+    } else {
+      for (std::size_t i = 0; i < part.size(); ++i)
+        bits[i] = inGeneOf(part[i] - 1) < headLength ? headBits : tailBits;
     }
     for (std::size_t i = 0; i < part.size(); ++i) {
-      Code& code = codes[static_cast<std::size_t>(part[i] - 1)];
-      code = static_cast<Code>(stream.DrawOtherThanIn(slots[i], code, taken));
+      // Positions count from 1: the one past the position, then back, keeps
+      // the 1 in the address.
+      Code& code = *(codes.data() + part[i] - 1);
+      code = static_cast<Code>(stream.DrawOtherThanAt(bits[i], code, taken));
     }
   }
   stream.Take(taken);

@@ -53,6 +53,30 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{6, 6, 2, {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12}},
         InsertCase{0, 9, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 9, 10, 11, 12}}));
 
+// The fixed-width insertion against the plain copies on every site of every
+// gene's head, every run that fits (from any gene, up to the chromosome's
+// last code) and every length, for heads on both sides of the width the fast
+// path takes and chromosomes of one to three genes. The chromosome is a heap
+// block of its own size: a read or write past it shows under the sanitizer.
+TEST(InsertTransposon, AgreesWithThePlainCopiesEverywhere) {
+  for (const int head : {1, 2, 5, 7, 14, 15, 16, 17, 21})
+    for (const int genes : {1, 2, 3}) {
+      const int gene = GeneLength(head), size = genes * gene;
+      std::vector<Code> old(static_cast<std::size_t>(size));
+      for (int k = 0; k < size; ++k) old[static_cast<std::size_t>(k)] = static_cast<Code>(k + 1);
+      for (int start = 0; start < size; start += gene)
+        for (int length = 1; length <= kLongestTransposon; ++length)
+          for (int site = start; site + length <= start + head; ++site)
+            for (int source = 0; source + length <= size; ++source) {
+              std::vector<Code> fast = old, plain = old;
+              InsertTransposon(fast, source, site, length, start + head);
+              InsertTransposonByCopies(plain, source, site, length, start + head);
+              ASSERT_EQ(fast, plain) << "head " << head << " genes " << genes << " site " << site << " source "
+                                     << source << " length " << length;
+            }
+    }
+}
+
 // The operator as the program defines it: four draws per chosen individual,
 // each with previous 0, old codes in, scratch population out.
 void ReferenceIsTransposition(ReferenceDraws& draws, PopulationCodes& codes) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "support/experiment_fixture.hpp"
 
@@ -27,6 +28,41 @@ TEST(LocatePosition, CountsFromOneAcrossTheWholePopulation) {
     EXPECT_EQ(individual, c.individual) << c.p;
     EXPECT_EQ(position, c.position) << c.p;
   }
+}
+
+// The division-free choice against PositionInGene at every position of the
+// largest population, for heads that put the boundary at either end and in
+// between; the positions come shuffled so that every lane meets every place.
+TEST(ChooseByPlace, AgreesWithPositionInGeneAtEveryPosition) {
+  constexpr int kPositions = kMaxPopulationSize * kGeneLength;
+  std::vector<int> positions(kPositions);
+  for (int k = 0; k < kPositions; ++k) positions[static_cast<std::size_t>(k)] = (k * 7919) % kPositions + 1;
+  std::vector<std::uint16_t> chosen(positions.size());
+  for (const int head : {1, 2, kHeadLength - 1, kHeadLength, kHeadLength + 1, kGeneLength - 1, kGeneLength}) {
+    Shape shape;
+    shape.head = kHeadLength;
+    ChooseByPlace<kGeneLength>(positions, head, 300, 17, chosen);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const bool inHead = PositionInGene(positions[i], shape) < head;
+      ASSERT_EQ(chosen[i], inHead ? 300 : 17) << "head " << head << " position " << positions[i];
+    }
+  }
+}
+
+TEST(ChooseByPlace, ChoosesAtTheBoundariesOfFirstAndLastChromosomes) {
+  struct Case {
+    int p;
+    bool inHead;
+  };
+  const std::vector<Case> cases = {{1, true},       {15, true},       {16, false},      {46, false},
+                                   {47, true},      {61, true},       {62, false},      {4555, true},
+                                   {4569, true},    {4570, false},    {4600, false},    {45955, true},
+                                   {45969, true},   {45970, false},   {46000, false}};
+  std::vector<int> positions;
+  for (const Case& c : cases) positions.push_back(c.p);
+  std::vector<std::uint16_t> chosen(positions.size());
+  ChooseByPlace<kGeneLength>(positions, kHeadLength, 1, 2, chosen);
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(chosen[i], cases[i].inHead ? 1 : 2) << cases[i].p;
 }
 
 struct ModelCounts {
