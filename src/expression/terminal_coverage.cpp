@@ -12,7 +12,7 @@ namespace {
 
 // A chromosome lacking a cell of `required` among the cells of all its genes
 // has every gene rejected. kGenes, when not 0, is the count of genes known
-// when compiling: one gene, the classic's, takes no loop over its genes.
+// when compiling: the few genes of a chromosome then take no loop.
 template <std::size_t kGenes>
 int RejectUncovered(std::span<Expression> expressions, std::size_t anyGenes, unsigned required) {
   const std::size_t genes = kGenes != 0 ? kGenes : anyGenes;
@@ -45,8 +45,14 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
   // Every flag would be 1 exactly when the expression holds every cell of the entries.
   const unsigned required = coverAll ? CellMask(terminals) : 0u;
   const auto count = static_cast<std::size_t>(genes);
-  const int valid = count == 1 ? RejectUncovered<1>(expressions, count, required)
-                               : RejectUncovered<0>(expressions, count, required);
+  int valid = 0;
+  switch (count) {
+    case 1: valid = RejectUncovered<1>(expressions, count, required); break;
+    case 2: valid = RejectUncovered<2>(expressions, count, required); break;
+    case 3: valid = RejectUncovered<3>(expressions, count, required); break;
+    case 4: valid = RejectUncovered<4>(expressions, count, required); break;
+    default: valid = RejectUncovered<0>(expressions, count, required); break;
+  }
   perChromosome.reset();
   perGene.reset();
   return {valid, std::nullopt};

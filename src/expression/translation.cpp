@@ -218,15 +218,6 @@ __attribute__((target("avx2"))) inline __m256i ClassesOf(__m256i characters) {
   return _mm256_and_si256(own, _mm256_shuffle_epi8(Broadcast16(kSlotTables.classOfSlot), slot));
 }
 
-__attribute__((target("avx2"))) inline std::uint8_t OrOfBytes(__m256i x) {
-  __m128i y = _mm_or_si128(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
-  y = _mm_or_si128(y, _mm_srli_si128(y, 8));
-  y = _mm_or_si128(y, _mm_srli_si128(y, 4));
-  y = _mm_or_si128(y, _mm_srli_si128(y, 2));
-  y = _mm_or_si128(y, _mm_srli_si128(y, 1));
-  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(y));
-}
-
 // Lanes 8 * chunk .. 8 * chunk + 7 of x in the low half of the result.
 __attribute__((target("avx2"))) inline __m128i EightLanes(__m256i x, int chunk) {
   const __m128i half = chunk < 2 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
@@ -269,90 +260,141 @@ __attribute__((target("avx2"), always_inline)) inline __m256i HeadSums(__m256i a
   return x;
 }
 
+// The arities of the whole head, the last of its running sums.
+template <int kFixedHead>
+__attribute__((target("avx2"), always_inline)) inline int HeadArities(__m256i sums, int head) {
+  if constexpr (kFixedHead != 0) {
+    return static_cast<std::uint8_t>(_mm256_extract_epi8(sums, kFixedHead - 1));
+  } else {
+    alignas(32) std::array<std::uint8_t, 32> sum;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
+    return sum[static_cast<std::size_t>(head - 1)];
+  }
+}
+
+// kLowHalf: only the lower 16 bytes may be set.
+template <bool kLowHalf>
+__attribute__((target("avx2"), always_inline)) inline std::uint8_t OrOfBytes(__m256i x) {
+  __m128i y = _mm256_castsi256_si128(x);
+  if constexpr (!kLowHalf) y = _mm_or_si128(y, _mm256_extracti128_si256(x, 1));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 8));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 4));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 2));
+  y = _mm_or_si128(y, _mm_srli_si128(y, 1));
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(y));
+}
+
+// Out of the loop, so that the rare level-by-level reading takes none of its registers.
+[[gnu::noinline, gnu::cold]] void FinishIrregular(std::span<const char> chromosome, Expression& expression) {
+  Finish(chromosome, false, 0, 0, 0, expression);
+}
+
 // The reading of Translate, 32 symbols at a time and without a branch on them:
 // the expression ends at the first head node p whose arities up to it add up to
 // p, or else takes as many tail nodes as the head's arities leave open.
+// `first` and `second` are the gene's 64 bytes (only 32 for a gene that fits them).
 template <int kFixedHead>
-__attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const char> symbols, int anyHead,
-                                                                 std::span<Expression> expressions) {
-  const int head = kFixedHead != 0 ? kFixedHead : anyHead;
+__attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneVector(
+    std::span<const char> gene, __m256i first, __m256i second, Expression& expression) {
+  const int head = kFixedHead != 0 ? kFixedHead : static_cast<int>(gene.size() - 1) / 3;
   const int length = GeneLength(head);
   constexpr bool kOneHalf = kFixedHead != 0 && GeneLength(kFixedHead) <= 32;
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m256i inHead = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(head)), lane);
-  const __m256i one = _mm256_set1_epi8(1);
-  for (std::size_t i = 0; i < expressions.size(); ++i) {
+  expression.length = static_cast<std::uint8_t>(length);
+  expression.head = static_cast<std::uint8_t>(head);
+
+  const __m256i classes = ClassesOf(first);
+  const __m256i laterClasses = kOneHalf ? _mm256_setzero_si256() : ClassesOf(second);
+  const __m256i functions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), classes);  // the class's top bit
+  const __m256i laterFunctions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), laterClasses);
+  const __m256i arity =
+      _mm256_and_si256(_mm256_and_si256(classes, _mm256_set1_epi8(3)), _mm256_and_si256(functions, inHead));
+  const __m256i sums = HeadSums<kFixedHead>(arity);
+  const auto ends =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(sums, lane), inHead)));
+  // The head's arities add up to at least p at an end p, so the lower of the
+  // two is the end, where there is one.
+  const int needed = std::countr_zero(ends | std::uint64_t{1} << HeadArities<kFixedHead>(sums, head)) + 1;
+  // Three arguments at most: the tail completes any head.
+  assert(needed <= length);
+
+  const __m256i count = _mm256_set1_epi8(static_cast<char>(needed));
+  const __m256i read = _mm256_cmpgt_epi8(count, lane);
+  const __m256i laterRead =
+      kOneHalf ? _mm256_setzero_si256() : _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32)));
+  const std::uint64_t readFunctions =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(functions, read))) |
+      static_cast<std::uint64_t>(
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(laterFunctions, laterRead))))
+          << 32;
+  // Past the head only terminals may stand.
+  bool regular = readFunctions >> head == 0;
+  if constexpr (kFixedHead == 0 || MayHaveWideLevel(kFixedHead)) {
+    const auto ternaries = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(arity, _mm256_set1_epi8(3)), read)));
+    if (regular && MayHaveWideLevel(std::popcount(ternaries))) {
+      alignas(32) std::array<std::uint8_t, 32> sum;
+      _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
+      regular = !HasWideLevel(sum, head, needed);
+    }
+  }
+  // The expressed functions, packed in node order with their first arguments.
+  const __m256i firstArguments = _mm256_add_epi8(_mm256_sub_epi8(sums, arity), _mm256_set1_epi8(1));
+  const auto expressed = static_cast<std::uint32_t>(readFunctions) & static_cast<std::uint32_t>(LowBits<true>(head));
+  int packed = 0;
+  for (int chunk = 0; chunk * 8 < head; ++chunk) {
+    const auto bits = static_cast<std::uint8_t>(expressed >> (8 * chunk));
+    const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackLanes[bits].data()));
+    const __m128i nodes = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(8 * chunk)), order);
+    const __m128i arguments = _mm_shuffle_epi8(EightLanes(firstArguments, chunk), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.functionNode.data() + packed), nodes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.firstArgument.data() + packed), arguments);
+    packed += std::popcount(bits);
+  }
+  if (!regular) return FinishIrregular(gene, expression);
+  const __m256i cells = _mm256_or_si256(_mm256_and_si256(_mm256_andnot_si256(functions, classes), read),
+                                        _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses), laterRead));
+  expression.nodeCount = static_cast<std::uint8_t>(needed);
+  expression.functionCount = static_cast<std::uint8_t>(packed);
+  expression.capped = false;
+  expression.terminalFlags = OrOfBytes<kFixedHead != 0 && GeneLength(kFixedHead) <= 16>(cells);
+}
+
+// The genes are read straight from the symbols while the loads stay within
+// them, then through a copy.
+template <int kFixedHead>
+__attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const char> symbols, int anyHead,
+                                                                 std::span<Expression> expressions) {
+  const int head = kFixedHead != 0 ? kFixedHead : anyHead;
+  const auto length = static_cast<std::size_t>(GeneLength(head));
+  constexpr bool kOneHalf = kFixedHead != 0 && GeneLength(kFixedHead) <= 32;
+  constexpr std::size_t kReach = kOneHalf ? 32 : kMaxGeneLength;
+  const std::size_t direct =
+      symbols.size() < kReach ? 0 : std::min(expressions.size(), (symbols.size() - kReach) / length + 1);
+  std::size_t i = 0;
+  for (; i < direct; ++i) {
+    const char* gene = symbols.data() + i * length;
     Expression& expression = expressions[i];
-    const std::size_t start = i * static_cast<std::size_t>(length);
-    __m256i first, second = _mm256_setzero_si256();
-    if constexpr (kOneHalf) {
-      // A gene of up to 32 symbols: the second half is never read.
-      if (start + 32 <= symbols.size()) {
-        first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data()), first);
-      } else {
-        std::memcpy(expression.nodes.data(), symbols.data() + start, static_cast<std::size_t>(length));
-        first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
-      }
-    } else if (start + kMaxGeneLength <= symbols.size()) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gene));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data()), first);
+    __m256i second = _mm256_setzero_si256();
+    if constexpr (!kOneHalf) {
       // The whole 64 bytes: those past the gene are never read.
-      first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start));
-      second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols.data() + start + 32));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data()), first);
+      second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gene + 32));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(expression.nodes.data() + 32), second);
-    } else {
-      std::memcpy(expression.nodes.data(), symbols.data() + start, static_cast<std::size_t>(length));
-      first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
-      second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
     }
-    expression.length = static_cast<std::uint8_t>(length);
-    expression.head = static_cast<std::uint8_t>(head);
-
-    const __m256i classes = ClassesOf(first);
-    const __m256i laterClasses = kOneHalf ? _mm256_setzero_si256() : ClassesOf(second);
-    const __m256i functions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), classes);  // the class's top bit
-    const __m256i laterFunctions = _mm256_cmpgt_epi8(_mm256_setzero_si256(), laterClasses);
-    const __m256i arity =
-        _mm256_and_si256(_mm256_and_si256(classes, _mm256_set1_epi8(3)), _mm256_and_si256(functions, inHead));
-    const __m256i sums = HeadSums<kFixedHead>(arity);
-    alignas(32) std::array<std::uint8_t, 32> sum;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
-    const auto ends =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(sums, lane), inHead)));
-    const int needed = ends != 0 ? std::countr_zero(ends) + 1 : sum[static_cast<std::size_t>(head - 1)] + 1;
-
-    const std::uint64_t functionBits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(functions)) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(laterFunctions))) << 32;
-    // Past the head only terminals may stand.
-    // A gene of at most 32 symbols needs at most 32 of them.
-    const bool regular =
-        needed <= length && (functionBits & LowBits<kOneHalf>(needed) & ~LowBits<kOneHalf>(head)) == 0;
-    const auto expressedHead = static_cast<std::uint32_t>(LowBits<kOneHalf>(std::min(needed, head)));
-    const auto ternaries = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(arity, _mm256_set1_epi8(3))));
-    // The expressed functions, packed in node order with their first arguments.
-    const __m256i firstArguments = _mm256_add_epi8(_mm256_sub_epi8(sums, arity), one);
-    const std::uint32_t expressed = static_cast<std::uint32_t>(functionBits) & expressedHead;
-    int packed = 0;
-    for (int chunk = 0; chunk * 8 < head; ++chunk) {
-      const auto bits = static_cast<std::uint8_t>(expressed >> (8 * chunk));
-      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackLanes[bits].data()));
-      const __m128i nodes = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(8 * chunk)), order);
-      const __m128i arguments = _mm_shuffle_epi8(EightLanes(firstArguments, chunk), order);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.functionNode.data() + packed), nodes);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(expression.firstArgument.data() + packed), arguments);
-      packed += std::popcount(bits);
-    }
-    const __m256i count = _mm256_set1_epi8(static_cast<char>(needed));
-    const __m256i cells = _mm256_or_si256(
-        _mm256_and_si256(_mm256_andnot_si256(functions, classes), _mm256_cmpgt_epi8(count, lane)),
-        _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses),
-                         _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32)))));
-    const bool wide =
-        regular && MayHaveWideLevel(std::popcount(ternaries & expressedHead)) && HasWideLevel(sum, head, needed);
-    Finish(std::span(symbols.data() + start, static_cast<std::size_t>(length)), regular && !wide, needed, packed,
-           OrOfBytes(cells), expression);
+    TranslateGeneVector<kFixedHead>(std::span(gene, length), first, second, expression);
+  }
+  for (; i < expressions.size(); ++i) {
+    const char* gene = symbols.data() + i * length;
+    Expression& expression = expressions[i];
+    std::memcpy(expression.nodes.data(), gene, length);
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
+    const __m256i second = kOneHalf ? _mm256_setzero_si256()
+                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
+    TranslateGeneVector<kFixedHead>(std::span(gene, length), first, second, expression);
   }
 }
 #endif

@@ -3,6 +3,7 @@
 // last of the fittest.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -15,9 +16,11 @@ namespace gep {
 // No hits score 0, up to the threshold 1, above it the hit count; with a
 // threshold of 0 the fitness is the hit count. By masks: scoring meets every
 // case in one population, and the compiler turns a choice into a branch.
+// The hits are capped at 1, or, above the threshold, at all ones (the sign of
+// threshold - hits): a minimum the compiler makes one select.
 constexpr int FitnessFromHits(int hits, int threshold = kHitThreshold) {
-  const int above = -static_cast<int>(hits > threshold);
-  return (hits & above) | (static_cast<int>(hits != 0) & ~above);
+  const auto cap = static_cast<unsigned>(((threshold - hits) >> 31) | 1);
+  return static_cast<int>(std::min(static_cast<unsigned>(hits), cap));
 }
 
 // One entry per individual, sized by ScoreGeneration.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,47 @@ TEST(TerminalCoverage, CountsAndClearsIndividualsIndependently) {
   EXPECT_EQ(result.validCount, 50);
   for (int i = 0; i < kPopulationSize; ++i)
     EXPECT_EQ(HasRoot(levels[static_cast<std::size_t>(i)]), i % 4 == 0 || i % 4 == 3) << "individual " << i;
+}
+
+// The chromosomes of a few genes take a loop unrolled for their count: every
+// count, against the cells of each chromosome's genes taken together.
+TEST(TerminalCoverage, RejectsTheGenesOfUncoveredChromosomesWhateverTheGeneCount) {
+  constexpr int kHead = 4, kChromosomes = 40;
+  std::mt19937 random(7);
+  const auto pick = [&](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (const int genes : {1, 2, 3, 4, 5, 7}) {
+    std::vector<Expression> expressions(static_cast<std::size_t>(kChromosomes * genes));
+    for (std::size_t c = 0; c < kChromosomes; ++c) {
+      // Every other chromosome lacks the 3 in all its genes.
+      const std::string_view cells = c % 2 == 0 ? "cua13" : "cua1";
+      for (int g = 0; g < genes; ++g) {
+        std::string gene;
+        for (int p = 0; p < GeneLength(kHead); ++p) gene += p < kHead ? pick("IMAO") : pick(cells);
+        TranslateChromosome(gene, kHead, expressions[c * static_cast<std::size_t>(genes) + static_cast<std::size_t>(g)]);
+      }
+    }
+    const std::vector<Expression> before = expressions;
+    const unsigned required = CellMask(kTerminalEntries);
+    const int valid = CheckTerminalCoverage(MallocAllocator, expressions, kTerminalEntries, true, genes).validCount;
+    int covered = 0;
+    for (std::size_t c = 0; c < kChromosomes; ++c) {
+      const auto first = c * static_cast<std::size_t>(genes);
+      unsigned cells = 0;
+      for (std::size_t g = first; g < first + static_cast<std::size_t>(genes); ++g) cells |= before[g].terminalFlags;
+      const bool keep = (cells & required) == required;
+      covered += keep;
+      for (std::size_t g = first; g < first + static_cast<std::size_t>(genes); ++g) {
+        EXPECT_EQ(expressions[g].nodeCount, keep ? before[g].nodeCount : 0) << genes << " genes, gene " << g;
+        EXPECT_EQ(expressions[g].functionCount, keep ? before[g].functionCount : 0) << genes << " genes, gene " << g;
+      }
+    }
+    EXPECT_EQ(valid, covered) << genes << " genes";
+    // Both kinds of chromosome were met.
+    EXPECT_GT(covered, 0) << genes << " genes";
+    EXPECT_LT(covered, kChromosomes) << genes << " genes";
+  }
 }
 
 struct AllocationCall {

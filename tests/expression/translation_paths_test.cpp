@@ -69,6 +69,35 @@ TEST(TranslationPaths, TheVectorPathReadsEveryHeadAsTheSymbolLoopDoes) {
   EXPECT_GT(uncapped, 100);
 }
 
+// The genes are read straight from the symbols while a whole load fits them,
+// then through a copy: symbols that run past the last gene by any amount move
+// that boundary, and the stale expressions must not show through either way.
+TEST(TranslationPaths, TheVectorPathReadsGenesWhereverTheSymbolsEnd) {
+  const CpuFeatures detected = DetectCpuFeatures();
+  if (!detected.avx2 || !detected.popcnt) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 random(21);
+  for (const int head : {1, 3, 5, 7, 10, 15, 21})
+    for (const std::size_t genes : {std::size_t{1}, std::size_t{2}, std::size_t{5}})
+      for (const std::size_t beyond : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                                       std::size_t{31}, std::size_t{32}, std::size_t{63}, std::size_t{64}}) {
+        std::string symbols;
+        for (std::size_t gene = 0; gene < genes; ++gene) symbols += GeneOf(Layout::kAnything, head, random);
+        symbols += GeneOf(Layout::kHeadAndTail, kMaxHeadLength, random).substr(0, beyond);
+        std::vector<Expression> plain(genes), vector(genes);
+        for (Expression& e : vector) {
+          e.nodes.fill('I');
+          e.terminalFlags = 0xFF;
+          e.capped = true;
+        }
+        TranslateChromosomes(symbols, head, plain, CpuFeatures{});
+        TranslateChromosomes(symbols, head, vector, detected);
+        for (std::size_t i = 0; i < genes; ++i)
+          ExpectSameExpression(vector[i], plain[i],
+                               "head " + std::to_string(head) + ", " + std::to_string(beyond) + " beyond, gene " +
+                                   std::to_string(i));
+      }
+}
+
 // Hand-picked classic genes at the edges of the 26-slot cap and of the layout.
 TEST(TranslationPaths, TheVectorPathReadsTheCappedLevelsAsTheSymbolLoopDoes) {
   const CpuFeatures detected = DetectCpuFeatures();

@@ -57,6 +57,18 @@ INSTANTIATE_TEST_SUITE_P(Hits, FitnessFromHitCount,
                          testing::Values(std::pair{0, 0}, std::pair{1, 1}, std::pair{96, 1}, std::pair{97, 97},
                                          std::pair{128, 128}));
 
+// The select-free rule against the rule as written, on every hit count and
+// thresholds at both ends.
+TEST(FitnessFromHits, ScoresNoneOneOrTheHitsAboveTheThreshold) {
+  for (const int threshold : {0, 1, 63, 96, 127, 128})
+    for (int hits = 0; hits <= kCaseCount; ++hits) {
+      int plain = 0;
+      if (hits > threshold) plain = hits;
+      else if (hits > 0) plain = 1;
+      EXPECT_EQ(FitnessFromHits(hits, threshold), plain) << hits << " hits, threshold " << threshold;
+    }
+}
+
 TEST_F(Scoring, RejectedRowsScoreZeroWhateverTheirResponses) {
   responses.fill(WithHits(128));
   for (int i = 1; i < kPopulationSize; i += 2) marks[static_cast<std::size_t>(i)] = kRejectedMark;
