@@ -92,15 +92,21 @@ void BM_PointMutationCodes(benchmark::State& state) {
 }
 BENCHMARK(BM_PointMutationCodes);
 
+// The codes of a classic population drawn at random.
+std::vector<Code> RandomClassicCodes(SharedRandomSource& random, const Shape& shape) {
+  std::vector<Code> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
+  std::vector<char> symbols(codes.size());
+  DrawRandomPopulation(random, codes, symbols, shape);
+  return codes;
+}
+
 // A classic point mutation as a generation makes it, positions and codes, on
 // a population drawn at random.
 void BM_ClassicPointMutation(benchmark::State& state) {
   const Shape shape;
   std::uint32_t generator = 1;
   SharedRandomSource random(generator);
-  std::vector<Code> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
-  std::vector<char> symbols(codes.size());
-  DrawRandomPopulation(random, codes, symbols, shape);
+  std::vector<Code> codes = RandomClassicCodes(random, shape);
   for (auto _ : state) {
     PointMutation<kClassicLengths>(random, codes, shape);
     benchmark::ClobberMemory();
@@ -114,9 +120,7 @@ void BM_ClassicTranspositions(benchmark::State& state) {
   const Shape shape;
   std::uint32_t generator = 1;
   SharedRandomSource random(generator);
-  std::vector<Code> codes(static_cast<std::size_t>(shape.population * ChromosomeLength(shape)));
-  std::vector<char> symbols(codes.size());
-  DrawRandomPopulation(random, codes, symbols, shape);
+  std::vector<Code> codes = RandomClassicCodes(random, shape);
   for (auto _ : state) {
     IsTransposition<kClassicLengths>(random, codes, shape);
     RootTransposition<kClassicLengths>(random, codes, shape);
