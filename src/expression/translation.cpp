@@ -69,18 +69,24 @@ namespace {
 // A level of more than 26 nodes needs nine three-argument functions above it.
 constexpr bool MayHaveWideLevel(int ternaries) { return ternaries * 3 > kLevelWidth; }
 
-// Every path ends here with what it read without the cap; an expression that
-// is not regular, or has a level too wide, is read level by level.
-void Finish(std::span<const char> chromosome, bool regular, int nodeCount, int functions, std::uint8_t terminals,
-            Expression& expression) {
-  if (!regular) {
-    nodeCount = ReadLevels(chromosome, expression.head).nodeCount;
-    terminals = 0;
-    for (int i = 0; i < nodeCount; ++i) terminals |= kCellFlags[static_cast<unsigned char>(chromosome[i])];
-  }
+// Every path ends in one of these two. A regular reading, without the cap,
+// keeps what it read.
+inline void FinishRegular(int nodeCount, int functions, std::uint8_t terminals, Expression& expression) {
   expression.nodeCount = static_cast<std::uint8_t>(nodeCount);
-  expression.functionCount = static_cast<std::uint8_t>(regular ? functions : 0);
-  expression.capped = !regular;
+  expression.functionCount = static_cast<std::uint8_t>(functions);
+  expression.capped = false;
+  expression.terminalFlags = terminals;
+}
+
+// One that is not regular, or has a level too wide, is read level by level.
+// Rare: out of line, so that it takes none of the common path's registers.
+[[gnu::noinline, gnu::cold]] void FinishIrregular(std::span<const char> chromosome, Expression& expression) {
+  const int nodeCount = ReadLevels(chromosome, expression.head).nodeCount;
+  std::uint8_t terminals = 0;
+  for (int i = 0; i < nodeCount; ++i) terminals |= kCellFlags[static_cast<unsigned char>(chromosome[i])];
+  expression.nodeCount = static_cast<std::uint8_t>(nodeCount);
+  expression.functionCount = 0;
+  expression.capped = true;
   expression.terminalFlags = terminals;
 }
 
@@ -124,7 +130,8 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     regular = arities == 0;
   }
   if (regular && MayHaveWideLevel(ternaries)) regular = !ReadLevels(chromosome, head).capped;
-  Finish(chromosome, regular, p, functions, terminals, expression);
+  if (!regular) return FinishIrregular(chromosome, expression);
+  FinishRegular(p, functions, terminals, expression);
 }
 
 }  // namespace
@@ -241,11 +248,12 @@ bool HasWideLevel(const std::array<std::uint8_t, 32>& sum, int head, int nodeCou
   return false;
 }
 
-// kBelow64: n is known to be below 64, and takes no check.
-template <bool kBelow64 = false>
-constexpr std::uint64_t LowBits(int n) {
-  return !kBelow64 && n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
+// For n below 64.
+constexpr std::uint64_t LowBits(int n) { return (std::uint64_t{1} << n) - 1; }
+
+// A head known when compiling whose gene fits 32 symbols: the upper 32 of the
+// 64 bytes are never read.
+constexpr bool FitsOneHalf(int fixedHead) { return fixedHead != 0 && GeneLength(fixedHead) <= 32; }
 
 // The running sums of the arities, over the head only (past it they are 0 and
 // nothing reads their sums): a head known to fit the lower 16 bytes needs no
@@ -284,11 +292,6 @@ __attribute__((target("avx2"), always_inline)) inline std::uint8_t OrOfBytes(__m
   return static_cast<std::uint8_t>(_mm_cvtsi128_si32(y));
 }
 
-// Out of the loop, so that the rare level-by-level reading takes none of its registers.
-[[gnu::noinline, gnu::cold]] void FinishIrregular(std::span<const char> chromosome, Expression& expression) {
-  Finish(chromosome, false, 0, 0, 0, expression);
-}
-
 // The reading of Translate, 32 symbols at a time and without a branch on them:
 // the expression ends at the first head node p whose arities up to it add up to
 // p, or else takes as many tail nodes as the head's arities leave open.
@@ -298,7 +301,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneV
     std::span<const char> gene, __m256i first, __m256i second, Expression& expression) {
   const int head = kFixedHead != 0 ? kFixedHead : static_cast<int>(gene.size() - 1) / 3;
   const int length = GeneLength(head);
-  constexpr bool kOneHalf = kFixedHead != 0 && GeneLength(kFixedHead) <= 32;
+  constexpr bool kOneHalf = FitsOneHalf(kFixedHead);
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m256i inHead = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(head)), lane);
@@ -342,7 +345,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneV
   }
   // The expressed functions, packed in node order with their first arguments.
   const __m256i firstArguments = _mm256_add_epi8(_mm256_sub_epi8(sums, arity), _mm256_set1_epi8(1));
-  const auto expressed = static_cast<std::uint32_t>(readFunctions) & static_cast<std::uint32_t>(LowBits<true>(head));
+  const auto expressed = static_cast<std::uint32_t>(readFunctions) & static_cast<std::uint32_t>(LowBits(head));
   int packed = 0;
   for (int chunk = 0; chunk * 8 < head; ++chunk) {
     const auto bits = static_cast<std::uint8_t>(expressed >> (8 * chunk));
@@ -356,10 +359,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneV
   if (!regular) return FinishIrregular(gene, expression);
   const __m256i cells = _mm256_or_si256(_mm256_and_si256(_mm256_andnot_si256(functions, classes), read),
                                         _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses), laterRead));
-  expression.nodeCount = static_cast<std::uint8_t>(needed);
-  expression.functionCount = static_cast<std::uint8_t>(packed);
-  expression.capped = false;
-  expression.terminalFlags = OrOfBytes<kFixedHead != 0 && GeneLength(kFixedHead) <= 16>(cells);
+  FinishRegular(needed, packed, OrOfBytes<kFixedHead != 0 && GeneLength(kFixedHead) <= 16>(cells), expression);
 }
 
 // The genes are read straight from the symbols while the loads stay within
@@ -369,7 +369,7 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
                                                                  std::span<Expression> expressions) {
   const int head = kFixedHead != 0 ? kFixedHead : anyHead;
   const auto length = static_cast<std::size_t>(GeneLength(head));
-  constexpr bool kOneHalf = kFixedHead != 0 && GeneLength(kFixedHead) <= 32;
+  constexpr bool kOneHalf = FitsOneHalf(kFixedHead);
   constexpr std::size_t kReach = kOneHalf ? 32 : kMaxGeneLength;
   const std::size_t direct =
       symbols.size() < kReach ? 0 : std::min(expressions.size(), (symbols.size() - kReach) / length + 1);

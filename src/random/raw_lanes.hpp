@@ -66,14 +66,18 @@ __attribute__((target("avx2"))) inline __m256i LaneStates(__m256i base, int part
   return _mm256_add_epi32(_mm256_mullo_epi32(base, _mm256_load_si256(multipliers)), _mm256_load_si256(increments));
 }
 
-// Bits 16..30 of each 32-bit state.
-__attribute__((target("avx2"))) inline __m256i RawOfStates(__m256i states) {
-  return _mm256_srli_epi32(_mm256_slli_epi32(states, 1), 17);
+// The raw values, bits 16..30, of two vectors of eight states as sixteen
+// 16-bit lanes, interleaved by 128-bit halves as the packing leaves them
+// (first's lanes 0..3, second's 0..3, first's 4..7, second's 4..7): the
+// states' upper halves, which the packing keeps whole, their top bit cleared.
+__attribute__((target("avx2"))) inline __m256i PackedRawOfStates(__m256i first, __m256i second) {
+  return _mm256_and_si256(_mm256_packus_epi32(_mm256_srli_epi32(first, 16), _mm256_srli_epi32(second, 16)),
+                          _mm256_set1_epi16(0x7FFF));
 }
 
-// Sixteen 16-bit lanes in order from two vectors of eight 32-bit lanes.
-__attribute__((target("avx2"))) inline __m256i PackInOrder(__m256i first, __m256i second) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+// The same in lane order.
+__attribute__((target("avx2"))) inline __m256i RawOfStatesInOrder(__m256i first, __m256i second) {
+  return _mm256_permute4x64_epi64(PackedRawOfStates(first, second), 0xD8);
 }
 
 // Each 16-bit raw value reduced modulo d.modulus (unchanged without one).

@@ -64,15 +64,10 @@ __attribute__((target("avx2"))) void FillVector(std::uint32_t base, std::uint8_t
   // their inputs by 128-bit halves, leaving in dword d the four values of
   // states[d % 4] from lane 4 * (d / 4) on.
   const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  const __m256i rawMask = _mm256_set1_epi16(0x7FFF);
   for (int i = 0; i < count; i += kRawLanes) {
-    __m256i high[4];  // the states' upper halves, which the packing keeps whole
-    for (int p = 0; p < 4; ++p) {
-      high[p] = _mm256_srli_epi32(states[p], 16);
-      states[p] = _mm256_add_epi32(_mm256_mullo_epi32(states[p], stepMultiplier), stepIncrement);
-    }
-    const __m256i first = Reduce(_mm256_and_si256(_mm256_packus_epi32(high[0], high[1]), rawMask), kMod100);
-    const __m256i second = Reduce(_mm256_and_si256(_mm256_packus_epi32(high[2], high[3]), rawMask), kMod100);
+    const __m256i first = Reduce(PackedRawOfStates(states[0], states[1]), kMod100);
+    const __m256i second = Reduce(PackedRawOfStates(states[2], states[3]), kMod100);
+    for (__m256i& s : states) s = _mm256_add_epi32(_mm256_mullo_epi32(s, stepMultiplier), stepIncrement);
     const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), inOrder);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
   }

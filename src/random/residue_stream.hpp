@@ -125,9 +125,7 @@ class ResidueStream {
   static std::uint64_t WindowAt(const unsigned char* first, int bitsOffset, int at) {
     static_assert(std::endian::native == std::endian::little, "bit i of the words is bit i % 8 of byte i / 8");
     std::uint64_t window;
-    std::memcpy(&window,
-                first + bitsOffset + static_cast<unsigned>(at) / 8,
-                sizeof window);
+    std::memcpy(&window, first + bitsOffset + static_cast<unsigned>(at) / 8, sizeof window);
     return window >> (static_cast<unsigned>(at) % 8);
   }
 

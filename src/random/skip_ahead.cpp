@@ -17,7 +17,7 @@ __attribute__((target("avx2"))) std::uint32_t Accepted(__m256i raw, const Divisi
 
 // Sixteen raw values of the lanes 16 * half .., in lane order.
 __attribute__((target("avx2"))) __m256i RawHalf(__m256i base, int half) {
-  return PackInOrder(RawOfStates(LaneStates(base, 2 * half)), RawOfStates(LaneStates(base, 2 * half + 1)));
+  return RawOfStatesInOrder(LaneStates(base, 2 * half), LaneStates(base, 2 * half + 1));
 }
 #endif
 

@@ -71,11 +71,7 @@ template <int M>
 __attribute__((target("avx2"))) Group DrawGroup(std::uint32_t state, const Bounds& bounds) {
   constexpr Division kDivision = DivisionFor(M);
   const __m256i base = _mm256_set1_epi32(static_cast<int>(state));
-  // The states' upper halves are kept whole by the packing, their top bit cleared after it.
-  const __m256i packed = _mm256_packus_epi32(_mm256_srli_epi32(LaneStates(base, 0), 16),
-                                             _mm256_srli_epi32(LaneStates(base, 1), 16));
-  const __m256i reduced =
-      Reduce(_mm256_and_si256(_mm256_permute4x64_epi64(packed, 0xD8), _mm256_set1_epi16(0x7FFF)), kDivision);
+  const __m256i reduced = Reduce(RawOfStatesInOrder(LaneStates(base, 0), LaneStates(base, 1)), kDivision);
   const __m256i inside = _mm256_cmpgt_epi16(bounds.limit, _mm256_sub_epi16(reduced, bounds.shift));
   // Narrowed to bytes, each 128-bit half holds its eight lanes twice over:
   // the first copy of each half brought together.

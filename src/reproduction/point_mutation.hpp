@@ -3,9 +3,9 @@
 // positions only terminal codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <cstddef>
 
 #include "base/rules.hpp"
 #include "genome/fixed_lengths.hpp"
