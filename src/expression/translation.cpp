@@ -13,6 +13,7 @@
 
 #include "base/byte_prefix_sums.hpp"
 #include "base/pack_lanes.hpp"
+#include "expression/wide_level.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -65,9 +66,6 @@ LevelReading ReadLevels(std::span<const char> chromosome, int head) {
 }  // namespace
 
 namespace {
-
-// A level of more than 26 nodes needs nine three-argument functions above it.
-constexpr bool MayHaveWideLevel(int ternaries) { return ternaries * 3 > kLevelWidth; }
 
 // Every path ends in one of these two. A regular reading, without the cap,
 // keeps what it read.
@@ -129,7 +127,7 @@ void Translate(std::span<const char> chromosome, int anyHead, Expression& expres
     }
     regular = arities == 0;
   }
-  if (regular && MayHaveWideLevel(ternaries)) regular = !ReadLevels(chromosome, head).capped;
+  if (regular && MayHaveWideLevel(head, ternaries)) regular = !ReadLevels(chromosome, head).capped;
   if (!regular) return FinishIrregular(chromosome, expression);
   FinishRegular(p, functions, terminals, expression);
 }
@@ -334,10 +332,10 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneV
           << 32;
   // Past the head only terminals may stand.
   bool regular = readFunctions >> head == 0;
-  if constexpr (kFixedHead == 0 || MayHaveWideLevel(kFixedHead)) {
+  if constexpr (kFixedHead == 0 || HeadMayHaveWideLevel(kFixedHead)) {
     const auto ternaries = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(arity, _mm256_set1_epi8(3)), read)));
-    if (regular && MayHaveWideLevel(std::popcount(ternaries))) {
+    if (regular && MayHaveWideLevel(head, std::popcount(ternaries))) {
       alignas(32) std::array<std::uint8_t, 32> sum;
       _mm256_store_si256(reinterpret_cast<__m256i*>(sum.data()), sums);
       regular = !HasWideLevel(sum, head, needed);

@@ -26,10 +26,16 @@ int CellColumn(char symbol) {
   return column == std::string_view::npos ? -1 : static_cast<int>(column);
 }
 
-// Slots past the individual's 416 never hold a node.
-char SlotAt(const char* grid, int slot) { return slot < kLevelSlots ? grid[slot] : kEmptySlot; }
+// One individual's grid: `slots` characters, 26 to a level.
+struct GridView {
+  const char* slots;
+  int size;
+};
 
-double ArgumentAt(const char* grid, const double* values, int slot) {
+// Slots past the individual's own (416 in the classic) never hold a node.
+char SlotAt(GridView grid, int slot) { return slot < grid.size ? grid.slots[slot] : kEmptySlot; }
+
+double ArgumentAt(GridView grid, const double* values, int slot) {
   return SlotAt(grid, slot) == kEmptySlot ? 0.0 : values[slot];
 }
 
@@ -47,23 +53,32 @@ double Apply(char function, double x, double y, double z) {
   }
 }
 
-void LoadTerminals(const char* grid, double* values, const FitnessCase& input) {
-  for (int slot = 0; slot < kLevelSlots; ++slot) {
-    const int column = CellColumn(grid[slot]);
+void LoadTerminals(GridView grid, double* values, const FitnessCase& input) {
+  for (int slot = 0; slot < grid.size; ++slot) {
+    const int column = CellColumn(grid.slots[slot]);
     if (column >= 0) values[slot] = static_cast<double>(input[static_cast<std::size_t>(column)]);
   }
 }
 
-// Parent levels 14 up to 0, each with its parent and child cursors.
-void EvaluateLevels(const char* grid, double* values) {
-  for (int parentLevel = kLevels - 2; parentLevel >= 0; --parentLevel) {
+// Parent levels 14 up to 0 (in the classic), each with its parent and child cursors.
+void EvaluateLevels(GridView grid, double* values) {
+  for (int parentLevel = grid.size / kLevelWidth - 2; parentLevel >= 0; --parentLevel) {
     int parent = parentLevel * kLevelWidth;
     int child = parent + kLevelWidth;
     for (;;) {
-      if (SlotAt(grid, child) == kEmptySlot) break;
+      if (SlotAt(grid, child) == kEmptySlot) {
+        // Functions of this level that the child cursor never reached: every
+        // argument of theirs would be read from an empty slot, and reads 0.
+        // Not in the classic, whose capped levels leave every function its
+        // first argument; with a longer head (a level of 13 functions that
+        // ask for 31 arguments below it, say) some get none.
+        for (; parent < (parentLevel + 1) * kLevelWidth; ++parent)
+          if (IsFunction(SlotAt(grid, parent))) values[parent] = Apply(grid.slots[parent], 0.0, 0.0, 0.0);
+        break;
+      }
       while (SlotAt(grid, parent) != kEmptySlot && !IsFunction(SlotAt(grid, parent))) ++parent;
       if (SlotAt(grid, parent) == kEmptySlot) break;
-      const char function = grid[parent];
+      const char function = grid.slots[parent];
       const int arity = ArityOf(function);
       const double x = ArgumentAt(grid, values, child);
       const double y = arity > 1 ? ArgumentAt(grid, values, child + 1) : 0.0;
@@ -75,15 +90,16 @@ void EvaluateLevels(const char* grid, double* values) {
   }
 }
 
-std::uint16_t RootResponse(const char* grid, const double* values) {
+std::uint16_t RootResponse(GridView grid, const double* values) {
   return static_cast<std::uint16_t>(static_cast<int>(ArgumentAt(grid, values, 0)));
 }
 
 }  // namespace
 
-Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome) {
-  Grid grid;
-  grid.fill(kEmptySlot);
+std::vector<char> TranslateGene(std::span<const char> gene, int head) {
+  const int levels = LevelCount(head);
+  const int length = static_cast<int>(gene.size());
+  std::vector<char> grid(static_cast<std::size_t>(levels * kLevelWidth), kEmptySlot);
   int p = 0;
   int level = 0;
   int width = 1;
@@ -91,17 +107,24 @@ Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome) {
   // holds terminals only; they keep a malformed one inside the arrays.
   for (;;) {
     int nextWidth = 0;
-    for (int j = 0; j < width && j < kLevelWidth && p < kGeneLength; ++j) {
-      const char symbol = chromosome[static_cast<std::size_t>(p)];
+    for (int j = 0; j < width && j < kLevelWidth && p < length; ++j) {
+      const char symbol = gene[static_cast<std::size_t>(p)];
       ++p;
       grid[static_cast<std::size_t>(level * kLevelWidth + j)] = symbol;
       nextWidth += ArityOf(symbol);
     }
     if (nextWidth == 0) break;
-    if (p == kGeneLength || level == kLevels - 1) break;
+    if (p == length || level == levels - 1) break;
     ++level;
     width = nextWidth;
   }
+  return grid;
+}
+
+Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome) {
+  const std::vector<char> levels = TranslateGene(chromosome, kHeadLength);
+  Grid grid;
+  std::copy(levels.begin(), levels.end(), grid.begin());
   return grid;
 }
 
@@ -138,12 +161,12 @@ void EvaluatePopulation(std::span<const char, kGridChars> grids, Cases cases, Va
   std::vector<double> nodeValues(kGridChars, 0.0);
   for (int k = 0; k < kCaseCount; ++k) {
     for (int i = 0; i < kPopulationSize; ++i)
-      LoadTerminals(grids.data() + i * kLevelSlots, nodeValues.data() + i * kLevelSlots,
+      LoadTerminals({grids.data() + i * kLevelSlots, kLevelSlots}, nodeValues.data() + i * kLevelSlots,
                     cases[static_cast<std::size_t>(k)]);
     for (int i = 0; i < kPopulationSize; ++i) {
-      const char* grid = grids.data() + i * kLevelSlots;
+      const GridView grid{grids.data() + i * kLevelSlots, kLevelSlots};
       double* values = nodeValues.data() + i * kLevelSlots;
-      if (grid[0] == kEmptySlot) {
+      if (grid.slots[0] == kEmptySlot) {
         marks[static_cast<std::size_t>(i)] = kRejectedMark;
         continue;
       }
@@ -153,16 +176,19 @@ void EvaluatePopulation(std::span<const char, kGridChars> grids, Cases cases, Va
   }
 }
 
-IndividualResponses EvaluateIndividual(const Grid& grid, Cases cases) {
+IndividualResponses EvaluateGrid(std::span<const char> grid, Cases cases) {
+  const GridView view{grid.data(), static_cast<int>(grid.size())};
   IndividualResponses responses{};
-  std::array<double, kLevelSlots> values{};
+  std::vector<double> values(grid.size(), 0.0);
   for (int k = 0; k < kCaseCount; ++k) {
-    LoadTerminals(grid.data(), values.data(), cases[static_cast<std::size_t>(k)]);
-    EvaluateLevels(grid.data(), values.data());
-    responses[static_cast<std::size_t>(k)] = RootResponse(grid.data(), values.data());
+    LoadTerminals(view, values.data(), cases[static_cast<std::size_t>(k)]);
+    EvaluateLevels(view, values.data());
+    responses[static_cast<std::size_t>(k)] = RootResponse(view, values.data());
   }
   return responses;
 }
+
+IndividualResponses EvaluateIndividual(const Grid& grid, Cases cases) { return EvaluateGrid(grid, cases); }
 
 std::array<char, kGeneLength> ChromosomeFrom(std::string_view prefix, char fill) {
   std::array<char, kGeneLength> chromosome;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/rules.hpp"
 #include "fitness/fitness_cases.hpp"
@@ -26,6 +27,8 @@ using Cases = std::span<const FitnessCase, kCaseCount>;
 
 // Fills with "#", then places the symbols level by level, at most 26 to a level.
 Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome);
+// The same for a gene of any head: head + 1 levels of 26 slots.
+std::vector<char> TranslateGene(std::span<const char> gene, int head);
 void TranslatePopulation(const PopulationSymbols& symbols, PopulationGrids& grids);
 
 // Clears every grid whose expressed nodes lack one of the seven terminal
@@ -40,6 +43,8 @@ void EvaluatePopulation(std::span<const char, kGridChars> grids, Cases cases, Va
 
 // The same evaluation for one grid, whatever its root.
 IndividualResponses EvaluateIndividual(const Grid& grid, Cases cases);
+// For a grid of any number of levels of 26 slots.
+IndividualResponses EvaluateGrid(std::span<const char> grid, Cases cases);
 
 // A chromosome from its first symbols, the remaining positions filled with `fill`.
 std::array<char, kGeneLength> ChromosomeFrom(std::string_view prefix, char fill = 'c');

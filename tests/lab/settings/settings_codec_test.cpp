@@ -279,6 +279,13 @@ TEST(SettingsCodec, AnotherTargetDrawsTheCellsItDependsOnUnlessTerminalsAreGiven
   EXPECT_EQ(WithNewSettings({"target=gkl"}).Terminals(), "cau13");
   EXPECT_EQ(WithNewSettings({"target=classic"}).Terminals(), "cuau1u3");
   EXPECT_EQ(WithNewSettings({"target=parity6", "terminals=ccbau12"}).Terminals(), "ccbau12");
+  // Read off the truth table, not off the cells an expression names: MAJ(a, a, b) is a, and a cell that
+  // cannot change the value does not count.
+  EXPECT_EQ(WithNewSettings({"target=3 OR MAJ(a, a, b)"}).Terminals(), "a3");
+  EXPECT_EQ(WithNewSettings({"target=(c AND NOT c) OR (u XOR 2)"}).Terminals(), "u2");
+  EXPECT_EQ(ErrorOf([] { WithNewSettings({"target=c OR (a AND NOT a)"}); }),
+            "target=ffffffffffffffff0000000000000000 depends on the cell c alone, and terminals must be at least 2 "
+            "letters; give terminals");
   EXPECT_EQ(ErrorOf([] { WithNewSettings({"target=c"}); }),
             "target=ffffffffffffffff0000000000000000 depends on the cell c alone, and terminals must be at least 2 "
             "letters; give terminals");

@@ -76,5 +76,30 @@ TEST(TargetExpression, SaysWhereItStopsReading) {
   }
 }
 
+// NOT's argument and IF's parts are single operands, so an operator after
+// them joins the whole form; MAJ's arguments stand in its own brackets and are
+// whole expressions.
+TEST(TargetExpression, OperandsAndWholeExpressionsStandWhereTheGrammarPutsThem) {
+  const ExpressionCase cases[] = {
+      {"NOT a AND b", [](int n) { return !Cell(n, 'a') && Cell(n, 'b'); }},
+      {"IF u THEN 1 ELSE c OR a", [](int n) { return (Cell(n, 'u') ? Cell(n, '1') : Cell(n, 'c')) || Cell(n, 'a'); }},
+      {"IF u THEN NOT 1 ELSE c", [](int n) { return Cell(n, 'u') ? !Cell(n, '1') : Cell(n, 'c'); }},
+      {"MAJ(a OR b, c XOR 3, NOT u)",
+       [](int n) {
+         return static_cast<int>(Cell(n, 'a') || Cell(n, 'b')) + (Cell(n, 'c') != Cell(n, '3')) + !Cell(n, 'u') >= 2;
+       }},
+  };
+  for (const ExpressionCase& c : cases) {
+    const Rule rule = RuleOfExpression(c.text);
+    for (int n = 0; n < kPatternCount; ++n) ASSERT_EQ(rule.Output(n), c.output(n)) << c.text << ", pattern " << n;
+  }
+  try {
+    RuleOfExpression("IF a AND b THEN c ELSE u");
+    ADD_FAILURE() << "a compound condition without brackets was read";
+  } catch (const LabError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("'AND' at character 6 where the expression needs 'THEN'")) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace gep::lab
