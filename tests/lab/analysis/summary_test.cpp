@@ -35,7 +35,7 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs, const
     if (!success) continue;
     ++record.successfulRuns;
     if (!record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(i), *success, std::string(46, 'c'), "c"};
+      record.firstWinner = Winner{static_cast<int>(i), *success, kSolution, kSolutionExpression};
   }
   return record;
 }

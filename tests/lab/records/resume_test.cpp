@@ -80,7 +80,7 @@ TEST(FindDoneRecords, RefusesWhatEveryReaderRefusesAndLeavesOutOnlyACutOffLastLi
   TempDir dir;
   ASSERT_TRUE(dir.Valid());
   const fs::path target = dir.Path() / "s.jsonl";
-  const std::string partial = dir.File("s.jsonl.partial-3").string();
+  const std::string partial = dir.File("s.jsonl.partial-3");
   const std::string forged = Replaced(Line(2), "\"successful_runs\":0", "\"successful_runs\":1");
   const struct {
     const char* name;
