@@ -22,11 +22,12 @@ namespace gep::lab {
 inline const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
 inline const std::string kSolutionExpression = "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))";
 
-// A chromosome of `shape` that solves the classic target, M(O(c, a), A(1, 3),
-// I(u, c, 3)) in every gene: it needs a head of 4 and the functions M, O, A
-// and I, and genes joined by A or O still solve it.
-inline std::string ClassicSolution(const Shape& shape) {
-  std::string gene = "MOAIca13uc3";
+// A chromosome of `shape` that solves its target, the classic rule or gkl,
+// with the same gene in every place: M(O(c, a), A(1, 3), I(u, c, 3)) for the
+// classic rule, I(u, O(1, 3), A(a, c)) for gkl. Either needs a head of 4 and
+// its functions in the alphabet; genes joined by A or O still solve.
+inline std::string SolutionFor(const Shape& shape) {
+  std::string gene = shape.target == FindNamedRule("gkl")->rule ? "IuOA13ac" : "MOAIca13uc3";
   gene.resize(static_cast<std::size_t>(GeneLength(shape.head)), 'u');
   std::string chromosome;
   for (int g = 0; g < shape.genes; ++g) chromosome += gene;

@@ -50,8 +50,8 @@ inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
     record.successfulRuns += first ? 1 : 0;
     record.runs.push_back(run);
     if (first && !record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first, ClassicSolution(shape),
-                                  ReadableChromosome(ClassicSolution(shape), shape.head, shape.genes, shape.linking)};
+      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first, SolutionFor(shape),
+                                  ReadableChromosome(SolutionFor(shape), shape.head, shape.genes, shape.linking)};
   }
   record.elapsedSeconds = 0.5;
   record.cpuSeconds = cpuSeconds;

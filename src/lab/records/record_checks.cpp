@@ -104,9 +104,19 @@ void CheckWinner(const Winner& winner, const Shape& shape) {
   }
   if (winner.expression != ReadableChromosome(winner.chromosome, shape.head, shape.genes, shape.linking))
     throw LabError("the winner's \"expression\" is not the expression of its chromosome");
-  if (const int fitness = ChromosomeFitness(winner.chromosome, shape); fitness != kMaxFitness)
-    throw LabError("the winner's chromosome scores " + std::to_string(fitness) + ", not " +
-                   std::to_string(kMaxFitness) + ", on the record's target at its settings");
+  const int fitness = ChromosomeFitness(winner.chromosome, shape);
+  if (fitness == kMaxFitness) return;
+  // Scored again without the coverage check and the threshold: its hits.
+  Shape bare = shape;
+  bare.coverAll = false;
+  bare.hitThreshold = 0;
+  const int hits = ChromosomeFitness(winner.chromosome, bare);
+  if (hits == kCaseCount)
+    throw LabError("the winner's chromosome lacks a terminal that coverage=all asks for, so it scores " +
+                   std::to_string(fitness) + ", not " + std::to_string(kMaxFitness));
+  throw LabError("the winner's chromosome answers " + std::to_string(hits) + " of " + std::to_string(kCaseCount) +
+                 " cases of the record's target, so it scores " + std::to_string(fitness) + ", not " +
+                 std::to_string(kMaxFitness));
 }
 
 }  // namespace

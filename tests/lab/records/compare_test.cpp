@@ -72,12 +72,12 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
       {"the winner",
        changed(0,
                [](ExecutionRecord& r) {
-                 r.firstWinner->chromosome = ClassicSolution(*r.settings);
+                 r.firstWinner->chromosome = SolutionFor(*r.settings);
                  r.firstWinner->expression = ReadableChromosome(r.firstWinner->chromosome, kHeadLength);
                }),
        false,
        "seed 1 differs in first_winner.chromosome: \"" + kSolution.substr(0, 36) + "... in a.jsonl, \"" +
-           ClassicSolution(Shape{}).substr(0, 36) + "... in b.jsonl"},
+           SolutionFor(Shape{}).substr(0, 36) + "... in b.jsonl"},
       {"a record missing", Lines({Record(1), Record(2)}), false,
        "seed 3 (record 3) is in a.jsonl but b.jsonl ends after 2 records"},
       {"another seed", Lines({Record(1), Record(3), Record(2)}), false,

@@ -130,15 +130,15 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
        }),
        "is not the expression of its chromosome"},
       {"a chromosome that misses cases", Changed([](ExecutionRecord& r) { WinWith(r, WithSymbol(kSolution, 4, 'a')); }),
-       ", not 128, on the record's target at its settings"},
+       "the winner's chromosome answers 100 of 128 cases of the record's target, so it scores 100, not 128"},
       {"another target", Changed([](ExecutionRecord& r) { r.settings->target = FindNamedRule("gkl")->rule; }),
-       "the winner's chromosome scores"},
+       "the winner's chromosome answers"},
       {"a winner lacking terminals the coverage asks for",
        Changed([&](ExecutionRecord& r) {
          r.settings->target = onlyC;
          WinWith(r, "Acc" + std::string(43, 'c'));
        }),
-       "the winner's chromosome scores 0, not 128"},
+       "the winner's chromosome lacks a terminal that coverage=all asks for, so it scores 0, not 128"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
