@@ -1,7 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/records/record_json.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
