@@ -15,8 +15,8 @@ std::string Place(const RecordSource& source, std::size_t line) {
 }
 
 // The bytes of the next line, straight from the stream's buffer so that a
-// NUL or an overlong line stops the read at once: a file of zeros or of one
-// endless line costs neither time nor memory. False at the end of the input.
+// NUL or an overlong line stops the read at once: a file of zeros costs one
+// byte, one endless line no more than the cap. False at the end of the input.
 bool ReadLineText(RecordSource& source, RecordLine& line) {
   using Traits = std::char_traits<char>;
   std::streambuf& buffer = *source.in->rdbuf();
