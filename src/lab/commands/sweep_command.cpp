@@ -181,7 +181,10 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
     if (layout.BeyondWork() != 0)
       *console.err << ", " << layout.BeyondWork() << (layout.BeyondWork() == 1 ? " other record" : " other records")
                    << " kept";
-    if (done.skippedLines != 0) *console.err << " (" << done.skippedLines << " incomplete or invalid lines left out)";
+    if (done.skippedLines != 0)
+      *console.err << " (" << done.skippedLines
+                   << (done.skippedLines == 1 ? " last line without its line end" : " last lines without their line ends")
+                   << " left out)";
     *console.err << std::endl;
   }
   const std::uint64_t total = layout.Count();
