@@ -20,6 +20,19 @@ namespace gep::lab {
 
 // The target rule itself, as an evolved chromosome would hold it.
 inline const std::string kSolution = std::string("IuOAcA3OaAcO13a1") + std::string(30, 'u');
+inline const std::string kSolutionExpression = "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))";
+
+// A chromosome of `shape` that solves its target, the classic rule or gkl,
+// with the same gene in every place: M(O(c, a), A(1, 3), I(u, c, 3)) for the
+// classic rule, I(u, O(1, 3), A(a, c)) for gkl. Either needs a head of 4 and
+// its functions in the alphabet; genes joined by A or O still solve.
+inline std::string SolutionFor(const Shape& shape) {
+  std::string gene = shape.target == FindNamedRule("gkl")->rule ? "IuOA13ac" : "MOAIca13uc3";
+  gene.resize(static_cast<std::size_t>(GeneLength(shape.head)), 'u');
+  std::string chromosome;
+  for (int g = 0; g < shape.genes; ++g) chromosome += gene;
+  return chromosome;
+}
 
 // The classic experiment cut to `runs` runs of `generations` generations: small
 // records that still hold what their settings ask for.
@@ -28,6 +41,13 @@ inline Shape SmallShape(int runs, int generations) {
   shape.runs = runs;
   shape.generations = generations;
   return shape;
+}
+
+// A best fitness below the maximum that an individual of `shape` can score,
+// told apart by `seed`: above the hit threshold, or 1 when only 128 is.
+inline int UnsolvedFitness(std::uint32_t seed, const Shape& shape = Shape{}) {
+  const int above = kMaxFitness - 1 - shape.hitThreshold;
+  return above <= 0 ? 1 : shape.hitThreshold + 1 + static_cast<int>(seed % static_cast<std::uint32_t>(above));
 }
 
 // The runs of an execution of `shape` in which no run succeeds: every
@@ -52,7 +72,7 @@ inline ExecutionRecord SolvedRecord(std::uint32_t seed, bool solved = true) {
     run.bestFitness[1] = 124;
     run.firstSuccess = 2;
     record.successfulRuns = 1;
-    record.firstWinner = Winner{1, 2, kSolution, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))"};
+    record.firstWinner = Winner{1, 2, kSolution, kSolutionExpression};
   }
   record.elapsedSeconds = 0.4;
   return record;

@@ -15,7 +15,9 @@
 #include "base/rules.hpp"
 #include "base/shape.hpp"
 #include "gep.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/execution_record.hpp"
+#include "lab/records/readable_expression.hpp"
 #include "lab/records/record_json.hpp"
 
 namespace gep::lab {
@@ -48,8 +50,8 @@ inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
     record.successfulRuns += first ? 1 : 0;
     record.runs.push_back(run);
     if (first && !record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first,
-                                  std::string(static_cast<std::size_t>(ChromosomeLength(shape)), 'u'), "u"};
+      record.firstWinner = Winner{static_cast<int>(record.runs.size()) - 1, *first, SolutionFor(shape),
+                                  ReadableChromosome(SolutionFor(shape), shape.head, shape.genes, shape.linking)};
   }
   record.elapsedSeconds = 0.5;
   record.cpuSeconds = cpuSeconds;

@@ -212,11 +212,8 @@ std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v
   const Winner& w = *v.winner->firstWinner;
   const std::string_view alphabet = shape.Alphabet();
   const auto functions = static_cast<std::size_t>(shape.functionCount);
+  // Every reader has checked the winner against its variant.
   try {
-    for (std::size_t p = 0; p < w.chromosome.size(); ++p)
-      if (alphabet.find(w.chromosome[p]) == std::string_view::npos)
-        throw LabError("the chromosome holds a symbol that is not of the variant's alphabet at position " +
-                       std::to_string(p));
     return WinnerView{v.winner->seed,
                       w.run,
                       w.generation,

@@ -159,7 +159,14 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   std::optional<OutputLock> lock;
   if (plan.kind == OutputKind::kReplace) lock.emplace(plan.path, plan.name);
   DoneRecords done;
-  if (options.resume) done = FindDoneRecords(plan.path);
+  if (options.resume) {
+    try {
+      done = FindDoneRecords(plan.path);
+    } catch (const LabError& e) {
+      throw LabError(e.text + "; a resumed sweep keeps only records that every command reads: mend or remove the " +
+                     "line, or give --replace to start the sweep again");
+    }
+  }
   const ExtendedSweep layout(work, slice, done);
   if (options.shard && layout.BeyondWork() != 0)
     throw LabError("--output " + plan.name + " and the files beside it hold " + std::to_string(layout.BeyondWork()) +
@@ -174,7 +181,10 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
     if (layout.BeyondWork() != 0)
       *console.err << ", " << layout.BeyondWork() << (layout.BeyondWork() == 1 ? " other record" : " other records")
                    << " kept";
-    if (done.skippedLines != 0) *console.err << " (" << done.skippedLines << " incomplete or invalid lines left out)";
+    if (done.skippedLines != 0)
+      *console.err << " (" << done.skippedLines
+                   << (done.skippedLines == 1 ? " last line without its line end" : " last lines without their line ends")
+                   << " left out)";
     *console.err << std::endl;
   }
   const std::uint64_t total = layout.Count();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lab/common/lab_error.hpp"
+#include "lab/records/record_file.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
 #include "lab/records/sweep_files.hpp"
@@ -24,39 +25,33 @@ using nlohmann::ordered_json;
 struct Reader {
   std::vector<std::pair<std::istream*, std::string>> files;  // stream and name
   std::size_t current = 0;
-  std::size_t line = 0;
+  std::optional<RecordSource> source;  // of files[current], once it is read
   ShardSet shards;  // of the shard files read on this side
   std::ostream* notes = nullptr;  // where a cut-off last line is noted; none makes it an error
 
   // The next record as a line without what may differ between two sweeps of
   // the same seeds: the times and the build. None at the end.
   std::optional<std::string> Next() {
-    std::string text;
-    for (; current < files.size(); ++current, line = 0) {
-      std::istream& in = *files[current].first;
+    for (; current < files.size(); ++current, source.reset()) {
+      if (!source) source = RecordSource{files[current].first, files[current].second};
       const std::string& name = files[current].second;
-      while (std::getline(in, text)) {
-        ++line;
-        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        ExecutionRecord record;
-        const bool header = IsShardHeaderLine(text);
+      RecordLine line;
+      while (NextRecordLine(*source, line)) {
+        if (line.kind == LineKind::kCutOff) {
+          if (!notes) throw LabError(line.problem);
+          *notes << CutOffLine(name, line.number);
+          break;
+        }
         try {
-          if (header) shards.Add(ParseShardHeader(text), name);
-          else record = ParseJsonLine(text);
-        } catch (const LabError& error) {
-          // getline stops at the end of the file only when the line has no line end.
-          if (notes && in.eof()) {
-            *notes << CutOffLine(name, line);
-            break;
+          if (line.kind == LineKind::kShardHeader) {
+            shards.Add(line.header, name);
+            continue;
           }
-          throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
-        }
-        if (header) continue;
-        try {
-          shards.AddRecord(record);
+          shards.AddRecord(line.record);
         } catch (const LabError& error) {
-          throw LabError(name + ":" + std::to_string(line) + ": " + error.what());
+          throw LabError(name + ":" + std::to_string(line.number) + ": " + error.what());
         }
+        ExecutionRecord& record = line.record;
         record.version.reset();
         record.elapsedSeconds = 0.0;
         record.cpuSeconds.reset();
@@ -105,17 +100,14 @@ Difference FirstDifference(const ordered_json& a, const ordered_json& b, const s
 
 Comparison CompareSweeps(std::istream& a, const std::string& nameA, std::istream& b, const std::string& nameB,
                          std::ostream* notes) {
-  Reader left{{{&a, nameA}}, 0, 0, {}, notes};
-  Reader right{{{&b, nameB}}, 0, 0, {}, notes};
+  Reader left{{{&a, nameA}}, 0, std::nullopt, {}, notes};
+  Reader right{{{&b, nameB}}, 0, std::nullopt, {}, notes};
   return CompareReaders(left, nameA, right, nameB);
 }
 
 namespace {
 
 Comparison CompareReaders(Reader& left, const std::string& nameA, Reader& right, const std::string& nameB) {
-  // A running-out of memory must reach the caller, not pass for a read error.
-  for (Reader* side : {&left, &right})
-    for (auto& file : side->files) file.first->exceptions(std::ios::badbit);
   for (std::uint64_t count = 0;; ++count) {
     const std::optional<std::string> x = left.Next();
     const std::optional<std::string> y = right.Next();

@@ -28,6 +28,9 @@ struct ExecutionRecord {
   // The variant that ran; none named means the classic one.
   std::optional<Shape> settings;
   int successfulRuns = 0;
+  // "success_rate" as a line states it, for the readers' check; the line
+  // written states SuccessRate().
+  std::optional<double> statedSuccessRate;
   std::vector<RunRecord> runs;
   std::optional<Winner> firstWinner;  // the individual the solution report shows
   // The build that made the record and what the execution cost. Sweep files

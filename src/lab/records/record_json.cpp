@@ -1,7 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/records/record_json.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -57,7 +55,7 @@ enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kSkipped 
 // Fields of each object, as bits of Level::seen.
 enum Field : unsigned {
   kSeed = 1, kSuccessfulRuns = 2, kRunsField = 4, kFirstWinner = 8, kElapsed = 16, kVersion = 32, kCpu = 64,
-  kSettingsField = 128,
+  kSettingsField = 128, kSuccessRate = 256,
   kBestFitness = 1, kFirstSuccess = 2, kRestarts = 4,
   kWinnerRun = 1, kWinnerGeneration = 2, kChromosome = 4, kExpression = 8,
 };
@@ -135,72 +133,6 @@ struct RecordReader {
     return true;
   }
 
-  // What the settings bound, checked once the whole record is read, as
-  // "settings" may come after the runs. A record without settings ran the
-  // classic experiment.
-  bool FitsTheSettings() {
-    const Shape shape = record.settings.value_or(Shape{});
-    const auto generations = static_cast<std::size_t>(shape.generations);
-    if (record.runs.size() != static_cast<std::size_t>(shape.runs))
-      return Fail("\"runs\" holds " + std::to_string(record.runs.size()) + " runs but the settings have " +
-                  std::to_string(shape.runs));
-    for (std::size_t i = 0; i < record.runs.size(); ++i) {
-      const std::vector<int>& best = record.runs[i].bestFitness;
-      const std::string inRun = " in run " + std::to_string(i);
-      if (best.size() > generations)
-        return Fail("\"best_fitness\" holds more than the " + std::to_string(generations) +
-                    " generations of the settings" + inRun);
-      // Generation 0 is scored again until its mean fitness is above 0, and a
-      // later generation of mean fitness 0, best 0, is the last: the
-      // population died out there.
-      const auto zero = std::find(best.begin(), best.end(), 0);
-      if (zero != best.end() && (zero == best.begin() || zero + 1 != best.end()))
-        return Fail("\"best_fitness\" holds 0 where the population cannot have died out" + inRun);
-      // Only a population that died out ends a run early.
-      if (best.size() < generations && (best.empty() || best.back() != 0))
-        return Fail("\"best_fitness\" stops at generation " + std::to_string(best.size()) + " of " +
-                    std::to_string(generations) + " without the population dying out" + inRun);
-    }
-    return SuccessesAgree() && WinnerIsTheFirstSuccess();
-  }
-
-  bool SuccessesAgree() {
-    int successes = 0;
-    for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
-    if (successes != record.successfulRuns)
-      return Fail("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
-                  std::to_string(successes) + " runs succeeded");
-    return true;
-  }
-
-  // The winner is the first individual to score the maximum, so it stands at
-  // the first success of the first successful run, and only there.
-  bool WinnerIsTheFirstSuccess() {
-    const auto first = std::find_if(record.runs.begin(), record.runs.end(),
-                                    [](const RunRecord& run) { return run.firstSuccess.has_value(); });
-    if (!record.firstWinner)
-      return first == record.runs.end() ||
-             Fail("\"first_winner\" is null but " + std::to_string(record.successfulRuns) + " runs succeeded");
-    const Winner& winner = *record.firstWinner;
-    if (first == record.runs.end()) return Fail("\"first_winner\" is given but no run succeeded");
-    if (static_cast<std::size_t>(winner.run) >= record.runs.size())
-      return Fail("\"first_winner\" is in run " + std::to_string(winner.run) + " of " +
-                  std::to_string(record.runs.size()) + " runs");
-    const std::size_t length = record.runs[static_cast<std::size_t>(winner.run)].bestFitness.size();
-    if (static_cast<std::size_t>(winner.generation) >= length)
-      return Fail("\"first_winner\" is at generation " + std::to_string(winner.generation) + " of run " +
-                  std::to_string(winner.run) + ", which has " + std::to_string(length) + " generations");
-    const auto run = static_cast<int>(first - record.runs.begin());
-    if (winner.run != run || winner.generation != *first->firstSuccess)
-      return Fail("\"first_winner\" is at run " + std::to_string(winner.run) + ", generation " +
-                  std::to_string(winner.generation) + ", but the first success is at run " + std::to_string(run) +
-                  ", generation " + std::to_string(*first->firstSuccess));
-    const auto symbols = static_cast<std::size_t>(ChromosomeLength(record.settings.value_or(Shape{})));
-    if (winner.chromosome.size() != symbols)
-      return Fail("\"chromosome\" does not hold " + std::to_string(symbols) + " symbols");
-    return true;
-  }
-
   // The value of one field of the record object.
   bool TakeRecordField(const Value& v, Level& at) {
     std::int64_t n = 0;
@@ -229,6 +161,10 @@ struct RecordReader {
       std::string version;
       if (!Mark(at, kVersion) || !Text(v, at.key, version)) return false;
       record.version = std::move(version);
+    } else if (at.key == "success_rate") {
+      if (!Mark(at, kSuccessRate)) return false;
+      if (v.kind != Kind::kInteger && v.kind != Kind::kFloat) return Fail("field \"success_rate\" is not a number");
+      record.statedSuccessRate = v.number;
     } else if (at.key == "elapsed_seconds" || at.key == "cpu_seconds") {
       return TakeTime(v, at);
     } else {
@@ -341,16 +277,12 @@ struct RecordReader {
     switch (done.frame) {
       case Frame::kRecord:
         return Missing(done.seen, {{kSeed, "seed"}, {kSuccessfulRuns, "successful_runs"}, {kRunsField, "runs"},
-                                   {kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}}) &&
-               FitsTheSettings();
+                                   {kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}});
       case Frame::kSettings:
         return SettingsComplete(done.seen);
       case Frame::kRun: {
-        if (!Missing(done.seen, {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}})) return false;
-        const RunRecord& run = record.runs.back();
-        if (run.firstSuccess != FirstSuccess(run.bestFitness))
-          return Fail("\"first_success\" does not match \"best_fitness\"" + InRun());
-        return Missing(done.seen, {{kRestarts, "restarts"}});
+        return Missing(done.seen,
+                       {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}, {kRestarts, "restarts"}});
       }
       case Frame::kWinner:
         return Missing(done.seen, {{kWinnerRun, "run"}, {kWinnerGeneration, "generation"}, {kChromosome, "chromosome"},

@@ -21,6 +21,9 @@ namespace gep::lab {
 // Without the line end.
 std::string ToJsonLine(const ExecutionRecord& record);
 
+// The record as the line states it: each field of its type and range, the
+// settings a variant. Whether an execution could have written it is
+// CheckRecord's question, asked by every reader (see record_file.hpp).
 // Throws LabError saying what is wrong with the line.
 ExecutionRecord ParseJsonLine(std::string_view line);
 

@@ -6,7 +6,7 @@
 
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
-#include "lab/records/record_json.hpp"
+#include "lab/records/record_file.hpp"
 #include "lab/records/shard_header.hpp"
 
 namespace gep::lab {
@@ -14,19 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ScanLines(std::istream& in, std::size_t source, DoneRecords& done);
+bool ScanLines(std::istream& in, const fs::path& path, std::size_t source, DoneRecords& done);
 
 // Returns whether the file held any record that counts.
 bool Scan(const fs::path& path, std::size_t source, DoneRecords& done) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  // A running-out of memory must reach the caller, not pass for a read error.
-  in.exceptions(std::ios::badbit);
-  try {
-    return ScanLines(in, source, done);
-  } catch (const std::ios_base::failure&) {
-    throw LabError("cannot read " + path.string() + ": a read failed");
-  }
+  return ScanLines(in, path, source, done);
 }
 
 std::size_t VariantIndex(DoneRecords& done, const Shape& variant) {
@@ -37,27 +31,22 @@ std::size_t VariantIndex(DoneRecords& done, const Shape& variant) {
   return done.variants.size() - 1;
 }
 
-bool ScanLines(std::istream& in, std::size_t source, DoneRecords& done) {
+// Read as every command reads records, so that a resumed file holds only what
+// they all take: a line they refuse stops the sweep, named by its place.
+bool ScanLines(std::istream& in, const fs::path& path, std::size_t source, DoneRecords& done) {
   bool any = false;
-  std::uint64_t offset = 0;
-  for (std::string line; std::getline(in, line);) {
-    const std::uint64_t start = offset;
-    offset += line.size() + 1;
+  RecordSource lines{&in, path.string()};
+  RecordLine line;
+  while (NextRecordLine(lines, line)) {
     // Without its line end the record may have been cut off by the interruption.
-    if (in.eof()) {
+    if (!line.ended) {
       ++done.skippedLines;
       break;
     }
-    if (line.find_first_not_of(" \t\r") == std::string::npos || IsShardHeaderLine(line)) continue;
-    std::pair<std::size_t, std::uint32_t> key;
-    try {
-      const ExecutionRecord record = ParseJsonLine(line);
-      key = {VariantIndex(done, record.settings.value_or(Shape{})), record.seed};
-    } catch (const LabError&) {
-      ++done.skippedLines;
-      continue;
-    }
-    if (done.records.emplace(key, FoundRecord{source, start, line.size()}).second) any = true;
+    if (line.kind != LineKind::kRecord) continue;
+    const std::pair<std::size_t, std::uint32_t> key{
+        VariantIndex(done, line.record.settings.value_or(Shape{})), line.record.seed};
+    if (done.records.emplace(key, FoundRecord{source, line.offset, line.text.size()}).second) any = true;
   }
   return any;
 }

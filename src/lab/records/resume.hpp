@@ -25,13 +25,16 @@ struct DoneRecords {
   std::vector<Shape> variants;                 // in the order first found
   // By (index into `variants`, seed); only where they are, not the bytes.
   std::map<std::pair<std::size_t, std::uint32_t>, FoundRecord> records;
-  std::uint64_t skippedLines = 0;  // incomplete or invalid
+  std::uint64_t skippedLines = 0;  // cut off: the last line of a file, without a line end
 };
 
 // Reads `target` (when it is there), then the partial files beside it in name
-// order. A line counts when it ends with a line end and is a valid record; a
-// record that names no variant, written before there were variants, is of the
-// classic one. Of two records of one variant and seed, the first found counts.
+// order, as every command reads records. A last line without a line end, as
+// an interruption leaves it, is left out; any other line that is not a valid
+// record throws LabError naming its place, since a resumed file must be one
+// that summary and report read. A record that names no variant, written
+// before there were variants, is of the classic one. Of two records of one
+// variant and seed, the first found counts.
 DoneRecords FindDoneRecords(const std::filesystem::path& target);
 
 // The line of a found record, read again from its file; safe from any thread.

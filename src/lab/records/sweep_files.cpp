@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "lab/common/lab_error.hpp"
+#include "lab/records/record_file.hpp"
 #include "lab/records/record_json.hpp"
 
 namespace gep::lab {
@@ -36,46 +37,26 @@ void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& vi
       opened.open(path, std::ios::binary);
       if (!opened) throw LabError("cannot read " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open"));
     }
-    std::istream& file = fromStandardInput ? *standardInput : opened;
-    // Running out of memory inside getline must surface as itself, not as a read error.
-    const auto mask = file.exceptions();
-    file.exceptions(std::ios::badbit);
-    std::string text;
-    std::size_t number = 1;
-    const auto nextLine = [&] {
-      try {
-        return static_cast<bool>(std::getline(file, text));
-      } catch (const std::ios_base::failure&) {
-        throw LabError("cannot read " + path + ": a read failed");
+    RecordSource source{fromStandardInput ? standardInput : &opened, path};
+    RecordLine line;
+    while (NextRecordLine(source, line)) {
+      if (line.kind == LineKind::kCutOff) {
+        if (!notes) throw LabError(line.problem);
+        *notes << CutOffLine(path, line.number);
+        break;
       }
-    };
-    for (; nextLine(); ++number) {
-      if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-      ExecutionRecord record;
       try {
-        if (IsShardHeaderLine(text)) {
-          const ShardHeader header = ParseShardHeader(text);
-          if (shards) shards->Add(header, path);
+        if (line.kind == LineKind::kShardHeader) {
+          if (shards) shards->Add(line.header, path);
           continue;
         }
-        record = ParseJsonLine(text);
+        if (shards) shards->AddRecord(line.record);
       } catch (const LabError& error) {
-        // getline stops at the end of the file only when the line has no line end.
-        if (notes && file.eof()) {
-          *notes << CutOffLine(path, number);
-          break;
-        }
-        throw LabError(Where(path, number) + ": " + error.what());
+        throw LabError(Where(path, line.number) + ": " + error.what());
       }
-      try {
-        if (shards) shards->AddRecord(record);
-      } catch (const LabError& error) {
-        throw LabError(Where(path, number) + ": " + error.what());
-      }
-      visit(SweepLine{record, text, {index, number}, path});
+      visit(SweepLine{line.record, line.text, {index, line.number}, path});
     }
     if (shards) shards->EndOfFile();  // a header speaks for its own file's records only
-    file.exceptions(mask);
   }
 }
 

@@ -146,9 +146,9 @@ TEST_F(SummaryCrossTest, DrawsTheRatesOfASettingOfLettersInTheVariantsOrder) {
     std::vector<std::string> ticks;
   } cases[] = {
       {{"linking=A", "linking=O"}, {"A", "O"}},
-      {{"target=classic", "target=majority"}, {"classic", "majority"}},
+      {{"target=classic", "target=gkl"}, {"gkl", "classic"}},  // gkl's rule sorts first
       {{"coverage=all", "coverage=none"}, {"all", "none"}},
-      {{"functions=AO", "functions=AOX"}, {"AO", "AOX"}},
+      {{"functions=AOIM", "functions=AOIMX"}, {"AOIM", "AOIMX"}},
       // 23 mutations sort before 200; the variant of no rate has no value.
       {{"mutations=200", "mutation_rate=0.05"}, {"0.05", ""}},
   };

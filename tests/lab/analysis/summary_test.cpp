@@ -35,7 +35,7 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs, const
     if (!success) continue;
     ++record.successfulRuns;
     if (!record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(i), *success, std::string(46, 'c'), "c"};
+      record.firstWinner = Winner{static_cast<int>(i), *success, kSolution, kSolutionExpression};
   }
   return record;
 }
@@ -48,6 +48,14 @@ std::vector<ExecutionRecord> Fixture() {
       Execution(11, {{0, {128, 128, 128}, 1}, {1, {100, 128, 128}, 0}}),
       Execution(12, {{std::nullopt, {97, 0}, 0}, {std::nullopt, {97, 97, 97}, 0}}),
   };
+}
+
+// The fixture as a file can hold it: every reader refuses a run that dies
+// out, since the best individual is kept and no execution writes one.
+std::vector<ExecutionRecord> ReadableFixture() {
+  std::vector<ExecutionRecord> records = Fixture();
+  records[2].runs[0].bestFitness = {97, 97, 97};
+  return records;
 }
 
 // A record line as a newer build writes it, with its build and CPU time.
@@ -190,7 +198,7 @@ TEST(GenerationTable, TalliesGiveTheSameBitsAsSortingEveryValue) {
 }
 
 TEST_F(SweepFilesTest, ShardsGiveTheSameSummaryAsTheMergedFile) {
-  const auto records = Fixture();
+  const auto records = ReadableFixture();
   const std::string first = Write("first.jsonl", Lines({records[0], records[2]}));
   const std::string second = Write("second.jsonl", Lines({records[1]}));
   const std::string merged = Write("merged.jsonl", Lines(records));
@@ -204,7 +212,7 @@ TEST_F(SweepFilesTest, ShardsGiveTheSameSummaryAsTheMergedFile) {
 }
 
 TEST_F(SweepFilesTest, ErrorsNameTheFileAndLine) {
-  const auto records = Fixture();
+  const auto records = ReadableFixture();
   const std::string good = Write("good.jsonl", Lines({records[0], records[1]}));
   const std::string again = Write("again.jsonl", Lines({records[2], records[1]}));
   const std::string broken = Write("broken.jsonl", ToJsonLine(records[2]) + "\n\n{\"seed\": 3,\n");
@@ -226,7 +234,7 @@ TEST_F(SweepFilesTest, ErrorsNameTheFileAndLine) {
 }
 
 TEST_F(SweepFilesTest, BlankLinesAreSkipped) {
-  const auto records = Fixture();
+  const auto records = ReadableFixture();
   const std::string path = Write("blank.jsonl", "\n" + ToJsonLine(records[0]) + "\n  \n" + ToJsonLine(records[1]));
   const auto loaded = LoadSweepFiles({path});
   ASSERT_EQ(loaded.size(), 2u);
@@ -247,7 +255,7 @@ TEST_F(SweepFilesTest, AConsecutiveFileIsKeptAsOneRange) {
 }
 
 TEST_F(SweepFilesTest, CpuTimeAndBuildsOfTheRecords) {
-  const auto records = Fixture();
+  const auto records = ReadableFixture();
   const std::string a = Write("a.jsonl", WithProvenance(records[0], "1.0 abc", 0.25) + "\n" +
                                              WithProvenance(records[1], "1.0 abc", 0.2) + "\n");
   const std::string b = Write("b.jsonl", WithProvenance(records[2], "1.0 abc", 0.4) + "\n");
@@ -277,7 +285,7 @@ TEST_F(SweepFilesTest, CpuTimeAndBuildsOfTheRecords) {
 }
 
 TEST_F(SweepFilesTest, ProvenanceOfTheWrongTypeIsAnError) {
-  const std::string line = ToJsonLine(Fixture()[2]);
+  const std::string line = ToJsonLine(ReadableFixture()[2]);
   const std::string head = line.substr(0, line.size() - 1);
   const struct {
     std::string tail, error;

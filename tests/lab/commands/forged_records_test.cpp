@@ -1,11 +1,13 @@
-// Records that no execution can write, run through the real commands: each is
-// refused with status 2 and one line saying what is wrong, or, for text that
-// is only shown, shown escaped.
+// Records that no execution can write, run through the real commands (summary,
+// report, compare and a resumed sweep): each is refused with status 2 and one
+// line saying where and what is wrong, or, for text that is only shown, shown
+// escaped.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "lab/record_lines.hpp"
+#include "lab/records/readable_expression.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
@@ -25,6 +27,17 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
   threeRuns.runs.resize(3);
   ExecutionRecord cutRun = SolvedRecord(1);
   cutRun.runs[0].bestFitness.resize(50);
+  ExecutionRecord diedAtZero = SolvedRecord(1);
+  diedAtZero.runs[0].bestFitness = {0};
+  ExecutionRecord falling = SolvedRecord(1);
+  falling.runs[0].bestFitness[2] = 103;
+  ExecutionRecord missing = SolvedRecord(1);
+  missing.firstWinner->chromosome[4] = 'a';
+  missing.firstWinner->expression = ReadableChromosome(missing.firstWinner->chromosome, kHeadLength);
+  ExecutionRecord otherTarget = SolvedRecord(1);
+  otherTarget.settings.emplace().target = FindNamedRule("gkl")->rule;
+  std::string foreignSymbol = kSolution;
+  foreignSymbol[20] = 'b';
   const struct {
     const char* name;
     std::string line;
@@ -61,6 +74,19 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
        "field \"elapsed_seconds\" is not a number of seconds from 0 to 1000000000.0"},
       {"control bytes in a setting's key",
        Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\":1},"), "unknown setting \"\\x1b[2J\""},
+      {"died out at generation 0", ToJsonLine(diedAtZero),
+       "\"best_fitness\" holds 0 where the population cannot have died out in run 0"},
+      {"50 where 1 to 96 hits score 1", Replaced(solved, "\"best_fitness\":[1,104,", "\"best_fitness\":[1,50,"),
+       "\"best_fitness\" holds 50 at generation 1, which no individual scores at a hit threshold of 96"},
+      {"a falling best", ToJsonLine(falling), "\"best_fitness\" falls from 104 to 103 at generation 2"},
+      {"success_rate not the share", Replaced(solved, "\"success_rate\":0.01", "\"success_rate\":0.5"),
+       "\"success_rate\" is not \"successful_runs\" / runs (1 / 100)"},
+      {"a winner of another expression", Replaced(solved, kSolutionExpression, "u"),
+       "the winner's \"expression\" is not the expression of its chromosome"},
+      {"a winner that misses cases", ToJsonLine(missing), ", so it scores "},
+      {"a target the winner contradicts", ToJsonLine(otherTarget), "the winner's chromosome answers"},
+      {"a winner's symbol of no alphabet", Replaced(solved, kSolution, foreignSymbol),
+       "symbol that is not of the variant's alphabet at position 20"},
       {"NUL in a setting's key", Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"a\\u0000b\":1},"),
        "unknown setting \"a\\x00b\""},
   };
@@ -81,7 +107,15 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
     }
     const LabResult compared = RunLabWith({"compare", path, path});
     EXPECT_EQ(compared.status, 2);
+    EXPECT_NE(compared.err.find(path + ":2: "), std::string::npos) << compared.err;
     EXPECT_NE(compared.err.find(c.error), std::string::npos) << compared.err;
+    // A resumed sweep keeps what it finds: it must find what the others read.
+    const LabResult resumed = RunLabWith({"sweep", "--seeds", "1-2", "--output", path, "--resume"});
+    EXPECT_EQ(resumed.status, 2);
+    EXPECT_EQ(Count(resumed.err, "\n"), 1u) << resumed.err;
+    EXPECT_NE(resumed.err.find(path + ":2: "), std::string::npos) << resumed.err;
+    EXPECT_NE(resumed.err.find(c.error), std::string::npos) << resumed.err;
+    EXPECT_EQ(test_support::ReadFile(path), unsolved + "\n" + c.line + "\n") << "the file stays as it was";
   }
 }
 

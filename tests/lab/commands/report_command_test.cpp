@@ -15,6 +15,7 @@
 #include "lab/rendering/html_report.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
+#include "lab/settings/target_expression.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
 
@@ -189,24 +190,32 @@ TEST_F(ReportCommandTest, ChecksTheWinnerAgainstItsVariantsTarget) {
   EXPECT_NE(html.find("<th scope=\"row\">terminals</th><td>cu</td>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">is_rate</th><td>0.1</td>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">is_transpositions</th><td>3</td>"), std::string::npos);
-  // The same winner under the record of c OR u answers the 64 cases where the two agree.
+  // The same winner under the record of c OR u answers only the 64 cases where
+  // the two agree: no execution wrote that record, and the report refuses it.
   std::string text = ReadFile(path);
   text.replace(text.find("ff00ff00ff00ff000000000000000000"), 32, "ffffffffffffffffff00ff00ff00ff00");
-  const std::string other = Report({Write("or.jsonl", text)});
-  EXPECT_NE(other.find("<p class=\"check bad\">64 of 128 cases correct</p>"), std::string::npos);
+  const std::string other = Write("or.jsonl", text);
+  const LabResult refused = RunLabWith({"report", other, "--html", Path("or.html")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(other + ":1: the winner's chromosome answers 64 of 128 cases of the record's target, so it scores "
+                                     "1, not 128"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("or.html")));
   // The classic page names its target too.
   EXPECT_NE(Report({Write("classic.jsonl", ToJsonLine(SolvedRecord(1)) + "\n")})
                 .find("<p class=\"target\">Target: classic (ffaaffaaffaaffaaa0aa00a0a0aa00a0)</p>"),
             std::string::npos);
 }
 
-// Head 3, the shortest: a chromosome of 10 symbols. No run of it solves the
-// rule, so the winner is made up; it is drawn all the same.
+// Head 3, the shortest: a chromosome of 10 symbols. No chromosome of it solves
+// the classic rule, so the winner is made up, with the target it solves.
 TEST_F(ReportCommandTest, DrawsTheWinnerOfHeadThree) {
   ExecutionRecord record = SolvedRecord(4);
   record.settings.emplace();
   record.settings->head = 3;
   record.settings->isTranspositions = 0;  // head 3 has no insertion site
+  record.settings->target = RuleOfExpression("IF u THEN MAJ(a, 1, 3) ELSE c");
   record.firstWinner->chromosome = "IuMca13uc3";
   record.firstWinner->expression = "I(u, M(a, 1, 3), c)";
   const std::string html = Report({Write("h3.jsonl", ToJsonLine(record) + "\n")});
@@ -229,18 +238,20 @@ TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
   record.settings.emplace();
   record.settings->head = 5;
   SetFunctionEntries(*record.settings, "MXXA");
-  record.firstWinner->chromosome = "MXAcu" + std::string(11, 'a');
+  record.settings->target = RuleOfExpression("MAJ(u XOR a, 1 AND 3, c)");
+  record.firstWinner->chromosome = "MXAcua13" + std::string(8, 'a');
+  record.firstWinner->expression = "M(X(u, a), A(1, 3), c)";
   const std::string html = Report({Write("mxa.jsonl", ToJsonLine(record) + "\n")});
   EXPECT_NE(html.find(">MAJ</text></svg>function: XOR, AND; MAJ, 1 when two or three arguments are 1</li>"),
             std::string::npos);
   EXPECT_NE(html.find(">c</text></svg>cell: c, u, a, 1, 3</li>"), std::string::npos);
 
   // A winner that holds a function its variant does not draw from is no chromosome of it.
-  record.firstWinner->chromosome = "MOAcu" + std::string(11, 'a');
+  record.firstWinner->chromosome = "MOAcua13" + std::string(8, 'a');
   const std::string bad = Write("bad.jsonl", ToJsonLine(record) + "\n");
   const LabResult r = RunLabWith({"report", bad, "--html", Path("b.html")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("the winner of seed 5: the chromosome holds a symbol that is not of the variant's alphabet "
+  EXPECT_NE(r.err.find(bad + ":1: the winner's chromosome holds a symbol that is not of the variant's alphabet "
                        "at position 1"),
             std::string::npos)
       << r.err;

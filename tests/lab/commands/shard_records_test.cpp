@@ -32,7 +32,7 @@ std::string Line(std::uint32_t seed, int head = 0) {
     record.settings.emplace();
     record.settings->head = head;
   }
-  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), record.settings.value_or(Shape{}));
+  record.runs = UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
   return ToJsonLine(record) + "\n";
 }
 

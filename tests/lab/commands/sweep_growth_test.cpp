@@ -90,12 +90,16 @@ TEST_F(SweepGrowthTest, AResumeExtendsTheFileToWhatOneSweepOfTheUnionWrites) {
        {"--seeds", "1-6"}, "3 of 6 records already done\n"},
       {"an interrupted shard", {{{"--seeds", "1-6", "--shard", "2/2"}, "s.jsonl.partial-12", 2}},
        {"--seeds", "1-6", "--shard", "2/2"}, {"--seeds", "1-6", "--shard", "2/2"},
-       "1 of 3 records already done (1 incomplete or invalid lines left out)\n"},
+       "1 of 3 records already done (1 last line without its line end left out)\n"},
       {"a partial file with more records than asked for", {{{"--seeds", "1-6"}, "s.jsonl.partial-77"}},
        {"--seeds", "2-3"}, {"--seeds", "1-6"}, "2 of 2 records already done, 4 other records kept\n"},
       {"an interrupted resume",
        {{{"--seeds", "1-2"}, "s.jsonl"}, {{"--seeds", "1-6"}, "s.jsonl.partial-5", 4}},
-       {"--seeds", "1-6"}, {"--seeds", "1-6"}, "4 of 6 records already done (1 incomplete or invalid lines left out)\n"},
+       {"--seeds", "1-6"}, {"--seeds", "1-6"}, "4 of 6 records already done (1 last line without its line end left out)\n"},
+      {"two interrupted sweeps",
+       {{{"--seeds", "1-6"}, "s.jsonl.partial-5", 2}, {{"--seeds", "1-6"}, "s.jsonl.partial-6", 3}},
+       {"--seeds", "1-6"}, {"--seeds", "1-6"},
+       "3 of 6 records already done (2 last lines without their line ends left out)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -179,7 +179,7 @@ std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
-  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), variant);
+  record.runs = UnsolvedRuns(UnsolvedFitness(seed, variant), variant);
   record.elapsedSeconds = 0.001 * (seed % 7);
   return ToJsonLine(record);
 }

@@ -44,7 +44,7 @@ std::string FakeLine(const Shape& variant, std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = variant;
-  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), variant);
+  record.runs = UnsolvedRuns(UnsolvedFitness(seed, variant), variant);
   return ToJsonLine(record);
 }
 
@@ -398,7 +398,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
 TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
   ExecutionRecord old;
   old.seed = 2;
-  old.runs = UnsolvedRuns(7);
+  old.runs = UnsolvedRuns(107);
   const std::string oldLine = ToJsonLine(old);
   for (const bool classic : {true, false}) {
     SCOPED_TRACE(classic);

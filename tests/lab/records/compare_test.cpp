@@ -8,6 +8,7 @@
 
 #include "lab/commands/cli.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/records/readable_expression.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/record_lines.hpp"
 #include "support/files.hpp"
@@ -21,7 +22,7 @@ ExecutionRecord Record(std::uint32_t seed) {
   record.settings = SmallShape(2, 3);
   record.runs = {{std::nullopt, {100, 104, 104}, 0}, {2, {112, 120, 128}, 1}};
   record.successfulRuns = 1;
-  record.firstWinner = Winner{1, 2, std::string(46, 'c'), "c"};
+  record.firstWinner = Winner{1, 2, kSolution, kSolutionExpression};
   record.version = "1.1 (aaaaaaaaaaaa)";
   record.elapsedSeconds = 0.2 + seed * 0.001;
   record.cpuSeconds = 0.19;
@@ -66,11 +67,17 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
       {"blank lines", "\n" + base + "\n", true, "a.jsonl and b.jsonl agree: 3 records, the times and versions aside"},
       {"a fitness", changed(1, [](ExecutionRecord& r) { r.runs[1].bestFitness[1] = 124; }), false,
        "seed 2 differs in runs[1].best_fitness[1]: 120 in a.jsonl, 124 in b.jsonl"},
-      {"a run that died out", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness = {100, 0}; }), false,
-       "seed 3 differs in runs[0].best_fitness[1]: 104 in a.jsonl, 0 in b.jsonl"},
-      {"the winner", changed(0, [](ExecutionRecord& r) { r.firstWinner->chromosome = std::string(46, 'a'); }), false,
-       "seed 1 differs in first_winner.chromosome: \"" + std::string(36, 'c') + "... in a.jsonl, \"" +
-           std::string(36, 'a') + "... in b.jsonl"},
+      {"a later fitness", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness = {100, 104, 112}; }), false,
+       "seed 3 differs in runs[0].best_fitness[2]: 104 in a.jsonl, 112 in b.jsonl"},
+      {"the winner",
+       changed(0,
+               [](ExecutionRecord& r) {
+                 r.firstWinner->chromosome = SolutionFor(*r.settings);
+                 r.firstWinner->expression = ReadableChromosome(r.firstWinner->chromosome, kHeadLength);
+               }),
+       false,
+       "seed 1 differs in first_winner.chromosome: \"" + kSolution.substr(0, 36) + "... in a.jsonl, \"" +
+           SolutionFor(Shape{}).substr(0, 36) + "... in b.jsonl"},
       {"a record missing", Lines({Record(1), Record(2)}), false,
        "seed 3 (record 3) is in a.jsonl but b.jsonl ends after 2 records"},
       {"another seed", Lines({Record(1), Record(3), Record(2)}), false,

@@ -12,7 +12,8 @@ namespace gep::lab {
 namespace {
 
 // Three runs of three generations; the population of the last dies out at
-// its second.
+// its second. The line parses, though no execution writes it (see
+// record_checks_test.cpp).
 ExecutionRecord SmallRecord() {
   ExecutionRecord record;
   record.seed = 4294967295u;
@@ -68,6 +69,8 @@ TEST(RecordJson, ReadsLinesWrittenBeforeTheBuildAndCpuTimeWereRecorded) {
   EXPECT_EQ(ToJsonLine(read), old);
 }
 
+// Lines that do not parse as a record; what a parsed record must also be is
+// CheckRecord's (record_checks_test.cpp).
 TEST(RecordJson, RejectsLinesThatAreNotRecords) {
   const std::string good = ToJsonLine(SmallRecord());
   const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
@@ -82,20 +85,12 @@ TEST(RecordJson, RejectsLinesThatAreNotRecords) {
       {replaced("\"seed\":4294967295", "\"seed\":-1"), "\"seed\" is out of range"},
       {replaced("\"seed\":4294967295", "\"seed\":\"7\""), "\"seed\" is not an integer"},
       {replaced("\"seed\":4294967295,", ""), "missing field \"seed\""},
-      {replaced("\"first_success\":1", "\"first_success\":2"), "does not match \"best_fitness\" in run 1"},
       {replaced("[120,128,128]", "[120,129,128]"), "not a fitness in run 1"},
-      {replaced("\"successful_runs\":1", "\"successful_runs\":2"), "\"successful_runs\" is 2 but 1 runs"},
       {replaced("\"restarts\":2", "\"restarts\":-2"), "\"restarts\" is out of range"},
-      {replaced(std::string(46, 'u'), "uu"), "46 symbols"},
       {replaced("\"elapsed_seconds\":0.25", "\"elapsed_seconds\":null"), "\"elapsed_seconds\" is not a number"},
       {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":\"0.1\""), "\"cpu_seconds\" is not a number"},
       {replaced("\"cpu_seconds\":0.125", "\"cpu_seconds\":-1"), "\"cpu_seconds\" is not a number"},
       {replaced("\"1.1 (0123456789ab)\"", "11"), "\"version\" is not a string"},
-      {replaced(",{\"first_success\":null,\"best_fitness\":[110,0],\"restarts\":0}", ""),
-       "\"runs\" holds 2 runs but the settings have 3"},
-      {replaced("[110,0]", "[110,111]"), "stops at generation 2 of 3 without the population dying out in run 2"},
-      {replaced("[110,0]", "[]"), "stops at generation 0 of 3 without the population dying out in run 2"},
-      {replaced("[110,0]", "[110,0,0]"), "holds 0 where the population cannot have died out in run 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -179,8 +174,6 @@ TEST(RecordJson, RejectsSettingsThatAreNotAVariant) {
       {replaced("\"population\":100", "\"population\":20"), "recombinations=50 is out of range"},
       // Valid alone, refused together: no insertion site at head 4.
       {replaced("\"head\":5,", "\"head\":4,"), "insertion-sequence transposition"},
-      {replaced(std::string(16, 'u'), std::string(46, 'u')), "does not hold 16 symbols"},
-      {replaced("\"generations\":3", "\"generations\":2"), "more than the 2 generations of the settings in run 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

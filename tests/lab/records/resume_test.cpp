@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "support/files.hpp"
@@ -33,7 +34,7 @@ using test_support::WriteFile;
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = UnsolvedRuns(1 + static_cast<int>(seed % 127), record.settings.value_or(Shape{}));
+  record.runs = UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
   return ToJsonLine(record);
 }
 
@@ -42,10 +43,10 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   ASSERT_TRUE(dir.Valid());
   const fs::path target = dir.Path() / "s.jsonl";
   // An earlier complete sweep of part of the range, and two interrupted ones:
-  // one cut off inside a record, one holding a line that is not a record.
+  // one cut off inside a record, one whose last record lacks its line end.
   WriteFile(target, Line(1) + "\n" + Line(2) + "\n" + Line(99) + "\n");
   WriteFile(dir.File("s.jsonl.partial-17"), Line(2) + "\n" + Line(3) + "\n" + Line(4).substr(0, 20));
-  WriteFile(dir.File("s.jsonl.partial-4-2"), "{\"seed\":5}\n\n" + Line(6) + "\n");
+  WriteFile(dir.File("s.jsonl.partial-4-2"), "\n" + Line(6) + "\n" + Line(5));
   WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");       // not a name a sweep gives
   WriteFile(dir.File("other.jsonl.partial-3"), Line(8) + "\n");  // another output's
   WriteFile(dir.File("s.jsonl.partial-9"), Line(9) + "\n");      // a sweep still at work
@@ -70,6 +71,43 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
 
   WriteFile(target, "changed\n");
   EXPECT_THROW(ReadFoundRecord(done, done.records.at({0, 1})), std::exception);
+}
+
+// A complete line that summary, report and compare refuse stops a resume
+// with its place: a resumed file is one they all read. Only the last line,
+// without its line end, is left out, as an interruption leaves it.
+TEST(FindDoneRecords, RefusesWhatEveryReaderRefusesAndLeavesOutOnlyACutOffLastLine) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const fs::path target = dir.Path() / "s.jsonl";
+  const std::string partial = dir.File("s.jsonl.partial-3");
+  const std::string forged = Replaced(Line(2), "\"successful_runs\":0", "\"successful_runs\":1");
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;  // "" when read, with the one record of seed 1
+  } cases[] = {
+      {"a line that is no record", Line(1) + "\n{\"seed\":5}\n", partial + ":2: missing field"},
+      {"a record no execution writes", Line(1) + "\n" + forged + "\n" + Line(3) + "\n",
+       partial + ":2: \"successful_runs\" is 1 but 0 runs succeeded"},
+      {"a NUL byte", Line(1) + "\n\n" + std::string(2, '\0') + "\n", partial + ":3: the line holds a NUL byte"},
+      {"a broken last line without its line end", Line(1) + "\n{\"seed\":5}", ""},
+      {"a forged last line without its line end", Line(1) + "\n" + forged, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(partial, c.text);
+    try {
+      const DoneRecords done = FindDoneRecords(target);
+      EXPECT_EQ(c.error, "") << "read";
+      EXPECT_EQ(done.skippedLines, 1u);
+      ASSERT_EQ(done.records.size(), 1u);
+      EXPECT_EQ(done.records.begin()->first.second, 1u);
+    } catch (const LabError& e) {
+      EXPECT_NE(c.error, "") << e.text;
+      EXPECT_TRUE(e.text.starts_with(c.error)) << e.text;
+    }
+  }
 }
 
 int CountLines(const fs::path& path) {

@@ -1,0 +1,136 @@
+#include "lab/records/record_checks.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/rules.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/records/chromosome_fitness.hpp"
+#include "lab/records/readable_expression.hpp"
+
+namespace gep::lab {
+namespace {
+
+std::string InRun(std::size_t run) { return " in run " + std::to_string(run); }
+
+// Each run: the history a run of these settings leaves.
+void CheckRun(const RunRecord& run, std::size_t index, const Shape& shape) {
+  const std::vector<int>& best = run.bestFitness;
+  if (run.firstSuccess != FirstSuccess(best))
+    throw LabError("\"first_success\" does not match \"best_fitness\"" + InRun(index));
+  const auto generations = static_cast<std::size_t>(shape.generations);
+  if (best.size() > generations)
+    throw LabError("\"best_fitness\" holds more than the " + std::to_string(generations) +
+                   " generations of the settings" + InRun(index));
+  // Generation 0 is scored again until its mean fitness is above 0, and a
+  // later generation of mean fitness 0, best 0, would be the last.
+  const auto zero = std::find(best.begin(), best.end(), 0);
+  if (zero != best.end() && (zero == best.begin() || zero + 1 != best.end()))
+    throw LabError("\"best_fitness\" holds 0 where the population cannot have died out" + InRun(index));
+  if (best.size() < generations && (best.empty() || best.back() != 0))
+    throw LabError("\"best_fitness\" stops at generation " + std::to_string(best.size()) + " of " +
+                   std::to_string(generations) + " without the population dying out" + InRun(index));
+  // From 1 to the threshold every number of hits scores 1.
+  const int threshold = shape.hitThreshold;
+  for (std::size_t g = 0; g < best.size(); ++g)
+    if (best[g] > 1 && best[g] <= threshold)
+      throw LabError("\"best_fitness\" holds " + std::to_string(best[g]) + " at generation " + std::to_string(g) +
+                     ", which no individual scores at a hit threshold of " + std::to_string(threshold) +
+                     " (1 to " + std::to_string(threshold) + " hits score 1)" + InRun(index));
+  // From generation 1 on the best individual of the generation before is
+  // carried over and scored alike, so the best never falls and, as it scored
+  // above 0, no population dies out.
+  for (std::size_t g = 1; g < best.size(); ++g)
+    if (best[g] < best[g - 1])
+      throw LabError("\"best_fitness\" falls from " + std::to_string(best[g - 1]) + " to " + std::to_string(best[g]) +
+                     " at generation " + std::to_string(g) + ", though the best individual is kept" + InRun(index));
+}
+
+void CheckSuccesses(const ExecutionRecord& record) {
+  int successes = 0;
+  for (const RunRecord& run : record.runs) successes += run.firstSuccess ? 1 : 0;
+  if (successes != record.successfulRuns)
+    throw LabError("\"successful_runs\" is " + std::to_string(record.successfulRuns) + " but " +
+                   std::to_string(successes) + " runs succeeded");
+  // Written as the double the division gives, which reads back exactly.
+  if (record.statedSuccessRate && *record.statedSuccessRate != record.SuccessRate())
+    throw LabError("\"success_rate\" is not \"successful_runs\" / runs (" + std::to_string(record.successfulRuns) +
+                   " / " + std::to_string(record.runs.size()) + ")");
+}
+
+// The winner is the first individual to score the maximum, so it stands at
+// the first success of the first successful run, and only there.
+void CheckWinnerPlace(const ExecutionRecord& record) {
+  const auto first = std::find_if(record.runs.begin(), record.runs.end(),
+                                  [](const RunRecord& run) { return run.firstSuccess.has_value(); });
+  if (!record.firstWinner) {
+    if (first != record.runs.end())
+      throw LabError("\"first_winner\" is null but " + std::to_string(record.successfulRuns) + " runs succeeded");
+    return;
+  }
+  const Winner& winner = *record.firstWinner;
+  if (first == record.runs.end()) throw LabError("\"first_winner\" is given but no run succeeded");
+  if (static_cast<std::size_t>(winner.run) >= record.runs.size())
+    throw LabError("\"first_winner\" is in run " + std::to_string(winner.run) + " of " +
+                   std::to_string(record.runs.size()) + " runs");
+  const std::size_t length = record.runs[static_cast<std::size_t>(winner.run)].bestFitness.size();
+  if (static_cast<std::size_t>(winner.generation) >= length)
+    throw LabError("\"first_winner\" is at generation " + std::to_string(winner.generation) + " of run " +
+                   std::to_string(winner.run) + ", which has " + std::to_string(length) + " generations");
+  const auto run = static_cast<int>(first - record.runs.begin());
+  if (winner.run != run || winner.generation != *first->firstSuccess)
+    throw LabError("\"first_winner\" is at run " + std::to_string(winner.run) + ", generation " +
+                   std::to_string(winner.generation) + ", but the first success is at run " + std::to_string(run) +
+                   ", generation " + std::to_string(*first->firstSuccess));
+}
+
+// The winner as the engine made it: symbols of the variant's alphabet, only
+// terminals in each gene's tail, its own expression, and the maximum fitness
+// on the record's target.
+void CheckWinner(const Winner& winner, const Shape& shape) {
+  const auto symbols = static_cast<std::size_t>(ChromosomeLength(shape));
+  if (winner.chromosome.size() != symbols)
+    throw LabError("\"chromosome\" does not hold " + std::to_string(symbols) + " symbols");
+  const std::string_view alphabet = shape.Alphabet();
+  const auto geneLength = static_cast<std::size_t>(GeneLength(shape.head));
+  for (std::size_t p = 0; p < symbols; ++p) {
+    if (alphabet.find(winner.chromosome[p]) == std::string_view::npos)
+      throw LabError("the winner's chromosome holds a symbol that is not of the variant's alphabet at position " +
+                     std::to_string(p));
+    if (p % geneLength >= static_cast<std::size_t>(shape.head) &&
+        shape.Terminals().find(winner.chromosome[p]) == std::string_view::npos)
+      throw LabError("the winner's chromosome holds a function in the tail of a gene of head " +
+                     std::to_string(shape.head) + ", at position " + std::to_string(p));
+  }
+  if (winner.expression != ReadableChromosome(winner.chromosome, shape.head, shape.genes, shape.linking))
+    throw LabError("the winner's \"expression\" is not the expression of its chromosome");
+  const int fitness = ChromosomeFitness(winner.chromosome, shape);
+  if (fitness == kMaxFitness) return;
+  // Scored again without the coverage check and the threshold: its hits.
+  Shape bare = shape;
+  bare.coverAll = false;
+  bare.hitThreshold = 0;
+  const int hits = ChromosomeFitness(winner.chromosome, bare);
+  if (hits == kCaseCount)
+    throw LabError("the winner's chromosome lacks a terminal that coverage=all asks for, so it scores " +
+                   std::to_string(fitness) + ", not " + std::to_string(kMaxFitness));
+  throw LabError("the winner's chromosome answers " + std::to_string(hits) + " of " + std::to_string(kCaseCount) +
+                 " cases of the record's target, so it scores " + std::to_string(fitness) + ", not " +
+                 std::to_string(kMaxFitness));
+}
+
+}  // namespace
+
+void CheckRecord(const ExecutionRecord& record) {
+  // A record without settings ran the classic experiment.
+  const Shape shape = record.settings.value_or(Shape{});
+  if (record.runs.size() != static_cast<std::size_t>(shape.runs))
+    throw LabError("\"runs\" holds " + std::to_string(record.runs.size()) + " runs but the settings have " +
+                   std::to_string(shape.runs));
+  for (std::size_t i = 0; i < record.runs.size(); ++i) CheckRun(record.runs[i], i, shape);
+  CheckSuccesses(record);
+  CheckWinnerPlace(record);
+  if (record.firstWinner) CheckWinner(*record.firstWinner, shape);
+}
+
+}  // namespace gep::lab

@@ -1,0 +1,220 @@
+#include "lab/records/record_checks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lab/common/lab_error.hpp"
+#include "lab/record_lines.hpp"
+#include "lab/records/readable_expression.hpp"
+#include "lab/records/record_file.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/running/record_execution.hpp"
+#include "lab/settings/settings_codec.hpp"
+#include "lab/settings/target_expression.hpp"
+
+namespace gep::lab {
+namespace {
+
+// Three runs of three generations of the classic variant; the second run is
+// solved at its generation 1 by the target's own rule.
+ExecutionRecord Valid() {
+  ExecutionRecord record;
+  record.seed = 7;
+  record.settings = SmallShape(3, 3);
+  record.runs = {{std::nullopt, {1, 100, 112}, 2}, {1, {120, 128, 128}, 0}, {std::nullopt, {110, 110, 111}, 0}};
+  record.successfulRuns = 1;
+  record.firstWinner = Winner{1, 1, kSolution, kSolutionExpression};
+  record.elapsedSeconds = 0.25;
+  return record;
+}
+
+// Valid() changed by `change`, as a line.
+std::string Changed(const std::function<void(ExecutionRecord&)>& change) {
+  ExecutionRecord record = Valid();
+  change(record);
+  return ToJsonLine(record);
+}
+
+// The winner `chromosome` with its own expression.
+void WinWith(ExecutionRecord& record, const std::string& chromosome) {
+  const Shape& shape = *record.settings;
+  record.firstWinner->chromosome = chromosome;
+  record.firstWinner->expression = ReadableChromosome(chromosome, shape.head, shape.genes, shape.linking);
+}
+
+// What reading the line says is wrong; "" when it is taken.
+std::string Refusal(const std::string& line) {
+  try {
+    ReadRecordLine(line);
+    return "";
+  } catch (const LabError& e) {
+    EXPECT_EQ(e.text.find('\n'), std::string::npos) << e.text;
+    return e.text;
+  }
+}
+
+std::string WithSymbol(std::string chromosome, std::size_t at, char symbol) {
+  chromosome[at] = symbol;
+  return chromosome;
+}
+
+TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
+  const std::string good = ToJsonLine(Valid());
+  const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
+  const Rule onlyC = RuleOfExpression("c");
+  const struct {
+    const char* name;
+    std::string line;
+    const char* says;
+  } cases[] = {
+      // The runs against their settings.
+      {"a run too few", replaced(",{\"first_success\":null,\"best_fitness\":[110,110,111],\"restarts\":0}", ""),
+       "\"runs\" holds 2 runs but the settings have 3"},
+      {"a run too long", replaced("[110,110,111]", "[110,110,111,111]"),
+       "\"best_fitness\" holds more than the 3 generations of the settings in run 2"},
+      {"a run cut short", replaced("[110,110,111]", "[110,111]"),
+       "stops at generation 2 of 3 without the population dying out in run 2"},
+      {"an empty run", replaced("[110,110,111]", "[]"), "stops at generation 0 of 3"},
+      {"a 0 before the end", replaced("[110,110,111]", "[110,0,0]"),
+       "holds 0 where the population cannot have died out in run 2"},
+      {"died out at generation 0", replaced("[110,110,111]", "[0]"),
+       "holds 0 where the population cannot have died out in run 2"},
+      {"died out at generation 0 of the last", replaced("[1,100,112]", "[0,0,0]"),
+       "holds 0 where the population cannot have died out in run 0"},
+      {"first_success elsewhere", replaced("\"first_success\":1", "\"first_success\":2"),
+       "\"first_success\" does not match \"best_fitness\" in run 1"},
+      // Fitness values the scoring cannot give or the kept best cannot lose.
+      {"2 below the threshold", replaced("[1,100,112]", "[1,2,112]"),
+       "holds 2 at generation 1, which no individual scores at a hit threshold of 96 (1 to 96 hits score 1) in run 0"},
+      {"50, as 1 to 96 hits score 1", replaced("[1,100,112]", "[1,50,112]"), "holds 50 at generation 1"},
+      {"the threshold itself", replaced("[1,100,112]", "[1,96,112]"), "holds 96 at generation 1"},
+      {"a threshold of 127 leaves 128 alone",
+       Changed([](ExecutionRecord& r) { r.settings->hitThreshold = 127; }), "holds 100 at generation 1"},
+      {"a fall", replaced("[110,110,111]", "[110,109,111]"),
+       "\"best_fitness\" falls from 110 to 109 at generation 1, though the best individual is kept in run 2"},
+      {"a fall after a success", replaced("[120,128,128]", "[120,128,127]"), "falls from 128 to 127 at generation 2"},
+      {"died out later", replaced("[110,110,111]", "[110,0]"), "falls from 110 to 0 at generation 1"},
+      // The tallies.
+      {"successful_runs", replaced("\"successful_runs\":1", "\"successful_runs\":2"),
+       "\"successful_runs\" is 2 but 1 runs succeeded"},
+      {"success_rate near", replaced("\"success_rate\":0.3333333333333333", "\"success_rate\":0.33"),
+       "\"success_rate\" is not \"successful_runs\" / runs (1 / 3)"},
+      {"success_rate of another count", replaced("\"success_rate\":0.3333333333333333", "\"success_rate\":1"),
+       "\"success_rate\" is not"},
+      {"success_rate not a number", replaced("\"success_rate\":0.3333333333333333", "\"success_rate\":\"1/3\""),
+       "field \"success_rate\" is not a number"},
+      // The winner against its settings.
+      {"a chromosome too short", replaced(kSolution, "uu"), "\"chromosome\" does not hold 46 symbols"},
+      {"a head the chromosome does not fit", Changed([](ExecutionRecord& r) { r.settings->head = 14; }),
+       "\"chromosome\" does not hold 43 symbols"},
+      {"a symbol of no alphabet", replaced(kSolution, WithSymbol(kSolution, 20, 'b')),
+       "the winner's chromosome holds a symbol that is not of the variant's alphabet at position 20"},
+      {"terminals without 3",
+       Changed([](ExecutionRecord& r) { SetTerminalEntries(*r.settings, "cau1"); }),
+       "not of the variant's alphabet at position 6"},
+      {"functions without I", Changed([](ExecutionRecord& r) { SetFunctionEntries(*r.settings, "AOX"); }),
+       "not of the variant's alphabet at position 0"},
+      {"a function in the tail", replaced(kSolution, WithSymbol(kSolution, 20, 'A')),
+       "the winner's chromosome holds a function in the tail of a gene of head 15, at position 20"},
+      {"another expression", replaced(kSolutionExpression, "u"),
+       "the winner's \"expression\" is not the expression of its chromosome"},
+      {"an expression of another linking",
+       Changed([](ExecutionRecord& r) {
+         r.settings->genes = 2;
+         r.settings->linking = 'O';
+         r.firstWinner->chromosome = kSolution + kSolution;
+         r.firstWinner->expression = "A(" + kSolutionExpression + ", " + kSolutionExpression + ")";
+       }),
+       "is not the expression of its chromosome"},
+      {"a chromosome that misses cases", Changed([](ExecutionRecord& r) { WinWith(r, WithSymbol(kSolution, 4, 'a')); }),
+       "the winner's chromosome answers 100 of 128 cases of the record's target, so it scores 100, not 128"},
+      {"another target", Changed([](ExecutionRecord& r) { r.settings->target = FindNamedRule("gkl")->rule; }),
+       "the winner's chromosome answers"},
+      {"a winner lacking terminals the coverage asks for",
+       Changed([&](ExecutionRecord& r) {
+         r.settings->target = onlyC;
+         WinWith(r, "Acc" + std::string(43, 'c'));
+       }),
+       "the winner's chromosome lacks a terminal that coverage=all asks for, so it scores 0, not 128"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string says = Refusal(c.line);
+    EXPECT_NE(says.find(c.says), std::string::npos) << "refusal: '" << says << "'";
+  }
+}
+
+TEST(CheckRecord, TakesWhatAnExecutionCanWrite) {
+  const Rule onlyC = RuleOfExpression("c");
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"the fixture", ToJsonLine(Valid())},
+      {"1 and the first fitness above the threshold", Replaced(ToJsonLine(Valid()), "[1,100,112]", "[1,97,112]")},
+      {"any fitness at a threshold of 0",
+       Changed([](ExecutionRecord& r) {
+         r.settings->hitThreshold = 0;
+         r.runs[0].bestFitness = {2, 50, 96};
+       })},
+      {"a threshold of 1",
+       Changed([](ExecutionRecord& r) {
+         r.settings->hitThreshold = 1;
+         r.runs[0].bestFitness = {1, 2, 3};
+       })},
+      {"two genes joined by OR",
+       Changed([](ExecutionRecord& r) {
+         r.settings->genes = 2;
+         r.settings->linking = 'O';
+         WinWith(r, kSolution + kSolution);
+       })},
+      {"a winner of fewer terminals without the coverage check",
+       Changed([&](ExecutionRecord& r) {
+         r.settings->target = onlyC;
+         r.settings->coverAll = false;
+         WinWith(r, "Acc" + std::string(43, 'c'));
+       })},
+      {"a line without success_rate", Replaced(ToJsonLine(Valid()), "\"success_rate\":0.3333333333333333,", "")},
+      {"a record without settings", ToJsonLine(SolvedRecord(3))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Refusal(c.line), "");
+  }
+}
+
+// Records of real executions of variants whose winners stand on every rule
+// the check applies: several genes and linkings, thresholds, coverage, targets,
+// terminals and functions.
+TEST(CheckRecord, TakesEveryRecordOfRealExecutions) {
+  const std::vector<std::vector<std::string>> variants = {
+      {"head=5", "genes=3", "linking=X", "target=gkl"},
+      {"genes=2", "linking=D", "coverage=none", "target=(c AND u) OR a"},
+      {"genes=2", "linking=R", "coverage=none", "target=c XOR a"},
+      {"hit_threshold=0", "target=gkl"},
+      {"hit_threshold=127", "target=gkl"},
+      {"terminals=cbau123", "coverage=none", "target=majority"},
+      {"functions=AOX", "coverage=none", "target=a XOR 3"},
+  };
+  int winners = 0;
+  for (const auto& settings : variants) {
+    Shape shape = SmallShape(4, 40);
+    for (const std::string& setting : settings) {
+      const auto equals = setting.find('=');
+      ReadSetting(shape, SettingNamed(setting.substr(0, equals)), setting.substr(equals + 1));
+    }
+    for (const std::uint32_t seed : {1u, 2u}) {
+      const std::string line = ToJsonLine(RecordExecution(seed, shape));
+      SCOPED_TRACE(line.substr(0, 400));
+      EXPECT_EQ(Refusal(line), "");
+      winners += line.find("\"first_winner\":{") != std::string::npos ? 1 : 0;
+    }
+  }
+  EXPECT_GE(winners, 7) << "the winner's checks ran on too few winners to tell";
+}
+
+}  // namespace
+}  // namespace gep::lab
