@@ -68,6 +68,17 @@ TEST_F(TerminalSafeMessagesTest, FileTextAndItsNameAreEscapedOnceEach) {
   }
 }
 
+// What a command prints on success names its files the same way.
+TEST_F(TerminalSafeMessagesTest, AVerdictNamesItsFilesEscaped) {
+  const std::string line = ToJsonLine(SolvedRecord(1)) + "\n";
+  const std::string a = Write("a" + kClear + ".jsonl", line);
+  const std::string b = Write("b" + kClear + ".jsonl", line);
+  const LabResult r = RunLabWith({"compare", a, b});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Path("a" + kClearShown + ".jsonl") + " and " + Path("b" + kClearShown + ".jsonl") +
+                       " agree: 1 records, the times and versions aside\n");
+}
+
 // A target of 65,000 brackets is refused in a line of about a kilobyte that
 // keeps the value's start and the reason at its end.
 TEST_F(TerminalSafeMessagesTest, ALongValueIsEchoedShortened) {
