@@ -31,6 +31,8 @@ TEST_F(TerminalSafeMessagesTest, EveryCommandEscapesWhatItEchoes) {
       {{"replay", "--seed", "1", "--set", "target=a" + kClear}, "target=a" + kClearShown},
       {{"replay", "--seed", kClear}, kClearShown},
       {{"replay", "--seed", "1", "--answer", kClear}, "not '" + kClearShown + "'"},
+      {{"replay", "--seed", "1", "--results", Path("r" + kClear)}, "--results " + Path("r" + kClearShown) + " holds"},
+      {{"replay", "--seed", "1", "--results", Path("r\xc2\x9b")}, "--results " + Path("r\\u009b") + " holds"},
       {{"sweep", "--seeds", "1-2" + kClear}, "1-2" + kClearShown},
       {{"sweep", "--seeds", "1-2", "--set", "runs" + kClear + "=3"}, "runs" + kClearShown},
       {{"sweep", "--seeds", "1-2", "--vary", "generations=1," + kClear}, kClearShown},
