@@ -3,6 +3,8 @@
 #include <fstream>
 #include <streambuf>
 
+#include "base/shortened_text.hpp"
+
 namespace gep {
 namespace {
 
@@ -31,7 +33,7 @@ std::unique_ptr<std::ostream> OpenDiscardingSink(const std::string&) {
 }
 
 void ReportOpenFailure(std::ostream& console, std::string_view name) {
-  console << "Unable to open " << name << " for appending.\n";
+  console << "Unable to open " << ShortenedText(name, kLongestShownName) << " for appending.\n";
 }
 
 }  // namespace gep

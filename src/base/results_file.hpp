@@ -19,6 +19,11 @@ std::unique_ptr<std::ostream> OpenForAppending(const std::string& name);
 // results nobody keeps.
 std::unique_ptr<std::ostream> OpenDiscardingSink(const std::string& name);
 
+// The longest name the open-failure message echoes whole. Every name the
+// program's 79-character buffer holds fits; a longer name that failed is
+// echoed by its start and end, since every fresh population echoes it again.
+inline constexpr std::size_t kLongestShownName = 255;
+
 // "Unable to open <name> for appending." and a newline, with no flush.
 void ReportOpenFailure(std::ostream& console, std::string_view name);
 

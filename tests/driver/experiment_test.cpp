@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/results_file.hpp"
 #include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/evaluate.hpp"
@@ -349,6 +350,22 @@ TEST(ExperimentEnd, AnUnopenableFileLeavesTheConsoleOnly) {
     if (lines[n].rfind("Run N: ", 0) == 0) {
       ASSERT_EQ(lines[n + 1], message) << "after " << lines[n];
     }
+}
+
+// The 10 MB name of a mistaken paste is echoed at every fresh population:
+// shortened, the whole console stays small.
+TEST(ExperimentEnd, AHugeUnopenableNameIsEchoedShortenedEveryTime) {
+  const std::string name(10'000'000, 'n');
+  const Observed seen = RunWhole({kSeed, name + "\n", "", {}});
+  EXPECT_EQ(seen.status, 0);
+  const std::string shown = name.substr(0, kLongestShownName / 2) + "...[" +
+                            std::to_string(name.size() - kLongestShownName / 2 * 2) + " bytes left out]..." +
+                            name.substr(name.size() - kLongestShownName / 2);
+  const std::string message = "Unable to open " + shown + " for appending.";
+  const std::vector<std::string> lines = SplitLines(seen.console);
+  EXPECT_EQ(lines.front(), "Enter file name: " + message);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), message), kRuns + seen.replacements);
+  EXPECT_LT(seen.console.size(), 1'000'000u);
 }
 
 struct FailingArray {

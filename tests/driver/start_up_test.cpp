@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/results_file.hpp"
 #include "driver/program.hpp"
 #include "support/experiment_fixture.hpp"
 
@@ -110,6 +111,38 @@ TEST_F(StartUpTest, AnUnopenableNameIsReportedAndWritesAreDropped) {
     // A file that never opened is not a lost write: no message on the error stream.
     EXPECT_TRUE(CloseResultsFile(*s->experiment));
     EXPECT_EQ(s->err.str(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// A failed name is echoed at start-up and at every fresh population, so a
+// long one is echoed by its start and end: a 10 MB name typed by mistake
+// cannot fill the console. Names the 79-character buffer holds stay whole.
+TEST_F(StartUpTest, ALongUnopenableNameIsEchoedShortened) {
+  const std::string missing = dir.File("missing/");
+  const auto named = [&](std::size_t size) { return missing + std::string(size - missing.size(), 'r'); };
+  const auto shortened = [](const std::string& name) {
+    const std::size_t half = kLongestShownName / 2;
+    return name.substr(0, half) + "...[" + std::to_string(name.size() - 2 * half) + " bytes left out]..." +
+           name.substr(name.size() - half);
+  };
+  ASSERT_LT(missing.size(), 79u);
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {named(79), named(79)},
+      {named(kLongestShownName), named(kLongestShownName)},
+      {named(kLongestShownName + 1), shortened(named(kLongestShownName + 1))},
+      {named(10'000'000), shortened(named(10'000'000))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const auto s = Start(c.name + "\n");
+    EXPECT_EQ(s->experiment->fileName, c.name);
+    const std::string message = "Unable to open " + c.shown + " for appending.\n";
+    EXPECT_EQ(s->out.str(), "Enter file name: " + message);
+    MakeInitialPopulation(*s->experiment);
+    EXPECT_EQ(s->out.str(), "Enter file name: " + message + message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }

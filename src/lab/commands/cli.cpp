@@ -10,13 +10,15 @@
 #include "lab/commands/sub_command.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/lab_version.hpp"
+#include "lab/common/visible_text.hpp"
 
 namespace gep::lab {
 namespace {
 
-int Fail(const LabConsole& console, std::string message, int status = kUsageErrorStatus) {
-  std::replace(message.begin(), message.end(), '\n', ' ');
-  *console.err << "gep-lab: error: " << message << std::endl;
+// Every error line passes here: a value echoed from the command line comes
+// out escaped and shortened like the file text quoted beside it.
+int Fail(const LabConsole& console, std::string_view message, int status = kUsageErrorStatus) {
+  *console.err << "gep-lab: error: " << MessageText(message) << std::endl;
   return status;
 }
 
@@ -39,7 +41,7 @@ int RunLab(int argc, const char* const* argv, const LabConsole& console) {
   try {
     return CheckedStandardOutput(console, RunCommand(argc, argv, console));
   } catch (const LabError& e) {
-    return Fail(console, e.what());
+    return Fail(console, e.text);
   } catch (const LabFailure& e) {
     return Fail(console, e.what(), kFailureStatus);
   } catch (const std::bad_alloc&) {

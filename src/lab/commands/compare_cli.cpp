@@ -3,6 +3,7 @@
 
 #include "lab/commands/sub_command.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/records/compare.hpp"
 
 namespace gep::lab {
@@ -29,7 +30,8 @@ SubCommand AddCompareCommand(CLI::App& app, const LabConsole& console) {
             const Comparison comparison = given->to.empty()
                                               ? CompareSweepFiles(given->files[0], given->files[1], *console.in, console.err)
                                               : CompareSweepSets(given->files, given->to, *console.in, console.err);
-            *console.out << comparison.verdict << '\n';
+            // The verdict names the files as they were given.
+            *console.out << TerminalSafeText(comparison.verdict) << '\n';
             return comparison.same ? 0 : 1;
           }};
 }

@@ -6,6 +6,7 @@
 #include "lab/commands/settings_help.hpp"
 #include "lab/commands/sub_command.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/running/replay.hpp"
 #include "lab/settings/seed_range.hpp"
 #include "lab/settings/settings_codec.hpp"
@@ -28,6 +29,10 @@ std::string ParseResultsName(const std::string& text) {
   // gep reads the name as one word; anything else could not be typed to it.
   if (text.empty() || std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }))
     throw LabError("--results must be one word without blanks, as gep reads it");
+  // The replayed dialogue echoes the name as gep does, raw: a control byte in
+  // it would reach the terminal.
+  if (TerminalSafeText(text) != text)
+    throw LabError("--results " + text + " holds a byte a terminal would act on, and the replayed dialogue echoes it");
   return text;
 }
 

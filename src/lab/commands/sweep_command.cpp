@@ -14,6 +14,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_lock.hpp"
 #include "lab/common/output_target.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/records/extended_sweep.hpp"
 #include "lab/running/progress.hpp"
 #include "lab/running/record_execution.hpp"
@@ -34,6 +35,13 @@ std::string ShellWord(const std::string& word) {
     return std::isalnum(c) || std::string_view("@%+=:,./_-").find(static_cast<char>(c)) != std::string_view::npos;
   });
   if (plain) return word;
+  // A control byte would reach the terminal: the shell's $'...' form spells
+  // it with the escapes VisibleText writes, and a paste gives the same word.
+  if (TerminalSafeText(word) != word) {
+    std::string quoted = "$'";
+    for (const char c : VisibleText(word)) quoted += c == '\'' ? std::string("\\'") : std::string(1, c);
+    return quoted + "'";
+  }
   std::string quoted = "'";
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
@@ -89,12 +97,12 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
   std::string where;
   std::vector<std::string> commands;
   if (target.Plan().kind == OutputKind::kReplace) {
-    where = "are in " + target.WrittenPath().string();
+    where = "are in " + TerminalSafeText(target.WrittenPath().string());
     commands.push_back(ResumeCommand(options, target));
   } else {
     // Only a sweep to a file resumes, so here the layout is the slice itself.
     where = target.Plan().kind == OutputKind::kStandardOutput ? "went to standard output"
-                                                               : "went to " + target.Plan().name;
+                                                               : "went to " + TerminalSafeText(target.Plan().name);
     const std::string program = ShellWord(options.program) + " sweep --seeds ";
     const std::string output = options.output ? " --output " + ShellWord(*options.output) : "";
     // What is left is one run of seeds per variant: one command each.
@@ -121,10 +129,10 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
 // beside it, and the error says where and how to go on.
 int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, OutputTarget& target,
                   std::uint64_t emitted, const std::string& message, int status, std::ostream& err) {
-  err << "gep-lab: error: " << message << '\n';
+  err << "gep-lab: error: " << MessageText(message) << '\n';
   if (emitted != 0) {
     target.Keep();
-    err << "gep-lab: " << RecordsWritten(layout, emitted) << " are in " << target.WrittenPath().string() << '\n'
+    err << "gep-lab: " << RecordsWritten(layout, emitted) << " are in " << TerminalSafeText(target.WrittenPath().string()) << '\n'
         << "gep-lab: to go on: " << ResumeCommand(options, target) << '\n';
   }
   err << std::flush;

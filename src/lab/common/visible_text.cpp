@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/shortened_text.hpp"
+
 namespace gep::lab {
 namespace {
 
@@ -40,14 +42,12 @@ std::size_t SequenceLength(std::string_view text, std::uint32_t& codePoint) {
   return length;
 }
 
-}  // namespace
-
-std::string VisibleText(std::string_view text) {
+std::string Visible(std::string_view text, bool escapeBackslash) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text[0]);
-    if (byte == '\\') {
+    if (byte == '\\' && escapeBackslash) {
       out += "\\\\";
       text.remove_prefix(1);
     } else if (byte >= 0x20 && byte < 0x7f) {
@@ -75,6 +75,16 @@ std::string VisibleText(std::string_view text) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) { return Visible(text, true); }
+
+std::string TerminalSafeText(std::string_view text) { return Visible(text, false); }
+
+std::string MessageText(std::string_view message) {
+  return TerminalSafeText(ShortenedText(message, kLongestMessage));
 }
 
 }  // namespace gep::lab

@@ -6,13 +6,17 @@
 #include <fstream>
 
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/records/record_file.hpp"
 #include "lab/records/record_json.hpp"
 
 namespace gep::lab {
 namespace {
 
-std::string Where(const std::string& path, std::size_t line) { return path + ":" + std::to_string(line); }
+// A place is written in notes as well as in errors: its name is made safe here.
+std::string Where(const std::string& path, std::size_t line) {
+  return TerminalSafeText(path) + ":" + std::to_string(line);
+}
 
 std::string NameOf(const std::string& given, const std::istream* standardInput) {
   return given == "-" && standardInput ? "standard input" : given;

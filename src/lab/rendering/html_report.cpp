@@ -3,6 +3,7 @@
 #include "base/symbols.hpp"
 #include "gep.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 
 namespace gep::lab {
 namespace {
@@ -193,9 +194,12 @@ std::string LegendOfSymbols(std::string_view letters) {
 }
 
 std::string EscapeHtml(std::string_view text) {
+  // A page read with cat reaches a terminal: its bytes are made safe as a
+  // message's are, and text from a file escaped where it was read is kept.
+  const std::string safe = TerminalSafeText(text);
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
+  out.reserve(safe.size());
+  for (const char c : safe) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

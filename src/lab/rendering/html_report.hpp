@@ -84,6 +84,8 @@ void WriteHtmlReport(const StudyView& study, std::ostream& out);
 // "c, u, a, 1, 3".
 std::string LegendOfSymbols(std::string_view letters);
 
+// Text for the page: control bytes shown as TerminalSafeText shows them, then
+// the markup characters as entities.
 std::string EscapeHtml(std::string_view text);
 
 }  // namespace gep::lab

@@ -49,6 +49,15 @@ const Case kCases[] = {
      "Computational effort: 80 individuals, reached at generation 3 (2 runs); at the end of the generations run, "
      "so the minimum may lie beyond them",
      true},
+    // P(3) = 1: R = 1, E = 40. No run fewer is possible, so one generation before the end is not the end.
+    {"certain one generation before the end",
+     {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+     "Computational effort: 40 individuals, reached at generation 3 (1 run)", false},
+    // P(3) = 0.8: R = 3, E = 120; generation 4 adds nothing, E = 150. One generation more needing one run
+    // fewer would cost 10 x 6 x 2 = 120: not below the least, so nothing lies beyond.
+    {"one generation before the end, beyond it only as much",
+     {3, 3, 3, 3, 3, 3, 3, 3, no, no},
+     "Computational effort: 120 individuals, reached at generation 3 (3 runs)", false},
     // P(1) = 0.5 and no more: R = 7, E = 140 at generation 1; 10 x 6 x 6 = 360 would not go below it.
     {"least early", {1, 1, 1, 1, 1, no, no, no, no, no},
      "Computational effort: 140 individuals, reached at generation 1 (7 runs)", false},

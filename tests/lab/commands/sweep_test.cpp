@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -295,6 +296,36 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << "leftover removed";
   EXPECT_EQ(err2.str(), "gep-lab: resuming: " + std::to_string(seed - 100) + " of 60 records already done\n");
   EXPECT_EQ(out.str(), "");
+}
+
+// An output named with control bytes: the lines after a stop show them
+// escaped, and the command to go on spells the name as a shell word that
+// bash reads back as the very name.
+TEST(Sweep, AStopShowsAnOutputNameWithControlBytesEscaped) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::string output = dir.File("s\x1b[2J'q\\.jsonl");
+  SweepOptions options;
+  options.seeds = {1, 20};
+  options.jobs = 1;
+  options.output = output;
+  std::atomic<int> stop = 0;
+  const auto stopAt3 = [&](const Shape&, std::uint32_t seed) {
+    if (seed == 3) stop = SIGTERM;
+    return FakeLine(seed);
+  };
+  std::ostringstream out, err;
+  EXPECT_EQ(Sweep(options, Console(out, err), stop, stopAt3), 128 + SIGTERM);
+  EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  const std::string word = "$'" + dir.File("s\\x1b[2J\\'q\\\\.jsonl") + "'";
+  EXPECT_NE(err.str().find("to go on: gep-lab sweep --seeds 1-20 --output " + word + " --resume --jobs 1\n"),
+            std::string::npos)
+      << err.str();
+  const std::string script = dir.File("read-back.sh");
+  test_support::WriteFile(script, "printf '%s' " + word + " > \"$1\"\n");
+  const std::string readBack = dir.File("read-back.txt");
+  ASSERT_EQ(std::system(("bash '" + script + "' '" + readBack + "'").c_str()), 0);
+  EXPECT_EQ(ReadFile(readBack), output);
 }
 
 TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lab/commands/cli.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/running/record_execution.hpp"
@@ -57,6 +58,20 @@ TEST(EscapeHtml, EscapesMarkupAndQuotes) {
   EXPECT_EQ(EscapeHtml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
   EXPECT_EQ(EscapeHtml("plain 1-20, ä"), "plain 1-20, ä");
   EXPECT_EQ(EscapeHtml(""), "");
+}
+
+// A page printed with cat reaches a terminal: its control bytes are shown
+// escaped, once, whether or not the text was escaped where it was read.
+TEST(EscapeHtml, ShowsControlBytesEscapedOnce) {
+  const struct {
+    std::string text, page;
+  } cases[] = {
+      {"a\x1b[2J<b>", "a\\x1b[2J&lt;b&gt;"},
+      {"\x1b]0;t\x07 \xc2\x9b" "31m", "\\x1b]0;t\\x07 \\u009b31m"},
+      {VisibleText("\x1b\\ & more"), "\\x1b\\\\ &amp; more"},
+      {"no\nbreak\xff", "no\\x0abreak\\xff"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtml(c.text), c.page) << c.page;
 }
 
 TEST_F(ReportTest, OneExecution) {

@@ -101,5 +101,62 @@ TEST(TargetExpression, OperandsAndWholeExpressionsStandWhereTheGrammarPutsThem) 
   }
 }
 
+struct Operator {
+  std::string name;
+  bool (*apply)(bool, bool);
+};
+
+const Operator kOperators[] = {
+    {"AND", [](bool x, bool y) { return x && y; }},   {"OR", [](bool x, bool y) { return x || y; }},
+    {"XOR", [](bool x, bool y) { return x != y; }},   {"NAND", [](bool x, bool y) { return !(x && y); }},
+    {"NOR", [](bool x, bool y) { return !(x || y); }},
+};
+
+std::string Refusal(const std::string& text) {
+  try {
+    RuleOfExpression(text);
+  } catch (const LabError& e) {
+    return e.what();
+  }
+  return "read";
+}
+
+// Two operators side by side have no precedence: every pair is refused
+// where the second stands, and read as written once brackets group either way.
+TEST(TargetExpression, RefusesEveryMixOfTwoOperatorsWithoutBrackets) {
+  for (const Operator& first : kOperators) {
+    for (const Operator& second : kOperators) {
+      if (first.name == second.name) continue;
+      const std::string mixed = "a " + first.name + " b " + second.name + " c";
+      EXPECT_EQ(Refusal(mixed), "'" + second.name + "' at character " + std::to_string(first.name.size() + 6) +
+                                    " where the expression needs brackets, as " + first.name + " and " + second.name +
+                                    " meet");
+      const Rule left = RuleOfExpression("(a " + first.name + " b) " + second.name + " c");
+      const Rule right = RuleOfExpression("a " + first.name + " (b " + second.name + " c)");
+      for (int n = 0; n < kPatternCount; ++n) {
+        ASSERT_EQ(left.Output(n), second.apply(first.apply(Cell(n, 'a'), Cell(n, 'b')), Cell(n, 'c'))) << mixed;
+        ASSERT_EQ(right.Output(n), first.apply(Cell(n, 'a'), second.apply(Cell(n, 'b'), Cell(n, 'c')))) << mixed;
+      }
+    }
+  }
+}
+
+// The refusal holds wherever an expression stands, and after a chain.
+TEST(TargetExpression, RefusesAMixWhereverTheExpressionStands) {
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"a OR b OR c AND u", "'AND' at character 13 where the expression needs brackets, as OR and AND meet"},
+      {"(a AND b OR c)", "'OR' at character 10 where the expression needs brackets, as AND and OR meet"},
+      {"NOT a XOR b AND c", "'AND' at character 13 where the expression needs brackets, as XOR and AND meet"},
+      {"(a AND b) OR c AND u", "'AND' at character 16 where the expression needs brackets, as OR and AND meet"},
+      {"MAJ(a NOR b OR c, 1, 2)", "'OR' at character 13 where the expression needs brackets, as NOR and OR meet"},
+      {"IF u THEN 1 ELSE (a AND b XOR c)",
+       "'XOR' at character 27 where the expression needs brackets, as AND and XOR meet"},
+      {"a NOR b NOR c", "'NOR' at character 9 where the expression needs brackets, as NOR is not associative"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Refusal(c.text), c.message) << c.text;
+}
+
 }  // namespace
 }  // namespace gep::lab
