@@ -152,8 +152,8 @@ std::string RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t size) {
   if (start.starts_with("{\"seed\":") || IsShardHeaderLine(start))
     return "--output " + plan.name + " already holds records: give --resume to add to them, or --replace to write " +
            "a new sweep over them";
-  return "--output " + plan.name + " holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-         " that are not sweep records (it begins '" + VisibleText(start.substr(0, kShown)) +
+  return "--output " + plan.name + " holds " + std::to_string(size) +
+         (size == 1 ? " byte that is not" : " bytes that are not") + " sweep records (it begins '" + VisibleText(start.substr(0, kShown)) +
          (size > kShown ? "...')" : "')") + ": give --replace to write a sweep over it, or choose another name";
 }
 

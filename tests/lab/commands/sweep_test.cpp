@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -316,6 +317,57 @@ TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {
                            std::to_string(count + 1) + "-500 --jobs 1\n"),
             std::string::npos)
       << err.str();
+}
+
+// Two hundred thousand variants set up in moments, not in the square of
+// their number: one shard of one execution runs at once.
+TEST(Sweep, SettingUpManyVariantsIsLinear) {
+  std::string mutations = "mutations=0";
+  for (int m = 1; m < 1000; ++m) (mutations += ',') += std::to_string(m);
+  std::string generations = "generations=1";
+  for (int g = 2; g <= 200; ++g) (generations += ',') += std::to_string(g);
+  SweepOptions options;
+  options.seeds = {1, 1};
+  options.vary = {mutations, generations};
+  options.shard = Shard{200000, 200000};
+  options.jobs = 1;
+  std::atomic<int> executed = 0;
+  const std::atomic<int> noStop = 0;
+  std::ostringstream out, err;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Sweep(options, Console(out, err), noStop,
+                  [&](const Shape& variant, std::uint32_t seed) {
+                    ++executed;
+                    EXPECT_EQ(variant.mutations, 999);
+                    EXPECT_EQ(variant.generations, 200);
+                    return FakeLine(variant, seed);
+                  }),
+            0)
+      << err.str();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(executed.load(), 1);
+}
+
+TEST(Sweep, AStopBeforeTheFirstExecutionWritesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  SweepOptions options;
+  options.seeds = {1, 5};
+  options.vary = {"head=5,7,9"};
+  options.output = dir.File("s.jsonl");
+  const std::atomic<int> stopped = SIGINT;
+  std::atomic<int> executed = 0;
+  std::ostringstream out, err;
+  EXPECT_EQ(Sweep(options, Console(out, err), stopped,
+                  [&](const Shape& variant, std::uint32_t seed) {
+                    ++executed;
+                    return FakeLine(variant, seed);
+                  }),
+            128 + SIGINT);
+  EXPECT_EQ(executed.load(), 0);
+  EXPECT_EQ(err.str(), "gep-lab: stopped by SIGINT while the sweep was being set up, before any execution; "
+                       "nothing was written\n");
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 }  // namespace
