@@ -153,8 +153,9 @@ std::string RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t size) {
     return "--output " + plan.name + " already holds records: give --resume to add to them, or --replace to write " +
            "a new sweep over them";
   return "--output " + plan.name + " holds " + std::to_string(size) +
-         (size == 1 ? " byte that is not" : " bytes that are not") + " sweep records (it begins '" + VisibleText(start.substr(0, kShown)) +
-         (size > kShown ? "...')" : "')") + ": give --replace to write a sweep over it, or choose another name";
+         (size == 1 ? " byte that is not" : " bytes that are not") + " sweep records (it begins '" +
+         VisibleText(start.substr(0, kShown)) + (size > kShown ? "...')" : "')") +
+         ": give --replace to write a sweep over it, or choose another name";
 }
 
 constexpr const char* kSettingUp = "while the sweep was being set up";
