@@ -141,20 +141,25 @@ std::uintmax_t BytesIn(const std::filesystem::path& path) {
   return ec ? 0 : size;
 }
 
-// The refusal of an output that is not empty: it holds records (or a shard
-// header), or something else, named by its size and first bytes.
-std::string RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t size) {
+// The refusal of an output that is not empty, unless it holds records (or a
+// shard header) and they are to be resumed: anything else is named by its
+// size and first bytes, as a resume would find nothing in it to keep.
+std::optional<std::string> RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t size, bool resume) {
   constexpr std::size_t kShown = 40;
   std::string start(256, '\0');
   std::ifstream in(plan.path, std::ios::binary);
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<std::size_t>(in.gcount()));
-  if (start.starts_with("{\"seed\":") || IsShardHeaderLine(start))
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && start[first] == '{') {
+    if (resume) return std::nullopt;
     return "--output " + plan.name + " already holds records: give --resume to add to them, or --replace to write " +
            "a new sweep over them";
+  }
   return "--output " + plan.name + " holds " + std::to_string(size) +
          (size == 1 ? " byte that is not" : " bytes that are not") + " sweep records (it begins '" +
          VisibleText(start.substr(0, kShown)) + (size > kShown ? "...')" : "')") +
+         (resume ? ", so --resume would find nothing to keep" : "") +
          ": give --replace to write a sweep over it, or choose another name";
 }
 
@@ -188,9 +193,8 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   if (options.resume && plan.kind != OutputKind::kReplace)
     throw LabError("--resume needs --output naming a file, where the interrupted sweep left its records");
   if (plan.kind != OutputKind::kStandardOutput) RefuseLockName(plan.path, plan.name);
-  if (const std::uintmax_t size = BytesIn(plan.path);
-      plan.kind == OutputKind::kReplace && !options.resume && !options.replace && size != 0)
-    throw LabError(RefuseNotEmpty(plan, size));
+  if (const std::uintmax_t size = BytesIn(plan.path); plan.kind == OutputKind::kReplace && !options.replace && size != 0)
+    if (const auto refusal = RefuseNotEmpty(plan, size, options.resume)) throw LabError(*refusal);
   const WorkSlice slice = options.shard ? ShardSlice(*options.shard, work.Count()) : WorkSlice{0, work.Count()};
   std::optional<OutputLock> lock;
   if (plan.kind == OutputKind::kReplace) lock.emplace(plan.path, plan.name);

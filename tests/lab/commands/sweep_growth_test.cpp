@@ -337,6 +337,17 @@ TEST_F(SweepGrowthTest, AnOutputThatHoldsSomethingElseIsNamedForWhatItHolds) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(Snapshot(), before);
   }
+  // A resume keeps records; a file without any it would replace, losing what it holds.
+  WriteFile(output, "my notes\n");
+  const LabResult notes = FastSweep({"--seeds", "3", "--resume"}, output);
+  EXPECT_EQ(notes.status, 2);
+  EXPECT_EQ(notes.err, "gep-lab: error: --output " + output + " holds 9 bytes that are not sweep records (it begins "
+                       "'my notes\\x0a'), so --resume would find nothing to keep: give --replace to write a sweep "
+                       "over it, or choose another name\n");
+  EXPECT_EQ(ReadFile(output), "my notes\n");
+  WriteFile(output, ReadFile(Path("records.jsonl")));
+  const LabResult resumed = FastSweep({"--seeds", "1-2", "--resume"}, output);
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
 }
 
 }  // namespace
