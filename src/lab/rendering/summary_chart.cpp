@@ -91,7 +91,7 @@ std::vector<Point> Steps(const VariantSummary& v, const Plot& plot, Value value)
   cells.reserve(v.curve.size());
   for (const CumulativeSuccess& point : v.curve)
     cells.push_back({plot.Cell(point.generation, -0.5, v.settings.population),
-                     plot.Cell(point.generation, 0.5, v.settings.population), plot.Y(value(point))});
+                     plot.Cell(point.through, 0.5, v.settings.population), plot.Y(value(point))});
   return svg::StepPoints(cells);
 }
 
