@@ -47,7 +47,14 @@ std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optio
     if (at >= firstAt.size()) firstAt.resize(at + 1, 0);
     ++firstAt[at];
   }
-  return CumulativeSuccessCurve(firstAt, firstSuccess.size(), generations);
+  std::vector<CumulativeSuccess> curve = CumulativeSuccessCurve(firstAt, firstSuccess.size(), generations);
+  // Runs in memory are few: a point for each generation reads more plainly.
+  if (curve.back().through != curve.back().generation) {
+    const CumulativeSuccess tail = curve.back();
+    curve.pop_back();
+    for (int g = tail.generation; g <= tail.through; ++g) curve.push_back({g, tail.probability, g});
+  }
+  return curve;
 }
 
 std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
@@ -58,10 +65,12 @@ std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint6
                      std::to_string(generations) + " generations of its variant");
   std::vector<CumulativeSuccess> curve;
   std::uint64_t successes = 0;
-  for (int g = 0; g < generations; ++g) {
-    if (static_cast<std::size_t>(g) < firstSuccessAt.size()) successes += firstSuccessAt[static_cast<std::size_t>(g)];
-    curve.push_back({g, EstimateProportion(successes, runs)});
+  const int held = static_cast<int>(std::min<std::size_t>(firstSuccessAt.size(), static_cast<std::size_t>(generations)));
+  for (int g = 0; g < held; ++g) {
+    successes += firstSuccessAt[static_cast<std::size_t>(g)];
+    curve.push_back({g, EstimateProportion(successes, runs), g});
   }
+  if (held < generations) curve.push_back({held, EstimateProportion(successes, runs), generations - 1});
   return curve;
 }
 
@@ -82,7 +91,8 @@ ComputationalEffort MinimumEffort(std::span<const CumulativeSuccess> curve, int 
     if (!best.effort || effort < *best.effort) best = {effort, point.generation, runs};
   }
   if (best.effort) {
-    const auto last = static_cast<std::uint64_t>(curve.back().generation);
+    // Within a point's generations the effort only grows: its least is at the first.
+    const auto last = static_cast<std::uint64_t>(curve.back().through);
     const auto at = static_cast<std::uint64_t>(*best.generation);
     best.atBudgetEnd = at == last || (*best.runsNeeded > 1 && (last + 2) * (*best.runsNeeded - 1) <
                                                                   (at + 1) * *best.runsNeeded);

@@ -34,10 +34,12 @@ struct FirstSuccessGenerations {
 // firstSuccess holds one entry per run: its first successful generation, or none.
 FirstSuccessGenerations SummariseFirstSuccess(std::span<const std::optional<int>> firstSuccess);
 
-// P(g): the share of runs that succeeded by generation g, inclusive.
+// P(g): the share of runs that succeeded by generation g, inclusive, for
+// every g from `generation` to `through`.
 struct CumulativeSuccess {
   int generation = 0;
   Proportion probability;
+  int through = 0;
 };
 
 // One point per generation 0..generations-1. Throws LabError when a run's
@@ -46,7 +48,10 @@ struct CumulativeSuccess {
 std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optional<int>> firstSuccess,
                                                       int generations);
 // The same from a histogram, for a summary that keeps no runs:
-// firstSuccessAt[g] runs of `runs` first succeeded at generation g.
+// firstSuccessAt[g] runs of `runs` first succeeded at generation g. Past the
+// histogram's end P no longer changes, and one point stands for the rest,
+// through generations-1: the curve is as long as what the records hold, not
+// as the generations their settings name.
 std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
                                                       std::uint64_t runs, int generations);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -139,9 +140,43 @@ int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, Outp
   return status;
 }
 
-bool HoldsBytes(const std::filesystem::path& path) {
+// How many bytes a regular file holds; 0 for anything else.
+std::uintmax_t BytesIn(const std::filesystem::path& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) != 0 && !ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// The refusal of an output that is not empty, unless it holds records (or a
+// shard header) and they are to be resumed: anything else is named by its
+// size and first bytes, as a resume would find nothing in it to keep.
+std::optional<std::string> RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t size, bool resume) {
+  constexpr std::size_t kShown = 40;
+  std::string start(256, '\0');
+  std::ifstream in(plan.path, std::ios::binary);
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && start[first] == '{') {
+    if (resume) return std::nullopt;
+    return "--output " + plan.name + " already holds records: give --resume to add to them, or --replace to write " +
+           "a new sweep over them";
+  }
+  return "--output " + plan.name + " holds " + std::to_string(size) +
+         (size == 1 ? " byte that is not" : " bytes that are not") + " sweep records (it begins '" +
+         VisibleText(start.substr(0, kShown)) + (size > kShown ? "...')" : "')") +
+         (resume ? ", so --resume would find nothing to keep" : "") +
+         ": give --replace to write a sweep over it, or choose another name";
+}
+
+constexpr const char* kSettingUp = "while the sweep was being set up";
+
+// A signal before the first execution: nothing was written, nothing to resume.
+int StoppedBeforeWork(int signal, const std::string& doing, std::ostream& err) {
+  err << "gep-lab: stopped by " << SignalName(signal) << " " << doing << ", before any execution; nothing was written\n"
+      << std::flush;
+  return 128 + signal;
 }
 
 }  // namespace
@@ -152,17 +187,21 @@ std::string ExecuteAndRecord(const Shape& variant, std::uint32_t seed) {
 
 int Sweep(const SweepOptions& options, const LabConsole& console, const std::atomic<int>& stop,
           const ExecuteVariantSeed& execute) {
-  // Everything about the variants and the output is settled before the first execution.
-  const std::vector<Shape> variants = ExpandVariants(options.set, options.vary);
-  const SweepWork work(options.seeds, variants);
+  // Everything about the variants and the output is settled before the
+  // first execution, and a signal ends it at any point: a million variants
+  // take a moment to make.
+  std::vector<Shape> variants = ExpandVariants(options.set, options.vary, &stop);
+  if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);
+  const SweepWork work(options.seeds, std::move(variants));
+  if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);
   const OutputPlan plan = PlanOutput("--output", options.output.value_or("-"));
   if (options.resume && options.replace)
     throw LabError("--resume adds to the records of --output and --replace writes over them: give one");
   if (options.resume && plan.kind != OutputKind::kReplace)
     throw LabError("--resume needs --output naming a file, where the interrupted sweep left its records");
-  if (plan.kind == OutputKind::kReplace && !options.resume && !options.replace && HoldsBytes(plan.path))
-    throw LabError("--output " + plan.name + " already holds records: give --resume to add to them, or --replace " +
-                   "to write a new sweep over them");
+  if (plan.kind != OutputKind::kStandardOutput) RefuseLockName(plan.path, plan.name);
+  if (const std::uintmax_t size = BytesIn(plan.path); plan.kind == OutputKind::kReplace && !options.replace && size != 0)
+    if (const auto refusal = RefuseNotEmpty(plan, size, options.resume)) throw LabError(*refusal);
   const WorkSlice slice = options.shard ? ShardSlice(*options.shard, work.Count()) : WorkSlice{0, work.Count()};
   std::optional<OutputLock> lock;
   if (plan.kind == OutputKind::kReplace) lock.emplace(plan.path, plan.name);
@@ -175,13 +214,15 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
                      "line, or give --replace to start the sweep again");
     }
   }
+  if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);
   const ExtendedSweep layout(work, slice, done);
+  if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);
   if (options.shard && layout.BeyondWork() != 0)
     throw LabError("--output " + plan.name + " and the files beside it hold " + std::to_string(layout.BeyondWork()) +
                    " records outside shard " + std::to_string(options.shard->index) + "/" +
                    std::to_string(options.shard->count) +
                    ", and a shard file holds its shard alone: resume without --shard, or write the shard elsewhere");
-  for (const std::string& warning : TargetWarnings(variants))
+  for (const std::string& warning : TargetWarnings(work.Variants()))
     *console.err << "gep-lab: warning: " << warning << std::endl;
   if (options.resume) {
     *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size()
@@ -196,8 +237,14 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
     *console.err << std::endl;
   }
   const std::uint64_t total = layout.Count();
-  OutputTarget target(plan, *console.out);
-  if (options.shard) target.WriteNow(ShardHeaderLine({options.seeds, work.Variants(), *options.shard}) + '\n');
+  // A FIFO that nobody reads must not hold up a stop, neither here nor later.
+  std::optional<OutputTarget> target;
+  try {
+    target.emplace(plan, *console.out, &stop);
+    if (options.shard) target->WriteNow(ShardHeaderLine({options.seeds, work.Variants(), *options.shard}) + '\n');
+  } catch (const OutputStopped&) {
+    return StoppedBeforeWork(stop.load(), "while nobody read " + plan.name, *console.err);
+  }
 
   const auto executeOrReuse = [&](std::uint64_t index) {
     const ExtendedSweep::Entry entry = layout.At(index);
@@ -214,7 +261,7 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
           [&](const std::string& line) {
             // Each record whole, with its line end, and passed on at once: a reader
             // or an interruption never sees half of one.
-            target.WriteNow(line + '\n');
+            target->WriteNow(line + '\n');
             ++written;
           },
           [&](std::uint64_t finished) {
@@ -223,28 +270,33 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
             *progress << '\r' << ProgressLine(finished, total, elapsed.count()) << "\x1b[K" << std::flush;
           },
           &stop);
+  } catch (const OutputStopped& e) {
+    if (progress) *progress << '\n';
+    ReportStop(options, work, slice, layout, *target, written, stop.load(), *console.err);
+    if (e.cut) *console.err << "gep-lab: the record after them may stand cut short in " << plan.name << std::endl;
+    return 128 + stop.load();
   } catch (const LabError& e) {
     if (progress) *progress << '\n';
     if (plan.kind != OutputKind::kReplace) throw;
-    return ReportFailure(options, layout, target, written, e.what(), kUsageErrorStatus, *console.err);
+    return ReportFailure(options, layout, *target, written, e.what(), kUsageErrorStatus, *console.err);
   } catch (const LabFailure& e) {
     if (progress) *progress << '\n';
     if (plan.kind != OutputKind::kReplace) throw;
-    return ReportFailure(options, layout, target, written, e.what(), kFailureStatus, *console.err);
+    return ReportFailure(options, layout, *target, written, e.what(), kFailureStatus, *console.err);
   }
   if (progress && total != 0) *progress << '\n' << std::flush;
   if (emitted < total) {
-    target.Flush();
-    target.Keep();
-    ReportStop(options, work, slice, layout, target, emitted, stop.load(), *console.err);
+    target->Flush();
+    target->Keep();
+    ReportStop(options, work, slice, layout, *target, emitted, stop.load(), *console.err);
     return 128 + stop.load();
   }
   try {
-    if (written != 0) target.Keep();  // should the rename fail
-    target.Commit();
+    if (written != 0) target->Keep();  // should the rename fail
+    target->Commit();
   } catch (const LabError& e) {
     if (plan.kind != OutputKind::kReplace) throw;
-    return ReportFailure(options, layout, target, written, e.what(), kUsageErrorStatus, *console.err);
+    return ReportFailure(options, layout, *target, written, e.what(), kUsageErrorStatus, *console.err);
   }
   // Every record of the leftovers now stands in the output itself.
   for (const auto& source : done.sources) {

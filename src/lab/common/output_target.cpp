@@ -1,6 +1,7 @@
 #include "lab/common/output_target.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxLinkHops = 40;  // as the kernel allows
+// How soon a stop is seen while a FIFO or device will not take the bytes.
+constexpr int kWaitMilliseconds = 50;
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& name, const std::string& reason) {
   throw LabError("cannot write " + option + " " + name + ": " + reason);
@@ -52,6 +55,38 @@ bool InUse(const fs::path& path) {
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+bool Stopped(const std::atomic<int>* stop) { return stop != nullptr && stop->load() != 0; }
+
+// A FIFO that nobody has opened for reading refuses a writer that will not
+// wait (ENXIO); the waiting is done here, where a stop can end it.
+int OpenDevice(const OutputPlan& plan, const std::atomic<int>* stop) {
+  for (;;) {
+    const int fd = ::open(plan.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno != ENXIO && errno != EINTR) Refuse(plan.option, plan.name, std::strerror(errno));
+    if (Stopped(stop)) throw OutputStopped{};
+    ::poll(nullptr, 0, kWaitMilliseconds);
+  }
+}
+
+// Every byte into `fd`, waiting while it takes none; the error number of a
+// failed write, or 0.
+int WriteAll(int fd, std::string_view bytes, const std::atomic<int>* stop) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return errno;
+    if (Stopped(stop)) throw OutputStopped{sent != 0};
+    pollfd ready{fd, POLLOUT, 0};
+    ::poll(&ready, 1, kWaitMilliseconds);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -149,9 +184,16 @@ std::vector<fs::path> LeftoverPartials(const fs::path& target) {
   return found;
 }
 
-OutputTarget::OutputTarget(const OutputPlan& plan, std::ostream& standardOutput) : plan_(plan), stream_(&file_) {
+OutputTarget::OutputTarget(const OutputPlan& plan, std::ostream& standardOutput, const std::atomic<int>* stop)
+    : plan_(plan), stream_(&file_), stop_(stop) {
   if (plan_.kind == OutputKind::kStandardOutput) {
     stream_ = &standardOutput;
+    return;
+  }
+  if (plan_.kind == OutputKind::kStream && stop_ != nullptr) {
+    written_ = plan_.path;
+    device_ = OpenDevice(plan_, stop_);
+    stream_ = &pending_;
     return;
   }
   written_ = plan_.kind == OutputKind::kReplace ? PartialPath(plan_.path) : plan_.path;
@@ -168,6 +210,7 @@ OutputTarget::OutputTarget(const OutputPlan& plan, std::ostream& standardOutput)
 }
 
 OutputTarget::~OutputTarget() {
+  if (device_ >= 0) ::close(device_);
   if (lock_ >= 0) ::close(lock_);
   if (done_ || plan_.kind != OutputKind::kReplace) return;
   file_.close();
@@ -182,22 +225,53 @@ void OutputTarget::Lost(int error) const {
   Refuse(plan_.option, plan_.name, reason);
 }
 
+void OutputTarget::CutBack(int error) {
+  file_.clear();
+  file_.close();  // may push a little more of the failed write; the cut below undoes it
+  ::truncate(written_.c_str(), static_cast<off_t>(whole_));
+  Lost(error);
+}
+
+void OutputTarget::DrainPending() {
+  const std::string bytes = pending_.str();
+  pending_.str("");
+  if (const int error = WriteAll(device_, bytes, stop_)) Lost(error);
+}
+
 void OutputTarget::Flush() {
+  if (device_ >= 0) return DrainPending();
   errno = 0;
   stream_->flush();
-  if (!*stream_) Lost(errno);
+  if (!*stream_) {
+    if (plan_.kind == OutputKind::kReplace) CutBack(errno);
+    Lost(errno);
+  }
+  if (plan_.kind == OutputKind::kReplace) whole_ = static_cast<std::uint64_t>(file_.tellp());
 }
 
 void OutputTarget::WriteNow(std::string_view bytes) {
+  if (device_ >= 0) {
+    DrainPending();
+    if (const int error = WriteAll(device_, bytes, stop_)) Lost(error);
+    return;
+  }
   errno = 0;
   stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   stream_->flush();
-  if (!*stream_) Lost(errno);
+  if (!*stream_) {
+    if (plan_.kind == OutputKind::kReplace) CutBack(errno);
+    Lost(errno);
+  }
+  if (plan_.kind == OutputKind::kReplace) whole_ = static_cast<std::uint64_t>(file_.tellp());
 }
 
 void OutputTarget::Commit() {
   Flush();
   if (plan_.kind == OutputKind::kStandardOutput) return;
+  if (device_ >= 0) {
+    done_ = true;
+    return;
+  }
   errno = 0;
   file_.close();
   if (file_.fail()) Lost(errno);

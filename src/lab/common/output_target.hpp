@@ -7,10 +7,13 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,10 +56,19 @@ void CheckSeparate(std::span<const OutputPlan> outputs, std::span<const std::str
 // The identity of an existing file, symlinks followed.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
+// Thrown by an OutputTarget given a stop flag when the flag is raised while
+// a FIFO or device will not take the bytes (nobody reads it, or nobody has
+// opened it yet): a stop must not wait for a reader that may never come.
+struct OutputStopped {
+  bool cut = false;  // part of the bytes went in: the reader may see a cut line
+};
+
 class OutputTarget {
  public:
   // Opens the target (for kReplace, the file beside it). Throws LabError.
-  OutputTarget(const OutputPlan& plan, std::ostream& standardOutput);
+  // With `stop`, a FIFO or device is opened and written without blocking,
+  // and OutputStopped ends the wait once *stop is not zero.
+  OutputTarget(const OutputPlan& plan, std::ostream& standardOutput, const std::atomic<int>* stop = nullptr);
   ~OutputTarget();
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
@@ -64,7 +76,9 @@ class OutputTarget {
   std::ostream& Stream() { return *stream_; }
   // Pushes what was written on; throws LabError when a write was lost.
   void Flush();
-  // Writes `bytes` and flushes them at once.
+  // Writes `bytes` and flushes them at once. When a file cannot take them
+  // all (a full disk), it is cut back to where this call began, so that it
+  // ends on whole writes, and LabError says why.
   void WriteNow(std::string_view bytes);
   // Flushes and, for kReplace, renames the file into place.
   void Commit();
@@ -78,11 +92,18 @@ class OutputTarget {
 
  private:
   [[noreturn]] void Lost(int error) const;
+  // After a failed write to the file: back to the last whole write, then Lost.
+  [[noreturn]] void CutBack(int error);
+  void DrainPending();
 
   OutputPlan plan_;
   std::filesystem::path written_;
   std::ofstream file_;
   std::ostream* stream_;
+  const std::atomic<int>* stop_ = nullptr;
+  int device_ = -1;             // the FIFO or device, written without blocking when a stop can come
+  std::ostringstream pending_;  // what Stream() took for it, until Flush
+  std::uint64_t whole_ = 0;     // bytes of the file that whole writes made
   int lock_ = -1;  // held on the file beside the target, so a resume leaves it alone
   bool done_ = false;
   bool kept_ = false;

@@ -1,6 +1,7 @@
 #include "lab/records/extended_sweep.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace gep::lab {
 namespace {
@@ -12,7 +13,11 @@ bool SeedBefore(const std::pair<std::uint32_t, const FoundRecord*>& found, std::
 }  // namespace
 
 ExtendedSweep::ExtendedSweep(const SweepWork& work, WorkSlice slice, const DoneRecords& done) {
-  for (const Shape& variant : done.variants) blocks_.push_back({variant, std::nullopt, {}, 0, 0});
+  std::map<Shape, std::size_t> foundBlock;
+  for (const Shape& variant : done.variants) {
+    foundBlock.emplace(variant, blocks_.size());
+    blocks_.push_back({&variant, std::nullopt, {}, 0, 0});
+  }
   for (const auto& [key, found] : done.records) blocks_[key.first].found.emplace_back(key.second, &found);
   const std::uint64_t perVariant = work.Seeds().Count();
   for (std::size_t v = 0; v < work.Variants().size(); ++v) {
@@ -20,12 +25,11 @@ ExtendedSweep::ExtendedSweep(const SweepWork& work, WorkSlice slice, const DoneR
     const std::uint64_t end = std::min<std::uint64_t>(slice.end, (v + 1) * perVariant);
     if (first >= end) continue;
     const Shape& variant = work.Variants()[v];
-    auto block = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.variant == variant; });
-    if (block == blocks_.end()) {
-      blocks_.push_back({variant, std::nullopt, {}, 0, 0});
-      block = blocks_.end() - 1;
-    }
-    block->requested = SeedRange{work.SeedAt(first), work.SeedAt(end - 1)};
+    // The work's variants are distinct: only a found one can share a block.
+    const auto known = foundBlock.find(variant);
+    if (known == foundBlock.end()) blocks_.push_back({&variant, std::nullopt, {}, 0, 0});
+    Block& block = known == foundBlock.end() ? blocks_.back() : blocks_[known->second];
+    block.requested = SeedRange{work.SeedAt(first), work.SeedAt(end - 1)};
   }
   std::uint64_t total = 0;
   starts_.push_back(0);
@@ -52,7 +56,7 @@ ExtendedSweep::Entry ExtendedSweep::At(std::uint64_t index) const {
   const Block& block = blocks_[static_cast<std::size_t>(next - starts_.begin()) - 1];
   const std::uint64_t at = index - *(next - 1);
   const auto foundAt = [&](std::uint64_t i) {
-    return Entry{&block.variant, block.found[i].first, block.found[i].second};
+    return Entry{block.variant, block.found[i].first, block.found[i].second};
   };
   if (!block.requested) return foundAt(at);
   if (at < block.below) return foundAt(at);
@@ -62,7 +66,7 @@ ExtendedSweep::Entry ExtendedSweep::At(std::uint64_t index) const {
     const auto first = block.found.begin() + static_cast<std::ptrdiff_t>(block.below);
     const auto last = block.found.begin() + static_cast<std::ptrdiff_t>(block.above);
     const auto found = std::lower_bound(first, last, seed, SeedBefore);
-    return {&block.variant, seed, found != last && found->first == seed ? found->second : nullptr};
+    return {block.variant, seed, found != last && found->first == seed ? found->second : nullptr};
   }
   return foundAt(block.above + (inRange - block.requested->Count()));
 }

@@ -20,7 +20,8 @@ namespace gep::lab {
 
 class ExtendedSweep {
  public:
-  // `done` must outlive this.
+  // `work` and `done` must outlive this. Linear in the variants, so that a
+  // sweep of a million of them sets up at once.
   ExtendedSweep(const SweepWork& work, WorkSlice slice, const DoneRecords& done);
 
   struct Entry {
@@ -38,7 +39,7 @@ class ExtendedSweep {
 
  private:
   struct Block {
-    Shape variant;
+    const Shape* variant;  // in `work` or `done`
     std::optional<SeedRange> requested;  // the slice's seeds of this variant
     std::vector<std::pair<std::uint32_t, const FoundRecord*>> found;  // ascending
     std::size_t below = 0;  // found seeds before `requested`

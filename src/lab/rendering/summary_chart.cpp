@@ -87,13 +87,12 @@ struct Plot {
 
 template <class Value>
 std::vector<Point> Steps(const VariantSummary& v, const Plot& plot, Value value) {
-  std::vector<Point> points;
-  for (const CumulativeSuccess& point : v.curve) {
-    const double y = plot.Y(value(point));
-    points.push_back({plot.Cell(point.generation, -0.5, v.settings.population), y});
-    points.push_back({plot.Cell(point.generation, 0.5, v.settings.population), y});
-  }
-  return points;
+  std::vector<svg::StepCell> cells;
+  cells.reserve(v.curve.size());
+  for (const CumulativeSuccess& point : v.curve)
+    cells.push_back({plot.Cell(point.generation, -0.5, v.settings.population),
+                     plot.Cell(point.through, 0.5, v.settings.population), plot.Y(value(point))});
+  return svg::StepPoints(cells);
 }
 
 void Band(std::ostream& out, const VariantSummary& v, const Plot& plot, const Look& look) {

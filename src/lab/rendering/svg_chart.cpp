@@ -81,6 +81,28 @@ std::string Grouped(double value) {
   return grouped;
 }
 
+std::vector<std::array<double, 2>> StepPoints(std::span<const StepCell> cells) {
+  std::vector<std::array<double, 2>> points;
+  if (cells.size() <= kMostSteps) {
+    for (const StepCell& cell : cells) {
+      points.push_back({cell.from, cell.value});
+      points.push_back({cell.to, cell.value});
+    }
+    return points;
+  }
+  const std::size_t group = (cells.size() + kMostSteps - 1) / kMostSteps;
+  for (std::size_t first = 0; first < cells.size(); first += group) {
+    const StepCell& last = cells[std::min(cells.size(), first + group) - 1];
+    if (!points.empty() && points.back()[1] == last.value) {
+      points.back()[0] = last.to;
+      continue;
+    }
+    points.push_back({cells[first].from, last.value});
+    points.push_back({last.to, last.value});
+  }
+  return points;
+}
+
 double NiceTop(double highest) {
   constexpr std::array<double, 7> kTops = {0.05, 0.1, 0.2, 0.25, 0.4, 0.5, 1.0};
   return *std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; });
@@ -159,12 +181,10 @@ void Shape(std::ostream& out, const char* element, const char* name, const std::
 // A step curve: each generation's value held across its cell.
 template <class Value>
 std::vector<Point> Steps(std::span<const GenerationRow> table, const GenerationScale& x, Value y) {
-  std::vector<Point> points;
-  for (const GenerationRow& row : table) {
-    points.push_back({x(row.generation - 0.5), y(row)});
-    points.push_back({x(row.generation + 0.5), y(row)});
-  }
-  return points;
+  std::vector<svg::StepCell> cells;
+  cells.reserve(table.size());
+  for (const GenerationRow& row : table) cells.push_back({x(row.generation - 0.5), x(row.generation + 0.5), y(row)});
+  return svg::StepPoints(cells);
 }
 
 // The area between two curves: the upper one forward, the lower one back.

@@ -6,6 +6,8 @@
 // every curve is a step curve. Plain SVG 1.1.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -51,6 +53,18 @@ double NiceTop(double highest);
 std::vector<double> NiceTicks(double highest, int most = 6);
 // A count with thousands apart: "12,000".
 std::string Grouped(double value);
+
+// One value held across a cell of the horizontal axis, from `from` to `to`.
+struct StepCell {
+  double from, to, value;
+};
+// A curve of more cells than this is drawn with no more steps, so that a
+// page's size follows its variants and not how many generations they ran.
+inline constexpr std::size_t kMostSteps = 250;
+// The corners of a step curve over consecutive cells: two per cell, or, past
+// kMostSteps cells, two per group of equal width, each held at the value of
+// its last cell, neighbours of one value joined into one step.
+std::vector<std::array<double, 2>> StepPoints(std::span<const StepCell> cells);
 
 }  // namespace svg
 }  // namespace gep::lab

@@ -8,9 +8,10 @@ namespace gep::lab {
 
 class StopSignals {
  public:
-  // Installs the handlers; a second signal of the same kind is not caught,
-  // so an impatient user still gets the usual immediate end. A signal that
-  // was ignored stays ignored.
+  // Installs the handlers. A second signal a second or more after the first
+  // gets the usual immediate end, for an impatient user; one sooner is the
+  // same request delivered twice (to the process and to its group) and
+  // changes nothing. A signal that was ignored stays ignored.
   StopSignals();
   // Puts back the handlers that were there before.
   ~StopSignals();

@@ -92,7 +92,7 @@ void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options
 
 // Counted from the lists alone, so that a product of millions is refused
 // before a single variant is made.
-void CheckVariantCount(std::span<const Option> varied) {
+std::size_t CheckVariantCount(std::span<const Option> varied) {
   std::uint64_t product = 1;
   std::string factors;
   for (const Option& option : varied) {
@@ -103,11 +103,13 @@ void CheckVariantCount(std::span<const Option> varied) {
   if (product > kMaxVariants)
     throw LabError("--vary gives " + factors + " variants, more than a study may have, at most " +
                    std::to_string(kMaxVariants));
+  return static_cast<std::size_t>(product);
 }
 
 }  // namespace
 
-std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions) {
+std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions,
+                                  const std::atomic<int>* stop) {
   std::vector<Option> options;
   for (const std::string& text : setOptions) options.push_back(ParseOption("--set", text, false));
   for (const std::string& text : varyOptions) options.push_back(ParseOption("--vary", text, true));
@@ -131,12 +133,13 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
   Shape base;
   for (std::size_t i = 0; i < setOptions.size(); ++i) ReadSetting(base, *options[i].setting, options[i].values[0]);
   const std::span<const Option> varied = std::span<const Option>(options).subspan(setOptions.size());
-  CheckVariantCount(varied);
+  const std::size_t count = CheckVariantCount(varied);
 
   // An odometer over the lists, its last digit turning fastest.
   std::vector<Shape> variants;
+  variants.reserve(count);
   std::vector<std::size_t> digit(varied.size(), 0);
-  while (true) {
+  while (stop == nullptr || stop->load() == 0) {
     Shape variant = base;
     for (std::size_t k = 0; k < varied.size(); ++k) ReadSetting(variant, *varied[k].setting, varied[k].values[digit[k]]);
     CompleteShape(variant, terminalsGiven);
@@ -144,8 +147,9 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
     variants.push_back(variant);
     std::size_t k = varied.size();
     while (k > 0 && ++digit[k - 1] == varied[k - 1].values.size()) digit[--k] = 0;
-    if (k == 0) return variants;
+    if (k == 0) break;
   }
+  return variants;
 }
 
 }  // namespace gep::lab

@@ -2,6 +2,7 @@
 // --vary NAME=V1,V2,...
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ namespace gep::lab {
 // letter that is not a function, a name given twice (across --set and --vary
 // too), a value listed twice in one --vary, and the combinations the settings
 // and their rules refuse.
-std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions);
+//
+// A million variants take a while to make; once `stop` (when given) is not
+// zero the expansion ends early and returns what it has made so far.
+std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions,
+                                  const std::atomic<int>* stop = nullptr);
 
 }  // namespace gep::lab

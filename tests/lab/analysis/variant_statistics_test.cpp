@@ -197,5 +197,49 @@ TEST(SummariseVariant, PoolsEveryRun) {
   EXPECT_EQ(s.effort.generation, 10);
 }
 
+// A summary keeps a histogram of first successes as long as the records
+// show them; its curve is that long, one point standing for the generations
+// after, and gives the same effort as a point for every generation.
+TEST(CumulativeSuccessCurve, FromAHistogramEndsWhereTheRecordsDo) {
+  const struct {
+    std::vector<std::uint64_t> firstAt;
+    std::uint64_t runs;
+    int generations;
+    std::size_t points;
+  } cases[] = {
+      {{}, 4, 1000, 1},                 // no success: one point for all
+      {{1, 0, 2}, 10, 1000, 4},         // three generations held, then the rest
+      {{0, 0, 0, 0, 1}, 5, 5, 5},       // held to the last generation: nothing to join
+      {{0, 1, 1, 2}, 10, 5, 5},         // least at the last held, one before the end
+      {{0, 9}, 10, 7, 3},               // certain-ish early, long flat tail
+      {{0, 0, 0, 0, 0, 0, 9}, 10, 7, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.firstAt) + " of " + std::to_string(c.generations));
+    const auto curve = CumulativeSuccessCurve(c.firstAt, c.runs, c.generations);
+    ASSERT_EQ(curve.size(), c.points);
+    EXPECT_EQ(curve.front().generation, 0);
+    EXPECT_EQ(curve.back().through, c.generations - 1);
+    for (std::size_t i = 1; i < curve.size(); ++i) EXPECT_EQ(curve[i].generation, curve[i - 1].through + 1);
+    Runs runs;
+    for (std::size_t g = 0; g < c.firstAt.size(); ++g)
+      runs.insert(runs.end(), static_cast<std::size_t>(c.firstAt[g]), static_cast<int>(g));
+    std::uint64_t successes = 0;
+    for (const std::uint64_t n : c.firstAt) successes += n;
+    runs.insert(runs.end(), static_cast<std::size_t>(c.runs - successes), std::nullopt);
+    const auto everyGeneration = CumulativeSuccessCurve(runs, c.generations);
+    ASSERT_EQ(everyGeneration.size(), static_cast<std::size_t>(c.generations));
+    for (const CumulativeSuccess& point : curve)
+      for (int g = point.generation; g <= point.through; ++g)
+        EXPECT_EQ(point.probability.successes, everyGeneration[static_cast<std::size_t>(g)].probability.successes);
+    const ComputationalEffort joined = MinimumEffort(curve, 10);
+    const ComputationalEffort each = MinimumEffort(everyGeneration, 10);
+    EXPECT_EQ(joined.effort, each.effort);
+    EXPECT_EQ(joined.generation, each.generation);
+    EXPECT_EQ(joined.runsNeeded, each.runsNeeded);
+    EXPECT_EQ(joined.atBudgetEnd, each.atBudgetEnd);
+  }
+}
+
 }  // namespace
 }  // namespace gep::lab

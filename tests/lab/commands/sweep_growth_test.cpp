@@ -271,6 +271,7 @@ TEST_F(SweepGrowthTest, AFullDiskKeepsTheRecordsDoneAndSaysHowToGoOn) {
   EXPECT_EQ(r.status, 2);
   ASSERT_EQ(left.size(), 1u) << "the partial file alone";
   EXPECT_TRUE(left[0].filename().string().starts_with("s.jsonl.partial-"));
+  EXPECT_TRUE(kept.ends_with("\n")) << "the file ends in a cut line: " << kept.substr(kept.rfind('\n') + 1);
   kept = FirstLines(kept, static_cast<std::size_t>(std::count(kept.begin(), kept.end(), '\n')));
   const std::size_t records = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), '\n'));
   ASSERT_GE(records, 10u);
@@ -280,6 +281,77 @@ TEST_F(SweepGrowthTest, AFullDiskKeepsTheRecordsDoneAndSaysHowToGoOn) {
                        "gep-lab: the records of seeds 1-" + std::to_string(records) + " are in " + left[0].string() +
                        "\ngep-lab: to go on: gep-lab sweep --seeds 1-2000 --set runs=2 --set generations=5 --output " +
                        output + " --resume --jobs 2\n");
+}
+
+// The lock file of a running sweep is no place for another sweep's records:
+// the first would remove them as it ends.
+TEST_F(SweepGrowthTest, AnOutputNamedAsAnotherOutputsLockIsRefused) {
+  const std::string output = Path("s.jsonl");
+  SweepOptions options;
+  options.seeds = {1, 2};
+  options.set = {"runs=2", "generations=5"};
+  options.jobs = 1;
+  options.output = output;
+  std::optional<LabResult> second;
+  const auto execute = [&](const Shape& variant, std::uint32_t seed) {
+    if (!second) second = FastSweep({"--seeds", "1"}, output + ".lock");
+    return ExecuteAndRecord(variant, seed);
+  };
+  std::ostringstream out, err;
+  const std::atomic<int> noStop = 0;
+  ASSERT_EQ(Sweep(options, {nullptr, &out, &err, false}, noStop, execute), 0) << err.str();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 2);
+  EXPECT_EQ(second->err, "gep-lab: error: cannot write --output " + output + ".lock: " + output +
+                             ".lock is the name of the lock file of a sweep to " + output +
+                             ", which that sweep removes as it ends; choose a name that does not end in .lock\n");
+  EXPECT_EQ(Snapshot().size(), 1u) << "the first sweep's file alone";
+  const std::string kept = ReadFile(output);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 2);
+}
+
+// A file that is not empty is refused without --replace, and the message
+// says what it holds: records, or what else.
+TEST_F(SweepGrowthTest, AnOutputThatHoldsSomethingElseIsNamedForWhatItHolds) {
+  const std::string output = Path("s.jsonl");
+  ASSERT_EQ(FastSweep({"--seeds", "1"}, Path("records.jsonl")).status, 0);
+  ASSERT_EQ(FastSweep({"--seeds", "1", "--shard", "1/2"}, Path("shard.jsonl")).status, 0);
+  const std::string records = "already holds records: give --resume to add to them, or --replace to write a new sweep";
+  const struct {
+    const char* name;
+    std::string content;
+    std::string says;
+  } cases[] = {
+      {"notes", "my notes\n", "holds 9 bytes that are not sweep records (it begins 'my notes\\x0a')"},
+      {"one byte", "x", "holds 1 byte that is not sweep records (it begins 'x')"},
+      {"long text", std::string(50, 'a'), "holds 50 bytes that are not sweep records (it begins '" +
+                                              std::string(40, 'a') + "...')"},
+      {"binary", std::string("\x7f" "ELF\x02\x01", 6), "holds 6 bytes that are not sweep records (it begins "
+                                                          "'\\x7fELF\\x02\\x01')"},
+      {"records", ReadFile(Path("records.jsonl")), records},
+      {"a shard file", ReadFile(Path("shard.jsonl")), records},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(output, c.content);
+    const auto before = Snapshot();
+    const LabResult r = FastSweep({"--seeds", "3"}, output);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("gep-lab: error: --output " + output + " " + c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // A resume keeps records; a file without any it would replace, losing what it holds.
+  WriteFile(output, "my notes\n");
+  const LabResult notes = FastSweep({"--seeds", "3", "--resume"}, output);
+  EXPECT_EQ(notes.status, 2);
+  EXPECT_EQ(notes.err, "gep-lab: error: --output " + output + " holds 9 bytes that are not sweep records (it begins "
+                       "'my notes\\x0a'), so --resume would find nothing to keep: give --replace to write a sweep "
+                       "over it, or choose another name\n");
+  EXPECT_EQ(ReadFile(output), "my notes\n");
+  WriteFile(output, ReadFile(Path("records.jsonl")));
+  const LabResult resumed = FastSweep({"--seeds", "1-2", "--resume"}, output);
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
 }
 
 }  // namespace

@@ -349,5 +349,55 @@ TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {
       << err.str();
 }
 
+// Two hundred thousand variants: the last shard of one execution runs the
+// last variant. Setting them up once took the square of their number, minutes
+// before anything ran; how long it takes now is measured, not tested.
+TEST(Sweep, TheLastShardOfManyVariantsRunsTheLastVariant) {
+  std::string mutations = "mutations=0";
+  for (int m = 1; m < 1000; ++m) (mutations += ',') += std::to_string(m);
+  std::string generations = "generations=1";
+  for (int g = 2; g <= 200; ++g) (generations += ',') += std::to_string(g);
+  SweepOptions options;
+  options.seeds = {1, 1};
+  options.vary = {mutations, generations};
+  options.shard = Shard{200000, 200000};
+  options.jobs = 1;
+  std::atomic<int> executed = 0;
+  const std::atomic<int> noStop = 0;
+  std::ostringstream out, err;
+  ASSERT_EQ(Sweep(options, Console(out, err), noStop,
+                  [&](const Shape& variant, std::uint32_t seed) {
+                    ++executed;
+                    EXPECT_EQ(variant.mutations, 999);
+                    EXPECT_EQ(variant.generations, 200);
+                    return FakeLine(variant, seed);
+                  }),
+            0)
+      << err.str();
+  EXPECT_EQ(executed.load(), 1);
+}
+
+TEST(Sweep, AStopBeforeTheFirstExecutionWritesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  SweepOptions options;
+  options.seeds = {1, 5};
+  options.vary = {"head=5,7,9"};
+  options.output = dir.File("s.jsonl");
+  const std::atomic<int> stopped = SIGINT;
+  std::atomic<int> executed = 0;
+  std::ostringstream out, err;
+  EXPECT_EQ(Sweep(options, Console(out, err), stopped,
+                  [&](const Shape& variant, std::uint32_t seed) {
+                    ++executed;
+                    return FakeLine(variant, seed);
+                  }),
+            128 + SIGINT);
+  EXPECT_EQ(executed.load(), 0);
+  EXPECT_EQ(err.str(), "gep-lab: stopped by SIGINT while the sweep was being set up, before any execution; "
+                       "nothing was written\n");
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
 }  // namespace
 }  // namespace gep::lab

@@ -1,12 +1,16 @@
 // Every way an output option can name its target, through the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +21,8 @@
 #include <vector>
 
 #include "lab/commands/cli.hpp"
+#include "lab/common/lab_error.hpp"
+#include "lab/common/output_target.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
@@ -190,6 +196,91 @@ TEST(OutputTarget, EveryKindOfPath) {
       EXPECT_TRUE(r.err.starts_with("gep-lab: error: ")) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A file system that fills up, as the size limit of a process stands for it:
+// writes beyond it fail part way, as on a full disk. Whatever the point of
+// failure, the file ends on the last whole write.
+TEST(OutputTarget, AWriteThatDoesNotFitIsCutBackToTheLastWholeOne) {
+  const std::string line(100, 'r');
+  for (const rlim_t limit : {250, 300, 301, 306, 1000}) {
+    SCOPED_TRACE(limit);
+    TempDir dir;
+    ASSERT_TRUE(dir.Valid());
+    std::ostringstream standardOutput;
+    OutputTarget target(PlanOutput("--output", dir.File("s.jsonl")), standardOutput);
+    target.Keep();
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::size_t whole = 0;
+    std::string error;
+    try {
+      for (; whole < 20; ++whole) target.WriteNow(line + std::to_string(whole % 10) + '\n');
+    } catch (const LabError& e) {
+      error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(whole, static_cast<std::size_t>(limit / 102));
+    EXPECT_NE(error.find("cannot write --output " + dir.File("s.jsonl") + ": File too large"), std::string::npos)
+        << error;
+    std::string expected;
+    for (std::size_t i = 0; i < whole; ++i) expected += line + std::to_string(i % 10) + '\n';
+    EXPECT_EQ(ReadFile(target.WrittenPath()), expected);
+  }
+}
+
+// A FIFO that nobody has opened, or that its reader has stopped reading,
+// never holds up a stop.
+TEST(OutputTarget, AStopEndsTheWaitForAFifoThatTakesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::string fifo = dir.File("f.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const OutputPlan plan = PlanOutput("--output", fifo);
+  std::ostringstream standardOutput;
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "a reader that reads nothing" : "no reader");
+    // Opened without blocking so that the test never waits for itself.
+    const int held = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::atomic<int> stop = 0;
+    std::thread raise([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      stop = SIGTERM;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool stopped = false;
+    bool cut = false;
+    std::size_t whole = 0;
+    // Longer than a pipe takes in one piece, and not a whole part of its room.
+    constexpr std::size_t kLine = 10001;
+    try {
+      OutputTarget target(plan, standardOutput, &stop);
+      for (;; ++whole) target.WriteNow(std::string(kLine - 1, 'r') + '\n');
+    } catch (const OutputStopped& e) {
+      stopped = true;
+      cut = e.cut;
+    }
+    raise.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    if (reader) {
+      // The pipe took every whole line and part of the next, and the stop says so.
+      std::string taken(1 << 20, '\0');
+      const ssize_t n = ::read(held, taken.data(), taken.size());
+      ASSERT_GT(n, 0);
+      EXPECT_EQ(static_cast<std::size_t>(n) / kLine, whole);
+      EXPECT_NE(static_cast<std::size_t>(n) % kLine, 0u);
+      EXPECT_TRUE(cut);
+      ::close(held);
+    } else {
+      EXPECT_EQ(whole, 0u);
     }
   }
 }

@@ -174,5 +174,47 @@ TEST(SvgChart, CheckerCatchesBrokenXml) {
   }
 }
 
+TEST(StepPoints, AreTwoPerCellUpToTheCapThenGroupedAndJoined) {
+  using Cells = std::vector<svg::StepCell>;
+  // n cells of width 1 from 0, of value value(i).
+  const auto cells = [](std::size_t n, auto value) {
+    Cells out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back({double(i), double(i + 1), value(i)});
+    return out;
+  };
+  const auto flat = [](std::size_t) { return 7.0; };
+  const auto rising = [](std::size_t i) { return double(i); };
+  const struct {
+    const char* name;
+    Cells cells;
+    Points expected;
+  } cases[] = {
+      {"none", {}, {}},
+      {"one cell", cells(1, flat), {{0, 7}, {1, 7}}},
+      // Up to the cap every cell keeps its two corners, equal neighbours too.
+      {"three equal cells", cells(3, flat), {{0, 7}, {1, 7}, {1, 7}, {2, 7}, {2, 7}, {3, 7}}},
+      // Past it, equal neighbours are one step across them all...
+      {"flat past the cap", cells(svg::kMostSteps + 1, flat), {{0, 7}, {double(svg::kMostSteps + 1), 7}}},
+      // ...and cells go in groups, each at its last cell's value.
+      {"a step inside a group past the cap",
+       cells(2 * svg::kMostSteps + 2, [](std::size_t i) { return i < 3 ? 0.0 : 1.0; }),
+       {{0, 0}, {3, 0}, {3, 1}, {double(2 * svg::kMostSteps + 2), 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(svg::StepPoints(c.cells), c.expected);
+  }
+  // A curve that never repeats a value keeps at most the cap's steps, and
+  // still spans every cell.
+  for (const std::size_t n : {svg::kMostSteps, svg::kMostSteps + 1, std::size_t{1000}, std::size_t{4001}}) {
+    SCOPED_TRACE(n);
+    const Points points = svg::StepPoints(cells(n, rising));
+    EXPECT_LE(points.size(), 2 * svg::kMostSteps);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front()[0], 0.0);
+    EXPECT_EQ(points.back(), (std::array<double, 2>{double(n), double(n - 1)}));
+  }
+}
+
 }  // namespace
 }  // namespace gep::lab

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,17 @@ TEST(VariantOptions, NoOptionsGiveTheClassicVariantAlone) {
   // Setting a classic value explicitly is still the classic experiment.
   EXPECT_TRUE(IsClassic(ExpandVariants(std::vector<std::string>{"head=15", "functions=AAAOOONNNIIIXXXDDDRRRMMM"},
                                        std::vector<std::string>{})[0]));
+}
+
+// A stop ends the making of variants at once, however many were asked for.
+TEST(VariantOptions, AStopEndsTheExpansionEarly) {
+  std::string mutations = "mutations=0";
+  for (int m = 1; m < 1000; ++m) (mutations += ',') += std::to_string(m);
+  const std::vector<std::string> varies = {mutations, "generations=1,2,3,4,5,6,7,8,9,10"};
+  const std::atomic<int> none = 0;
+  EXPECT_EQ(ExpandVariants({}, varies, &none).size(), 10000u);
+  const std::atomic<int> stopped = SIGINT;
+  EXPECT_EQ(ExpandVariants({}, varies, &stopped).size(), 0u);
 }
 
 }  // namespace
