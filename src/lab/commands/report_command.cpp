@@ -149,13 +149,40 @@ std::vector<Fact> SummaryFacts(const VariantSummary& v) {
   return facts;
 }
 
-TextTable GenerationFacts(const std::vector<GenerationRow>& table) {
+// A page holds at most this many rows of a variant's generations, however
+// many generations its records hold: the CSV of summary keeps every one.
+constexpr std::size_t kMostGenerationRows = 250;
+
+TextTable GenerationFacts(const std::vector<GenerationRow>& table, std::string& caption) {
   TextTable out{{"generation", "runs", "mean", "lower quartile", "median", "upper quartile", "max", "solved by then"},
                 {}};
-  for (const GenerationRow& row : table)
-    out.rows.push_back({std::to_string(row.generation), std::to_string(row.runs), Fixed(row.mean, 2),
-                        Fixed(row.q1, 1), Fixed(row.median, 1), Fixed(row.q3, 1), std::to_string(row.max),
-                        Fixed(row.solvedShare * 100.0, 2) + "%"});
+  // Generations whose figures are all alike share one row, "12–40".
+  std::vector<int> last;
+  for (const GenerationRow& row : table) {
+    std::vector<std::string> cells = {std::to_string(row.generation), std::to_string(row.runs), Fixed(row.mean, 2),
+                                      Fixed(row.q1, 1), Fixed(row.median, 1), Fixed(row.q3, 1),
+                                      std::to_string(row.max), Fixed(row.solvedShare * 100.0, 2) + "%"};
+    if (!out.rows.empty() && std::equal(cells.begin() + 1, cells.end(), out.rows.back().begin() + 1)) {
+      last.back() = row.generation;
+      continue;
+    }
+    out.rows.push_back(std::move(cells));
+    last.push_back(row.generation);
+  }
+  for (std::size_t i = 0; i < out.rows.size(); ++i)
+    if (last[i] != std::stoi(out.rows[i][0])) out.rows[i][0] += "\u2013" + std::to_string(last[i]);
+  caption = std::to_string(table.size()) + " generations";
+  if (out.rows.size() < table.size())
+    caption += " in " + std::to_string(out.rows.size()) + " rows, alike ones joined";
+  if (out.rows.size() > kMostGenerationRows) {
+    const std::size_t stride = (out.rows.size() + kMostGenerationRows - 1) / kMostGenerationRows;
+    std::vector<std::vector<std::string>> kept;
+    for (std::size_t i = 0; i < out.rows.size(); ++i)
+      if (i % stride == 0 || i + 1 == out.rows.size()) kept.push_back(std::move(out.rows[i]));
+    caption += "; one row in every " + std::to_string(stride) +
+               " shown, and the last; summary --csv holds every generation";
+    out.rows = std::move(kept);
+  }
   return out;
 }
 
@@ -308,7 +335,7 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
     }
     variant.figures = SummaryFacts(v);
-    variant.generations = GenerationFacts(v.generations);
+    variant.generations = GenerationFacts(v.generations, variant.generationsCaption);
     style.colour = looks[i].colour;
     variant.chartSvg = ChartSvg(v.generations, v.summary.executions, DescribeSpans(v.summary.seeds, 4), style);
     variant.winner = FirstWinner(v.settings, extras);

@@ -166,8 +166,8 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
   out << "<h3>Summary</h3>\n";
   Facts(out, v.figures, "summary");
   out << "<h3>Per generation</h3>\n<figure class=\"chart\">\n" << v.chartSvg
-      << "</figure>\n<details>\n<summary>Per-generation table (" << v.generations.rows.size()
-      << " generations)</summary>\n";
+      << "</figure>\n<details>\n<summary>Per-generation table (" << EscapeHtml(v.generationsCaption)
+      << ")</summary>\n";
   Table(out, v.generations, "generations");
   out << "</details>\n<h3>Winning expression</h3>\n";
   if (v.winner)

@@ -51,6 +51,7 @@ struct VariantView {
   std::vector<Fact> settings;  // what this variant ran
   std::vector<Fact> figures;   // its summary
   TextTable generations;
+  std::string generationsCaption;  // how many generations the table's rows stand for
   std::string chartSvg;  // an <svg> element without XML prolog
   std::optional<WinnerView> winner;
 };

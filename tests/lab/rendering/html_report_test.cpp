@@ -89,7 +89,16 @@ TEST_F(ReportTest, OneExecution) {
   EXPECT_NE(html.find("0.4 s elapsed"), std::string::npos);
   EXPECT_NE(html.find("<td>not recorded</td>"), std::string::npos);
   EXPECT_NE(html.find("<th scope=\"row\">Successful runs</th><td>1</td>"), std::string::npos);
-  EXPECT_EQ(Count(html, "<tr><td>"), static_cast<std::size_t>(kGenerations)) << "one row per generation";
+  // Every generation has its row, alike ones sharing one ("3\u20137"), in order and without a gap.
+  EXPECT_NE(html.find("Per-generation table (" + std::to_string(kGenerations) + " generations"), std::string::npos);
+  int next = 0;
+  for (std::size_t at = html.find("<tr><td>"); at != std::string::npos; at = html.find("<tr><td>", at + 1)) {
+    const std::string label = html.substr(at + 8, html.find("</td>", at) - at - 8);
+    const std::size_t dash = label.find("\u2013");
+    ASSERT_EQ(std::stoi(label), next) << label;
+    next = (dash == std::string::npos ? std::stoi(label) : std::stoi(label.substr(dash + 3))) + 1;
+  }
+  EXPECT_EQ(next, kGenerations);
   EXPECT_EQ(Files(), (std::vector<std::string>{"one.jsonl", "r.html"}));
 }
 
