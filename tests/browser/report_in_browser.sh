@@ -152,8 +152,19 @@ cd "$work"
 "$lab" sweep --seeds 1-10 --jobs 2 --set population=50 --output half-population.jsonl
 cat twenty.jsonl half-population.jsonl >variants.jsonl
 "$lab" report variants.jsonl --html variants.html
-# The widest tree a chromosome makes: fifteen IFs, 31 arguments on the last levels.
-sed -E 's/"chromosome":"[^"]*"/"chromosome":"IIIIIIIIIIIIIIIcua13cua13cua13cua13cua13cua13c"/' one.jsonl >wide.jsonl
+# The widest tree a chromosome makes: fifteen IFs, 31 arguments on the last
+# levels. The readers take only a winner that solves its record's target, so
+# the record's target is that chromosome's own rule, and its one run of one
+# generation is made to have found it at once.
+wide=IIIIIIIIIIIIIIIcua13cua13cua13cua13cua13cua13c
+wide_expression='I(I(I(I(3, c, u), I(a, 1, 3), c), I(u, a, 1), I(3, c, u)), I(I(a, 1, 3), I(c, u, a), I(1, 3, c)), I(I(u, a, 1), I(3, c, u), I(a, 1, 3)))'
+"$lab" sweep --seeds 1 --set runs=1 --set generations=1 --set target=ff0aaf0aff0aaf0a5000aa0a5000aa0a \
+  --output wide-unsolved.jsonl
+sed -E -e 's/"successful_runs":0,"success_rate":0\.0/"successful_runs":1,"success_rate":1.0/' \
+  -e 's/"first_success":null,"best_fitness":\[[0-9]+\]/"first_success":0,"best_fitness":[128]/' \
+  -e "s/\"first_winner\":null/\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"$wide\",\"expression\":\"$wide_expression\"}/" \
+  wide-unsolved.jsonl >wide.jsonl
+grep -q "$wide" wide.jsonl || fail "the wide winner was not put in its record"
 "$lab" report wide.jsonl --html wide.html
 
 check_report one 1280 1 1 128
