@@ -171,7 +171,7 @@ TextTable GenerationFacts(const std::vector<GenerationRow>& table, std::string& 
   }
   for (std::size_t i = 0; i < out.rows.size(); ++i)
     if (last[i] != std::stoi(out.rows[i][0])) out.rows[i][0] += "\u2013" + std::to_string(last[i]);
-  caption = std::to_string(table.size()) + " generations";
+  caption = std::to_string(table.size()) + (table.size() == 1 ? " generation" : " generations");
   if (out.rows.size() < table.size())
     caption += " in " + std::to_string(out.rows.size()) + " rows, alike ones joined";
   if (out.rows.size() > kMostGenerationRows) {
