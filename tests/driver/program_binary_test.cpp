@@ -43,9 +43,15 @@ TEST(ProgramBinary, RunsTheWholeExperimentFromPipedInput) {
 
   const std::string out = ReadFile(console);
   ASSERT_EQ(out.rfind("Enter file name: Run N: 0\n", 0), 0u) << out.substr(0, 40);
+  // A run line may follow the solution prompt on its line: the answer is
+  // read, not echoed, and a solution in a run's last generation is followed
+  // by the next run's line.
   std::vector<int> runs;
-  for (const std::string& line : SplitLines(out.substr(17)))
-    if (line.rfind("Run N: ", 0) == 0) runs.push_back(std::stoi(line.substr(7)));
+  for (const std::string& line : SplitLines(out.substr(17))) {
+    const std::size_t at = line.find("Run N: ");
+    if (at == 0 || (at != std::string::npos && line.rfind("Y or N? - ", 0) == 0))
+      runs.push_back(std::stoi(line.substr(at + 7)));
+  }
   ASSERT_EQ(runs.size(), static_cast<std::size_t>(kRuns));
   for (int r = 0; r < kRuns; ++r) EXPECT_EQ(runs[r], r);
 }

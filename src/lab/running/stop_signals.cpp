@@ -55,6 +55,10 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+  // A stopped sweep still has to end, which takes a while when it freed much:
+  // the same request delivered again meanwhile must not cut that short with a
+  // death by signal, so the handler stays until the program exits.
+  if (received.load() != 0) return;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 

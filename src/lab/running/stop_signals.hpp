@@ -13,7 +13,8 @@ class StopSignals {
   // same request delivered twice (to the process and to its group) and
   // changes nothing. A signal that was ignored stays ignored.
   StopSignals();
-  // Puts back the handlers that were there before.
+  // Puts back the handlers that were there before, unless a stop came: the
+  // program is then on its way out, and a repeat must not kill it first.
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

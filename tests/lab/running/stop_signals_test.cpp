@@ -86,6 +86,22 @@ std::optional<int> WaitAtMost(pid_t pid, std::chrono::seconds most) {
   return std::nullopt;
 }
 
+// Waits until `pid` catches `signal`, as /proc shows it: a signal sent
+// before the program has set its handler would end it the default way, which
+// says nothing of the handler. A loaded machine or a sanitizer can take a
+// while to get there.
+bool WaitUntilCaught(pid_t pid, int signal) {
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = ReadFile(status);
+    const std::size_t at = text.find("SigCgt:");
+    if (at != std::string::npos && (std::stoull(text.substr(at + 7), nullptr, 16) >> (signal - 1) & 1) != 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 std::string Values(int from, int to) {
   std::string list;
   for (int v = from; v <= to; ++v) (list += list.empty() ? "" : ",") += std::to_string(v);
@@ -121,6 +137,7 @@ TEST(StopSignals, ARequestDeliveredTwiceAtOnceStopsAsOneDoes) {
     args.insert(args.end(), {"--output", output});
     const pid_t pid = StartLab(args, errors);
     ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilCaught(pid, SIGINT));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     // Apart by a moment, so that the first is handled before the second comes.
     ASSERT_EQ(::kill(pid, SIGINT), 0);
@@ -157,6 +174,7 @@ TEST(StopSignals, TheFirstTermEndsASweepIntoAFifoThatNobodyReads) {
                                 "1", "--output", fifo},
                                errors);
     ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilCaught(pid, SIGTERM));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     const std::optional<int> status = WaitAtMost(pid, std::chrono::seconds(30));
