@@ -187,6 +187,14 @@ std::string FakeLine(const Shape& variant, std::uint32_t seed) {
 
 std::string FakeLine(std::uint32_t seed) { return FakeLine(Shape{}, seed); }
 
+// An execution that raises `signal` as the sweep reaches seed `at`.
+auto StopAt(std::atomic<int>& stop, std::uint32_t at, int signal) {
+  return [&stop, at, signal](const Shape&, std::uint32_t seed) {
+    if (seed == at) stop = signal;
+    return FakeLine(seed);
+  };
+}
+
 TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   FlushLog log;
   std::ostream out(&log);
@@ -256,10 +264,7 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
   options.output = output;
 
   std::atomic<int> stop = 0;
-  const auto stopAt110 = [&](const Shape&, std::uint32_t seed) {
-    if (seed == 110) stop = SIGTERM;
-    return FakeLine(seed);
-  };
+  const auto stopAt110 = StopAt(stop, 110, SIGTERM);
   std::ostringstream out, err;
   EXPECT_EQ(Sweep(options, Console(out, err), stop, stopAt110), 128 + SIGTERM);
   EXPECT_FALSE(fs::exists(output));
@@ -310,10 +315,7 @@ TEST(Sweep, AStopShowsAnOutputNameWithControlBytesEscaped) {
   options.jobs = 1;
   options.output = output;
   std::atomic<int> stop = 0;
-  const auto stopAt3 = [&](const Shape&, std::uint32_t seed) {
-    if (seed == 3) stop = SIGTERM;
-    return FakeLine(seed);
-  };
+  const auto stopAt3 = StopAt(stop, 3, SIGTERM);
   std::ostringstream out, err;
   EXPECT_EQ(Sweep(options, Console(out, err), stop, stopAt3), 128 + SIGTERM);
   EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
@@ -330,10 +332,7 @@ TEST(Sweep, AStopShowsAnOutputNameWithControlBytesEscaped) {
 
 TEST(Sweep, AStopOnStandardOutputSaysWhereToGoOn) {
   std::atomic<int> stop = 0;
-  const auto stopAt3 = [&](const Shape&, std::uint32_t seed) {
-    if (seed == 3) stop = SIGHUP;
-    return FakeLine(seed);
-  };
+  const auto stopAt3 = StopAt(stop, 3, SIGHUP);
   SweepOptions options;
   options.seeds = {1, 500};
   options.jobs = 1;
