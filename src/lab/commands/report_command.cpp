@@ -157,20 +157,18 @@ TextTable GenerationFacts(const std::vector<GenerationRow>& table, std::string& 
   TextTable out{{"generation", "runs", "mean", "lower quartile", "median", "upper quartile", "max", "solved by then"},
                 {}};
   // Generations whose figures are all alike share one row, "12–40".
-  std::vector<int> last;
+  int first = 0;
   for (const GenerationRow& row : table) {
     std::vector<std::string> cells = {std::to_string(row.generation), std::to_string(row.runs), Fixed(row.mean, 2),
                                       Fixed(row.q1, 1), Fixed(row.median, 1), Fixed(row.q3, 1),
                                       std::to_string(row.max), Fixed(row.solvedShare * 100.0, 2) + "%"};
     if (!out.rows.empty() && std::equal(cells.begin() + 1, cells.end(), out.rows.back().begin() + 1)) {
-      last.back() = row.generation;
+      out.rows.back()[0] = std::to_string(first) + "\u2013" + std::to_string(row.generation);
       continue;
     }
+    first = row.generation;
     out.rows.push_back(std::move(cells));
-    last.push_back(row.generation);
   }
-  for (std::size_t i = 0; i < out.rows.size(); ++i)
-    if (last[i] != std::stoi(out.rows[i][0])) out.rows[i][0] += "\u2013" + std::to_string(last[i]);
   caption = std::to_string(table.size()) + (table.size() == 1 ? " generation" : " generations");
   if (out.rows.size() < table.size())
     caption += " in " + std::to_string(out.rows.size()) + " rows, alike ones joined";

@@ -133,7 +133,8 @@ int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, Outp
   err << "gep-lab: error: " << MessageText(message) << '\n';
   if (emitted != 0) {
     target.Keep();
-    err << "gep-lab: " << RecordsWritten(layout, emitted) << " are in " << TerminalSafeText(target.WrittenPath().string()) << '\n'
+    err << "gep-lab: " << RecordsWritten(layout, emitted) << " are in "
+        << TerminalSafeText(target.WrittenPath().string()) << '\n'
         << "gep-lab: to go on: " << ResumeCommand(options, target) << '\n';
   }
   err << std::flush;

@@ -27,6 +27,14 @@ std::string NotALockFile(const struct stat& info) {
   return {};
 }
 
+// Whether the name still stands for the open file `fd`, not for whatever
+// has taken its place; `held` receives the open file's status.
+bool NameIsStill(int fd, const std::filesystem::path& path, struct stat& held) {
+  struct stat named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 [[noreturn]] void RefuseFile(const std::string& shown, const std::string& path, const std::string& why) {
   throw LabError("cannot lock --output " + shown + ": " + path + " is not a sweep's lock file: " + why +
                  "; move it away and start again");
@@ -70,9 +78,7 @@ OutputLock::OutputLock(const std::filesystem::path& target, const std::string& s
       throw LabError("cannot lock --output " + shown + ": " + std::strerror(error));
     }
     struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (NameIsStill(fd, path_, held)) {
       // Anything but an empty file of that name is somebody's, and the lock
       // would remove it as it ends.
       const std::string why = NotALockFile(held);
@@ -93,10 +99,7 @@ OutputLock::~OutputLock() {
   // and only while the name is still this lock's: a file put in its place
   // is somebody else's.
   struct stat held {};
-  struct stat named {};
-  if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-      held.st_ino == named.st_ino)
-    ::unlink(path_.c_str());
+  if (NameIsStill(fd_, path_, held)) ::unlink(path_.c_str());
   ::close(fd_);
 }
 

@@ -238,15 +238,19 @@ void OutputTarget::DrainPending() {
   if (const int error = WriteAll(device_, bytes, stop_)) Lost(error);
 }
 
-void OutputTarget::Flush() {
-  if (device_ >= 0) return DrainPending();
-  errno = 0;
-  stream_->flush();
+void OutputTarget::Flushed() {
   if (!*stream_) {
     if (plan_.kind == OutputKind::kReplace) CutBack(errno);
     Lost(errno);
   }
   if (plan_.kind == OutputKind::kReplace) whole_ = static_cast<std::uint64_t>(file_.tellp());
+}
+
+void OutputTarget::Flush() {
+  if (device_ >= 0) return DrainPending();
+  errno = 0;
+  stream_->flush();
+  Flushed();
 }
 
 void OutputTarget::WriteNow(std::string_view bytes) {
@@ -258,11 +262,7 @@ void OutputTarget::WriteNow(std::string_view bytes) {
   errno = 0;
   stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   stream_->flush();
-  if (!*stream_) {
-    if (plan_.kind == OutputKind::kReplace) CutBack(errno);
-    Lost(errno);
-  }
-  if (plan_.kind == OutputKind::kReplace) whole_ = static_cast<std::uint64_t>(file_.tellp());
+  Flushed();
 }
 
 void OutputTarget::Commit() {

@@ -94,6 +94,9 @@ class OutputTarget {
   [[noreturn]] void Lost(int error) const;
   // After a failed write to the file: back to the last whole write, then Lost.
   [[noreturn]] void CutBack(int error);
+  // After a flush: a failed one is cut back or lost; a whole one marks where
+  // the file's whole writes end.
+  void Flushed();
   void DrainPending();
 
   OutputPlan plan_;

@@ -127,6 +127,7 @@ void ShardSet::Add(const ShardHeader& header, const std::string& where) {
     first_ = header;
     firstWhere_ = where;
     work_.emplace(header.seeds, header.variants);
+    for (std::size_t i = 0; i < work_->Variants().size(); ++i) variantIndex_.emplace(work_->Variants()[i], i);
   } else if (header.seeds.first != first_->seeds.first || header.seeds.last != first_->seeds.last ||
              header.variants != first_->variants || header.shard.count != first_->shard.count) {
     throw LabError(where + " is shard " + ShardText(header.shard) + " of " + SweepText(header) + ", but " +
@@ -139,11 +140,18 @@ void ShardSet::Add(const ShardHeader& header, const std::string& where) {
   current_ = header.shard.index;
 }
 
+std::optional<std::uint64_t> ShardSet::ItemOf(const Shape& variant, std::uint32_t seed) const {
+  const auto found = variantIndex_.find(variant);
+  const SeedRange seeds = work_->Seeds();
+  if (found == variantIndex_.end() || seed < seeds.first || seed > seeds.last) return std::nullopt;
+  return found->second * seeds.Count() + (seed - seeds.first);
+}
+
 void ShardSet::AddRecord(const ExecutionRecord& record) {
   if (!current_) return;
   ShardRead& shard = read_.at(*current_);
   const Shape variant = record.settings.value_or(Shape{});
-  const auto item = work_->ItemOf(variant, record.seed);
+  const auto item = ItemOf(variant, record.seed);
   if (item && *item >= shard.slice.begin && *item < shard.slice.end) {
     shard.records.Add(*item);
     return;

@@ -8,12 +8,4 @@ SweepWork::SweepWork(SeedRange seeds, std::vector<Shape> variants) : seeds_(seed
   CheckStudySize(variants_.size(), seeds_);
 }
 
-std::optional<std::uint64_t> SweepWork::ItemOf(const Shape& variant, std::uint32_t seed) const {
-  if (index_.empty())
-    for (std::size_t i = 0; i < variants_.size(); ++i) index_.emplace(variants_[i], i);
-  const auto found = index_.find(variant);
-  if (found == index_.end() || seed < seeds_.first || seed > seeds_.last) return std::nullopt;
-  return found->second * seeds_.Count() + (seed - seeds_.first);
-}
-
 }  // namespace gep::lab

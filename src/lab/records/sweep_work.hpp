@@ -1,10 +1,9 @@
 // The work of a sweep: every seed of the range for every variant, variant by
 // variant, each variant's seeds in order. Shards slice this list, the output
-// follows it, and a resumed sweep finds its items in it by variant and seed.
+// follows it.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,16 +26,9 @@ class SweepWork {
   const Shape& VariantAt(std::uint64_t item) const { return variants_[VariantIndexAt(item)]; }
   std::uint32_t SeedAt(std::uint64_t item) const { return seeds_.At(item % seeds_.Count()); }
 
-  // The place of (variant, seed) in the list, if the sweep runs it. Not
-  // from several threads at once: the first call makes the index.
-  std::optional<std::uint64_t> ItemOf(const Shape& variant, std::uint32_t seed) const;
-
  private:
   SeedRange seeds_;
   std::vector<Shape> variants_;
-  // Made on the first ItemOf: a sweep never asks, and a million variants
-  // would cost it a quarter of a gigabyte and seconds.
-  mutable std::map<Shape, std::size_t> index_;
 };
 
 }  // namespace gep::lab
