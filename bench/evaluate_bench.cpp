@@ -28,7 +28,8 @@ PopulationSymbols ValidRandomPopulation() {
   for (int i = 0; i < kPopulationSize;) {
     std::array<char, kGeneLength> chromosome;
     for (int p = 0; p < kGeneLength; ++p)
-      chromosome[static_cast<std::size_t>(p)] = FunctionTerminalSet[static_cast<std::size_t>((p < kHeadLength ? head(rng) : tail(rng)) - 1)];
+      chromosome[static_cast<std::size_t>(p)] =
+          FunctionTerminalSet[static_cast<std::size_t>((p < kHeadLength ? head(rng) : tail(rng)) - 1)];
     Expression expression;
     TranslateChromosome(chromosome, kHeadLength, expression);
     if (expression.terminalFlags != 0b1011101) continue;  // c, a, u, 1, 3
@@ -134,8 +135,8 @@ void BM_EvaluateRecordedGenerations(benchmark::State& state) {
     const RecordedGeneration& g = recorded[next / kTimesEach];
     next = next + 1 == recorded.size() * kTimesEach ? 0 : next + 1;
     Evaluation evaluation =
-        EvaluatePopulation(MallocAllocator, g.expressions, e.caseColumns, marks, responses, shape.genes,
-                           shape.linking, geneTables, Inheritance{g.parents, g.parentExpressions, g.parentTables});
+        EvaluatePopulation(MallocAllocator, g.expressions, e.caseColumns, marks, responses, shape.genes, shape.linking,
+                           geneTables, Inheritance{g.parents, g.parentExpressions, g.parentTables});
     benchmark::DoNotOptimize(evaluation.pRespostas.get());
     benchmark::ClobberMemory();
   }

@@ -73,8 +73,8 @@ void BM_ResidueStreamPath(benchmark::State& state) {
   int code = 25;
   for (auto _ : state) {
     ResidueStream stream(random, use);
-    for (int k = 0; k < kMutationCount; ++k) code = stream.DrawOtherThan(k % 2 == 0 ? 1 : kFunctionCount + 1,
-                                                                        kSymbolCount, code);
+    for (int k = 0; k < kMutationCount; ++k)
+      code = stream.DrawOtherThan(k % 2 == 0 ? 1 : kFunctionCount + 1, kSymbolCount, code);
     benchmark::DoNotOptimize(code);
   }
 }

@@ -7,12 +7,12 @@
 
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
-#include "reproduction/is_transposition.hpp"
-#include "reproduction/point_mutation.hpp"
-#include "reproduction/root_transposition.hpp"
 #include "random/residue_stream.hpp"
 #include "random/sample_distinct.hpp"
 #include "random/shared_random_source.hpp"
+#include "reproduction/is_transposition.hpp"
+#include "reproduction/point_mutation.hpp"
+#include "reproduction/root_transposition.hpp"
 
 namespace gep {
 namespace {

@@ -37,7 +37,7 @@ constexpr int LevelCount(int head) { return head + 1; }
 inline constexpr int kTailLength = TailLength(kHeadLength);
 inline constexpr int kGeneLength = GeneLength(kHeadLength);
 inline constexpr int kLevels = LevelCount(kHeadLength);
-inline constexpr int kLevelSlots = kLevels * kLevelWidth;  // 416 per individual
+inline constexpr int kLevelSlots = kLevels * kLevelWidth;                   // 416 per individual
 inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
 
 // The weighted alphabet: a symbol that fills several entries is drawn that much more often.

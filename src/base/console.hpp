@@ -16,8 +16,6 @@ struct Console {
   std::istream* answers = nullptr;
 };
 
-inline std::istream& AnswerStream(const Console& console) {
-  return console.answers ? *console.answers : *console.in;
-}
+inline std::istream& AnswerStream(const Console& console) { return console.answers ? *console.answers : *console.in; }
 
 }  // namespace gep

@@ -28,9 +28,7 @@ std::unique_ptr<std::ostream> OpenForAppending(const std::string& name) {
   return std::make_unique<std::ofstream>(name, std::ios::out | std::ios::app);
 }
 
-std::unique_ptr<std::ostream> OpenDiscardingSink(const std::string&) {
-  return std::make_unique<DiscardingStream>();
-}
+std::unique_ptr<std::ostream> OpenDiscardingSink(const std::string&) { return std::make_unique<DiscardingStream>(); }
 
 void ReportOpenFailure(std::ostream& console, std::string_view name) {
   console << "Unable to open " << ShortenedText(name, kLongestShownName) << " for appending.\n";

@@ -42,8 +42,9 @@ std::string MissingTargetCells(const Shape& shape) {
 }
 
 std::string LinkingWithOneGeneProblem(char linking) {
-  return "linking=" + std::string(1, linking) + " joins the genes of a chromosome, and genes=1 has one; give genes 2.." +
-         std::to_string(kMaxGenes) + " or leave linking out";
+  return "linking=" + std::string(1, linking) +
+         " joins the genes of a chromosome, and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) +
+         " or leave linking out";
 }
 
 std::optional<std::string> ShapeProblem(const Shape& shape) {
@@ -74,8 +75,7 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
              std::string(name) + "=" + std::to_string(shape.*setting.count) +
              (setting.count == &Shape::geneTranspositions ? ", which moves a gene other than the first"
                                                           : ", which exchanges whole genes between chromosomes") +
-             ", and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) + " or " + std::string(name) +
-             "=0";
+             ", and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) + " or " + std::string(name) + "=0";
     }
   }
 
@@ -86,9 +86,8 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
     for (const char t : shape.Terminals())
       if (cells.find(t) == std::string::npos) cells += std::string(cells.empty() ? "" : ", ") + t;
     return "terminal coverage: with " + head + (shape.genes > 1 ? " genes=" + std::to_string(shape.genes) : "") +
-           " and functions=" + std::string(shape.Functions()) +
-           " an expression has at most " + std::to_string(leaves) + " terminals, fewer than the " +
-           std::to_string(needed) + " (" + cells +
+           " and functions=" + std::string(shape.Functions()) + " an expression has at most " + std::to_string(leaves) +
+           " terminals, fewer than the " + std::to_string(needed) + " (" + cells +
            ") it must hold, so no expression could ever be evaluated; "
            "it needs a function of more arguments, a longer head, fewer terminals or coverage=none";
   }

@@ -82,7 +82,9 @@ constexpr DrawRange CrossoverPoints(int head, int genes) { return {1, genes * Ge
 // value exactly when its share of the total fitness is below a tenth of an
 // even share, whatever the population.
 inline constexpr int kRouletteValuesPerIndividual = 10;
-constexpr double RouletteScale(int population) { return static_cast<double>(kRouletteValuesPerIndividual * population); }
+constexpr double RouletteScale(int population) {
+  return static_cast<double>(kRouletteValuesPerIndividual * population);
+}
 inline constexpr double kRouletteScale = RouletteScale(kPopulationSize);  // 1000.0
 
 // The most terminals an expression of this head and function entries can

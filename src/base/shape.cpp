@@ -137,8 +137,8 @@ std::optional<std::string> SettingProblem(const Shape& shape, const Setting& set
   const Setting* rate = RateOf(setting);
   const bool derived = rate != nullptr && shape.*rate->rate != kNoRate;
   const std::string text =
-      std::to_string(value) + (derived ? ", which " + std::string(rate->name) + "=" + RateText(shape.*rate->rate) +
-                                             " gives," : "");
+      std::to_string(value) +
+      (derived ? ", which " + std::string(rate->name) + "=" + RateText(shape.*rate->rate) + " gives," : "");
   const bool bound = setting.boundByPopulation && population.has_value();
   const int hi = bound ? *population : setting.hi;
   std::string context = bound ? "population=" + std::to_string(*population) : "";

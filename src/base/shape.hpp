@@ -86,9 +86,9 @@ struct Shape {
   // Setting by setting in the table's order, letters as text, so that
   // variants sort the way they are listed.
   constexpr std::strong_ordering operator<=>(const Shape& other) const {
-    for (const int Shape::*field : {&Shape::runs, &Shape::generations, &Shape::population, &Shape::head,
-                                    &Shape::mutations, &Shape::isTranspositions, &Shape::rootTranspositions,
-                                    &Shape::recombinations})
+    for (const int Shape::*field :
+         {&Shape::runs, &Shape::generations, &Shape::population, &Shape::head, &Shape::mutations,
+          &Shape::isTranspositions, &Shape::rootTranspositions, &Shape::recombinations})
       if (const auto order = this->*field <=> other.*field; order != 0) return order;
     if (const auto order = Functions().compare(other.Functions()) <=> 0; order != 0) return order;
     if (const auto order = target <=> other.target; order != 0) return order;
@@ -191,8 +191,7 @@ inline constexpr std::array<Setting, 25> kSettings = {{
     {"head", SettingKind::kCount, &Shape::head, 3, kMaxHeadLength, false, false, true},
     {"mutations", SettingKind::kCount, &Shape::mutations, 0, 100000, false, false, true},
     {"is_transpositions", SettingKind::kCount, &Shape::isTranspositions, 0, kMaxPopulationSize, true, false, true},
-    {"root_transpositions", SettingKind::kCount, &Shape::rootTranspositions, 0, kMaxPopulationSize, true, false,
-     true},
+    {"root_transpositions", SettingKind::kCount, &Shape::rootTranspositions, 0, kMaxPopulationSize, true, false, true},
     {"recombinations", SettingKind::kCount, &Shape::recombinations, 0, kMaxPopulationSize, true, true, true},
     {"functions", SettingKind::kFunctions, nullptr, 1, kMaxFunctionEntries, false, false, true},
     {"target", SettingKind::kTarget, nullptr, 0, 0, false, false, false},
@@ -209,12 +208,10 @@ inline constexpr std::array<Setting, 25> kSettings = {{
      &Shape::recombinationRate, RateBasis::kPerIndividualEven},
     {"genes", SettingKind::kCount, &Shape::genes, 1, kMaxGenes, false, false, false},
     {"linking", SettingKind::kLinking, nullptr, 0, 0, false, false, false},
-    {"gene_transpositions", SettingKind::kCount, &Shape::geneTranspositions, 0, kMaxPopulationSize, true, false,
+    {"gene_transpositions", SettingKind::kCount, &Shape::geneTranspositions, 0, kMaxPopulationSize, true, false, false},
+    {"two_point_recombinations", SettingKind::kCount, &Shape::twoPointRecombinations, 0, kMaxPopulationSize, true, true,
      false},
-    {"two_point_recombinations", SettingKind::kCount, &Shape::twoPointRecombinations, 0, kMaxPopulationSize, true,
-     true, false},
-    {"gene_recombinations", SettingKind::kCount, &Shape::geneRecombinations, 0, kMaxPopulationSize, true, true,
-     false},
+    {"gene_recombinations", SettingKind::kCount, &Shape::geneRecombinations, 0, kMaxPopulationSize, true, true, false},
     {"gene_transposition_rate", SettingKind::kRate, &Shape::geneTranspositions, 0, 0, false, false, false,
      &Shape::geneTranspositionRate, RateBasis::kPerIndividual},
     {"two_point_recombination_rate", SettingKind::kRate, &Shape::twoPointRecombinations, 0, 0, false, false, false,
@@ -245,8 +242,7 @@ std::optional<std::int64_t> RateFromText(std::string_view text);
 // population, a bound count is judged against it; without, against the
 // largest one. The message names the setting, its value and its range, and
 // for a count a rate set, the rate.
-std::optional<std::string> SettingProblem(const Shape& shape, const Setting& setting,
-                                          std::optional<int> population);
+std::optional<std::string> SettingProblem(const Shape& shape, const Setting& setting, std::optional<int> population);
 
 // Why these letters cannot be the function entries, or nothing: to be asked
 // before they are set, as a shape holds no more than kMaxFunctionEntries.

@@ -17,18 +17,18 @@ using Operation = std::array<std::uint8_t, 7>;
 
 struct Symbol {
   char letter;
-  std::uint8_t arity;      // 0 for a cell
-  Operation operation;     // all zero for a cell
-  std::string_view name;   // as the results file header lists it; empty: not listed
+  std::uint8_t arity;     // 0 for a cell
+  Operation operation;    // all zero for a cell
+  std::string_view name;  // as the results file header lists it; empty: not listed
   // How pictures of an expression show it (gep-lab's tree, infix form and legend):
-  std::string_view label;   // the short label of a tree node: "AND", "IF", "c"
+  std::string_view label;  // the short label of a tree node: "AND", "IF", "c"
   // The infix form, the arguments standing as x, y, z in their order: "x AND y",
   // "NOT x", "MAJ(x, y, z)". Arguments inside the brackets of a call stand
   // as they are; any other compound argument is bracketed.
   std::string_view infix;
   // The long name in a legend; the label itself when that says it all.
   std::string_view legend;
-  std::string_view title;   // what a tree node says when pointed at
+  std::string_view title;  // what a tree node says when pointed at
 };
 
 // The cells first, in the column order of the fitness cases; then the
@@ -41,17 +41,28 @@ inline constexpr std::array<Symbol, 15> kSymbols = {{
     {'1', 0, {}, "1", "1", "1", "1", "cell 1"},
     {'2', 0, {}, "2", "2", "2", "2", "cell 2"},
     {'3', 0, {}, "3", "3", "3", "3", "cell 3"},
-    {'I', 3, {0, 0, 0, 1, 1, 1, 0}, "if (x,y,z) function: if x is 1, y is evaluated, otherwise z is evaluated",
-     "IF", "IF x THEN y ELSE z", "IF x THEN y ELSE z", "IF: if the first argument then the second, else the third"},
-    {'M', 3, {0, 0, 0, 0, 1, 1, 1}, "majority (x,y,z) function",  // xy ^ xz ^ yz
-     "MAJ", "MAJ(x, y, z)", "MAJ, 1 when two or three arguments are 1",
+    {'I',
+     3,
+     {0, 0, 0, 1, 1, 1, 0},
+     "if (x,y,z) function: if x is 1, y is evaluated, otherwise z is evaluated",
+     "IF",
+     "IF x THEN y ELSE z",
+     "IF x THEN y ELSE z",
+     "IF: if the first argument then the second, else the third"},
+    {'M',
+     3,
+     {0, 0, 0, 0, 1, 1, 1},
+     "majority (x,y,z) function",  // xy ^ xz ^ yz
+     "MAJ",
+     "MAJ(x, y, z)",
+     "MAJ, 1 when two or three arguments are 1",
      "MAJ: majority, 1 when at least two arguments are 1"},
-    {'A', 2, {0, 0, 0, 0, 1, 0, 0}, "AND", "AND", "x AND y", "AND", "AND"},     // xy
-    {'O', 2, {0, 1, 1, 0, 1, 0, 0}, "OR", "OR", "x OR y", "OR", "OR"},          // x ^ y ^ xy
-    {'X', 2, {0, 1, 1, 0, 0, 0, 0}, "XOR", "XOR", "x XOR y", "XOR", "XOR"},     // x ^ y
+    {'A', 2, {0, 0, 0, 0, 1, 0, 0}, "AND", "AND", "x AND y", "AND", "AND"},       // xy
+    {'O', 2, {0, 1, 1, 0, 1, 0, 0}, "OR", "OR", "x OR y", "OR", "OR"},            // x ^ y ^ xy
+    {'X', 2, {0, 1, 1, 0, 0, 0, 0}, "XOR", "XOR", "x XOR y", "XOR", "XOR"},       // x ^ y
     {'D', 2, {1, 0, 0, 0, 1, 0, 0}, "NAND", "NAND", "x NAND y", "NAND", "NAND"},  // 1 ^ xy
-    {'R', 2, {1, 1, 1, 0, 1, 0, 0}, "NOR", "NOR", "x NOR y", "NOR", "NOR"},     // 1 ^ x ^ y ^ xy
-    {'N', 1, {1, 1, 0, 0, 0, 0, 0}, "", "NOT", "NOT x", "NOT", "NOT"},          // 1 ^ x; the header never named it
+    {'R', 2, {1, 1, 1, 0, 1, 0, 0}, "NOR", "NOR", "x NOR y", "NOR", "NOR"},       // 1 ^ x ^ y ^ xy
+    {'N', 1, {1, 1, 0, 0, 0, 0, 0}, "", "NOT", "NOT x", "NOT", "NOT"},            // 1 ^ x; the header never named it
 }};
 
 // The cells are the rows without arguments, all before the functions.
@@ -78,7 +89,8 @@ constexpr int SymbolRow(char letter) { return kSymbolRow[static_cast<unsigned ch
 // The letters of the cells in column order: "cbau123".
 inline constexpr std::array<char, kCellCount> kCellLetters = [] {
   std::array<char, kCellCount> letters{};
-  for (int k = 0; k < kCellCount; ++k) letters[static_cast<std::size_t>(k)] = kSymbols[static_cast<std::size_t>(k)].letter;
+  for (int k = 0; k < kCellCount; ++k)
+    letters[static_cast<std::size_t>(k)] = kSymbols[static_cast<std::size_t>(k)].letter;
   return letters;
 }();
 

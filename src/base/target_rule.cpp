@@ -19,9 +19,8 @@ const std::array<NamedRule, 5> kNamedRules = {{
     {"majority", RuleOf([](int n) { return std::popcount(static_cast<unsigned>(n)) >= 4; }),
      "1 when four or more of the seven cells are 1"},
     // A 0 in the middle looks left (a, c), a 1 looks right (1, 3).
-    {"gkl", RuleOf([](int n) {
-       return Cell(n, 'u') ? (Cell(n, '1') || Cell(n, '3')) : (Cell(n, 'a') && Cell(n, 'c'));
-     }),
+    {"gkl",
+     RuleOf([](int n) { return Cell(n, 'u') ? (Cell(n, '1') || Cell(n, '3')) : (Cell(n, 'a') && Cell(n, 'c')); }),
      "u = 0: majority of u, a, c; u = 1: majority of u, 1, 3"},
     {"multiplexer6", RuleOf([](int n) {
        const int address = 2 * Cell(n, 'c') + Cell(n, 'b');
@@ -51,7 +50,7 @@ std::optional<Rule> RuleFromHex(std::string_view text) {
   Rule rule;
   for (int d = 0; d < kHexDigits; ++d) {
     const char c = text[static_cast<std::size_t>(d)];
-    const int value = c >= '0' && c <= '9' ? c - '0'
+    const int value = c >= '0' && c <= '9'   ? c - '0'
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                              : -1;

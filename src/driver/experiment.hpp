@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/rules.hpp"
 #include "base/console.hpp"
 #include "base/heap_arrays.hpp"
 #include "base/results_file.hpp"
+#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/translation.hpp"
 #include "fitness/fitness_cases.hpp"
@@ -30,8 +30,8 @@ struct ScoredGeneration {
   int run = 0;
   int generation = 0;
   int bestFitness = 0;
-  int bestIndex = 0;  // the last of the fittest
-  std::span<const char> bestSymbols;  // the best individual's chromosome
+  int bestIndex = 0;                      // the last of the fittest
+  std::span<const char> bestSymbols;      // the best individual's chromosome
   std::span<const Expression> bestGenes;  // its expressions, one per gene
   char linking = kDefaultLinking;         // what joins them when there are several
 };

@@ -4,8 +4,8 @@
 #include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/terminal_coverage.hpp"
-#include "genome/fixed_lengths.hpp"
 #include "genome/alphabet.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "report/solution_report.hpp"
 #include "reproduction/gene_recombination.hpp"
 #include "reproduction/gene_transposition.hpp"
@@ -38,14 +38,14 @@ std::span<const Expression> GenesOf(const Experiment& e, int individual) {
 ScoredGeneration ViewOf(const Experiment& e, int generation) {
   const int best = e.scores.bestIndex;
   const int length = ChromosomeLength(e.shape);
-  return {e.run,
-          generation,
-          e.scores.bestFitness,
-          best,
-          std::span(e.populationSymbols)
-              .subspan(static_cast<std::size_t>(best * length), static_cast<std::size_t>(length)),
-          GenesOf(e, best),
-          e.shape.linking};
+  return {
+      e.run,
+      generation,
+      e.scores.bestFitness,
+      best,
+      std::span(e.populationSymbols).subspan(static_cast<std::size_t>(best * length), static_cast<std::size_t>(length)),
+      GenesOf(e, best),
+      e.shape.linking};
 }
 
 template <FixedLengths kFixed>
@@ -111,7 +111,8 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   if (generation == 0) {
     if (!ScreenInitialGeneration(e.totals.meanFitness)) return ReplacePopulation(e, generation, true);
   } else if (e.totals.meanFitness == 0.0) {
-    *e.resultsFile << "Popula\xE7\xE3o exclu\xED" "da!";
+    *e.resultsFile << "Popula\xE7\xE3o exclu\xED"
+                      "da!";
     EndLine(*e.resultsFile);
     EndLine(*e.resultsFile);
     return PassOutcome::Extinct;

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "driver/program.hpp"
+#include "base/rules.hpp"
 
 namespace gep {
 
@@ -26,8 +26,7 @@ bool CloseResultsFile(Experiment& e) {
   const bool lost = e.resultsFileOpened && e.resultsFile->fail();
   e.resultsFile.reset();
   if (lost)
-    *e.console.err << "Error! The results file " << e.fileName << " could not be written completely."
-                   << std::endl;
+    *e.console.err << "Error! The results file " << e.fileName << " could not be written completely." << std::endl;
   return !lost;
 }
 

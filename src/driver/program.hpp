@@ -22,11 +22,11 @@ void WriteHeader(std::ostream& results, const Shape& shape);
 void MakeInitialPopulation(Experiment& experiment);
 
 enum class PassOutcome {
-  Reproduced,  // the generation number advances
-  Restarted,   // a fresh population; the same generation number again
-  Extinct,     // the run is over
-  Stopped,     // "n" at the solution prompt: the program ends with status 1
-  OutOfMemory, // a table could not be allocated: the program ends with status 1
+  Reproduced,   // the generation number advances
+  Restarted,    // a fresh population; the same generation number again
+  Extinct,      // the run is over
+  Stopped,      // "n" at the solution prompt: the program ends with status 1
+  OutOfMemory,  // a table could not be allocated: the program ends with status 1
 };
 
 // The pass compiled for the classic numbers the shape has.

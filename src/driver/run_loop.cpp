@@ -24,8 +24,7 @@ bool RunOneRun(Experiment& e) {
   // Counts once, however many generations reached the maximum, and also when
   // the population died out afterwards.
   const auto& best = e.history.generationBestFitness;
-  if (std::find(best.begin(), best.end(), static_cast<double>(kMaxFitness)) != best.end())
-    ++e.successfulRuns;
+  if (std::find(best.begin(), best.end(), static_cast<double>(kMaxFitness)) != best.end()) ++e.successfulRuns;
   return true;
 }
 

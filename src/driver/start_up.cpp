@@ -52,9 +52,7 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
     const std::string name = RuleText(shape.target);
     line("Target rule: ", name == hex ? hex : name + " (" + hex + ")");
   }
-  if (shape.genes > 1)
-    line("Genes per chromosome: ", shape.genes, ", linked by ",
-         LinkingName(shape.linking));
+  if (shape.genes > 1) line("Genes per chromosome: ", shape.genes, ", linked by ", LinkingName(shape.linking));
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));

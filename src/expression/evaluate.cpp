@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -298,17 +298,17 @@ __attribute__((target("avx2"), always_inline)) inline __m128i InclusiveSums16(__
 // offsets, and only those are written.
 template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void OffsetsOfAvx2(const Expression& e, std::size_t results,
-                                                                          NodeOffsets& offset) {
+                                                                         NodeOffsets& offset) {
   static_assert(kMaxHeadLength <= 32 && kMaxGeneLength == 64);
   static_assert(kSlotBytes == 1 << 4 && ResultSlot(0, 1) * kSlotBytes == 1 << 5);
   static_assert(kNodes == 16 || kNodes == 32 || kNodes == kMaxGeneLength);
   const __m256i firstResult = _mm256_set1_epi16(static_cast<short>(results * kSlotBytes));
   if constexpr (kNodes == 16) {
     const __m128i nodes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.nodes.data()));
-    const __m128i function = _mm_cmpeq_epi8(
-        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFunctionOfNibble.data())),
-                         _mm_and_si128(nodes, _mm_set1_epi8(15))),
-        nodes);
+    const __m128i function =
+        _mm_cmpeq_epi8(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFunctionOfNibble.data())),
+                                        _mm_and_si128(nodes, _mm_set1_epi8(15))),
+                       nodes);
     const __m128i index = _mm_add_epi8(InclusiveSums16(_mm_sub_epi8(_mm_setzero_si128(), function)), function);
     const __m256i cell = _mm256_slli_epi16(_mm256_cvtepu8_epi16(nodes), 4);
     const __m256i result = _mm256_add_epi16(firstResult, _mm256_slli_epi16(_mm256_cvtepu8_epi16(index), 5));
@@ -388,7 +388,7 @@ struct PairPlan {
 
 template <int kNodes>
 __attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expression& a, const Expression& b,
-                                                                     std::size_t results, PairPlan& plan) {
+                                                                    std::size_t results, PairPlan& plan) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan.row.data()),
                       _mm256_or_si256(_mm256_slli_epi16(FunctionKinds<kNodes>(a), 4), FunctionKinds<kNodes>(b)));
   OffsetsOfAvx2<kNodes>(a, results, plan.offset[0]);
@@ -397,11 +397,9 @@ __attribute__((target("avx2"), always_inline)) inline void PlanPair(const Expres
 
 // Function f of both expressions, into their result slots, which stand side
 // by side: one store.
-__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(const Expression& a,
-                                                                              const Expression& b, std::size_t f,
-                                                                              const PairPlan& plan,
-                                                                              std::size_t results,
-                                                                              ValueTable& values) {
+__attribute__((target("avx2"), always_inline)) inline void ApplyPairFunction(const Expression& a, const Expression& b,
+                                                                             std::size_t f, const PairPlan& plan,
+                                                                             std::size_t results, ValueTable& values) {
   const std::uint16_t* argumentsA = plan.offset[0].data() + a.firstArgument[f];
   const std::uint16_t* argumentsB = plan.offset[1].data() + b.firstArgument[f];
   const PairLanes x = Join(ValueAt(values, argumentsA[0]), ValueAt(values, argumentsB[0]));
@@ -427,8 +425,8 @@ __attribute__((target("avx2"))) void EvaluatePairAvx2(const Expression& a, const
 // Two pairs of as many functions: two chains of dependent operations to
 // overlap, as one pair's values wait for its last results.
 template <int kNodes>
-__attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e,
-                                                          ValueTable& values, std::span<TruthTable* const, 4> table) {
+__attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expression* const, 4> e, ValueTable& values,
+                                                          std::span<TruthTable* const, 4> table) {
   PairPlan first, second;
   PlanPair<kNodes>(*e[0], *e[1], kFirstResults, first);
   PlanPair<kNodes>(*e[2], *e[3], kThirdResults, second);
@@ -443,8 +441,7 @@ __attribute__((target("avx2"))) void EvaluateTwoPairsAvx2(std::span<const Expres
 }
 #endif
 
-[[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells,
-                                                 ValueTable& values) {
+[[gnu::always_inline]] inline TruthTable Evaluate(const Expression& e, const CellValues& cells, ValueTable& values) {
   return e.capped ? EvaluateWired(e, cells) : EvaluateBreadthFirst(e, values);
 }
 
@@ -499,11 +496,10 @@ __attribute__((target("avx2"))) inline bool SameNodesAvx2(const Expression& a, c
   const __m256i count = _mm256_set1_epi8(static_cast<char>(a.nodeCount));
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-  const __m256i low = _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
-                                       _mm256_cmpgt_epi8(count, lane));
-  const __m256i high =
-      _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)),
-                       _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32))));
+  const __m256i low =
+      _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x), _mm256_loadu_si256(y)), _mm256_cmpgt_epi8(count, lane));
+  const __m256i high = _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)),
+                                        _mm256_cmpgt_epi8(count, _mm256_add_epi8(lane, _mm256_set1_epi8(32))));
   std::uint32_t headerA, headerB;
   std::memcpy(&headerA, reinterpret_cast<const char*>(&a) + offsetof(Expression, length), sizeof headerA);
   std::memcpy(&headerB, reinterpret_cast<const char*>(&b) + offsetof(Expression, length), sizeof headerB);
@@ -603,8 +599,7 @@ template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluat
   for (std::size_t k = 0; k < pendingCount; ++k) ++first[expressions[pending[k]].functionCount + 1u];
   for (std::size_t c = 1; c <= kCounts; ++c) first[c] += first[c - 1];
   std::array<std::uint16_t, static_cast<std::size_t>(kMaxPopulationSize) * kMaxGenes> ordered;
-  for (std::size_t k = 0; k < pendingCount; ++k)
-    ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
+  for (std::size_t k = 0; k < pendingCount; ++k) ordered[first[expressions[pending[k]].functionCount]++] = pending[k];
   const std::span<const std::uint16_t> sorted(ordered.data(), pendingCount);
   const std::size_t within16 = first[FunctionsWithin(16)], within32 = first[FunctionsWithin(32)];
   EvaluateOrdered<evaluatePairWithin16, evaluateTwoPairsWithin16>(sorted.first(within16), expressions, geneTables,
@@ -640,17 +635,14 @@ __attribute__((target("avx2"))) void EvaluateIndividualsAvx2(const Individuals& 
 ChildWiring WireChildren(const Expression& e) {
   ChildWiring children;
   for (auto& c : children) c.fill(kEmptyChild);
-  if (e.capped)
-    WireByCursors(e, children);
-  else
-    WireBreadthFirst(e, children);
+  if (e.capped) WireByCursors(e, children);
+  else WireBreadthFirst(e, children);
   return children;
 }
 
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
-                              const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes, char linking,
-                              std::span<TruthTable> geneTables, const Inheritance& inherited) {
+                              const CaseColumns& columns, std::span<char> marks, std::span<TruthTable> responses,
+                              int genes, char linking, std::span<TruthTable> geneTables, const Inheritance& inherited) {
   const std::size_t individuals = expressions.size() / static_cast<std::size_t>(genes);
   auto table = AllocateTable<std::uint16_t>(allocate, HeapArray::Respostas, individuals * kCaseCount);
   if (!table) return {nullptr, HeapArray::Respostas};
@@ -659,11 +651,15 @@ Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Express
   LoadCells(columns, values);
   // Callers that keep no gene tables still need room for them.
   std::vector<TruthTable> ownTables(geneTables.empty() ? expressions.size() : 0);
-  const Individuals all{expressions, static_cast<std::size_t>(genes), PolynomialOf(linking), marks, responses,
-                        geneTables.empty() ? std::span(ownTables) : geneTables, inherited};
+  const Individuals all{expressions,
+                        static_cast<std::size_t>(genes),
+                        PolynomialOf(linking),
+                        marks,
+                        responses,
+                        geneTables.empty() ? std::span(ownTables) : geneTables,
+                        inherited};
 #if defined(__x86_64__)
-  if (UsedCpuFeatures().avx2)
-    EvaluateIndividualsAvx2(all, cells, values);
+  if (UsedCpuFeatures().avx2) EvaluateIndividualsAvx2(all, cells, values);
   else
 #endif
     EvaluateIndividualsPortable(all, cells, values);

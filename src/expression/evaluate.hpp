@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "base/rules.hpp"
 #include "base/heap_arrays.hpp"
+#include "base/rules.hpp"
 #include "expression/translation.hpp"
 #include "expression/truth_table.hpp"
 
@@ -54,9 +54,9 @@ struct Inheritance {
 // of them together), and its answer is its genes' truth tables joined by the
 // two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
 Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
-                              const CaseColumns& columns, std::span<char> marks,
-                              std::span<TruthTable> responses, int genes = 1, char linking = kDefaultLinking,
-                              std::span<TruthTable> geneTables = {}, const Inheritance& inherited = {});
+                              const CaseColumns& columns, std::span<char> marks, std::span<TruthTable> responses,
+                              int genes = 1, char linking = kDefaultLinking, std::span<TruthTable> geneTables = {},
+                              const Inheritance& inherited = {});
 
 // The same expression, as far as evaluation reads it: the expressed nodes and
 // how they were read.

@@ -13,7 +13,7 @@
 namespace gep {
 
 struct CoverageResult {
-  int validCount = 0;                   // individuals whose root is not "#"
+  int validCount = 0;                         // individuals whose root is not "#"
   std::optional<HeapArray> failedAllocation;  // set: nothing was checked
 };
 

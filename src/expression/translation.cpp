@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "expression/translation.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -157,13 +157,16 @@ constexpr std::array<std::uint8_t, 256> kSymbolClass = [] {
     classes[c] = kArity[c] != 0 ? static_cast<std::uint8_t>(kFunctionClass | kArity[c]) : kCellFlags[c];
   return classes;
 }();
-static_assert(kCellCount < 8 && [] {
-  for (int c = 0x80; c < 256; ++c)
-    if (kSymbolClass[c] != 0) return false;
-  for (const std::uint8_t arity : kArity)
-    if (arity > 3) return false;
-  return true;
-}(), "the vector path looks characters up by their high nibble 0..7 and keeps an arity in two bits");
+static_assert(
+    kCellCount < 8 &&
+        [] {
+          for (int c = 0x80; c < 256; ++c)
+            if (kSymbolClass[c] != 0) return false;
+          for (const std::uint8_t arity : kArity)
+            if (arity > 3) return false;
+          return true;
+        }(),
+    "the vector path looks characters up by their high nibble 0..7 and keeps an arity in two bits");
 
 // kSymbolClass by one byte shuffle. A character's slot is its low nibble plus
 // an offset chosen for its high nibble, modulo 16, so that no two characters
@@ -216,8 +219,8 @@ __attribute__((target("avx2"))) inline __m256i ClassesOf(__m256i characters) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(characters, nibble);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(characters, 4), nibble);
-  const __m256i slot = _mm256_and_si256(
-      _mm256_add_epi8(low, _mm256_shuffle_epi8(Broadcast16(kSlotTables.offsetOfHigh), high)), nibble);
+  const __m256i slot =
+      _mm256_and_si256(_mm256_add_epi8(low, _mm256_shuffle_epi8(Broadcast16(kSlotTables.offsetOfHigh), high)), nibble);
   const __m256i own =
       _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Broadcast16(kSlotTables.characterOfSlot), slot), characters);
   return _mm256_and_si256(own, _mm256_shuffle_epi8(Broadcast16(kSlotTables.classOfSlot), slot));
@@ -295,8 +298,9 @@ __attribute__((target("avx2"), always_inline)) inline std::uint8_t OrOfBytes(__m
 // p, or else takes as many tail nodes as the head's arities leave open.
 // `first` and `second` are the gene's 64 bytes (only 32 for a gene that fits them).
 template <int kFixedHead>
-__attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneVector(
-    std::span<const char> gene, __m256i first, __m256i second, Expression& expression) {
+__attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneVector(std::span<const char> gene,
+                                                                                      __m256i first, __m256i second,
+                                                                                      Expression& expression) {
   const int head = kFixedHead != 0 ? kFixedHead : static_cast<int>(gene.size() - 1) / 3;
   const int length = GeneLength(head);
   constexpr bool kOneHalf = FitsOneHalf(kFixedHead);
@@ -357,7 +361,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void TranslateGeneV
   if (!regular) return FinishIrregular(gene, expression);
   const __m256i cells = _mm256_or_si256(_mm256_and_si256(_mm256_andnot_si256(functions, classes), read),
                                         _mm256_and_si256(_mm256_andnot_si256(laterFunctions, laterClasses), laterRead));
-  FinishRegular(needed, packed, OrOfBytes<kFixedHead != 0 && GeneLength(kFixedHead) <= 16>(cells), expression);
+  FinishRegular(needed, packed, OrOfBytes < kFixedHead != 0 && GeneLength(kFixedHead) <= 16 > (cells), expression);
 }
 
 // The genes are read straight from the symbols while the loads stay within
@@ -390,8 +394,9 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
     Expression& expression = expressions[i];
     std::memcpy(expression.nodes.data(), gene, length);
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data()));
-    const __m256i second = kOneHalf ? _mm256_setzero_si256()
-                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
+    const __m256i second = kOneHalf
+                               ? _mm256_setzero_si256()
+                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expression.nodes.data() + 32));
     TranslateGeneVector<kFixedHead>(std::span(gene, length), first, second, expression);
   }
 }
@@ -403,17 +408,18 @@ __attribute__((target("avx2,popcnt"))) void TranslateGenesVector(std::span<const
 using GenesTranslation = void (*)(std::span<const char>, int, std::span<Expression>);
 constexpr auto kTranslationOfHead = []<std::size_t... h>(std::index_sequence<h...>) {
   return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenes<static_cast<int>(h)>...};
-}(std::make_index_sequence<kMaxHeadLength + 1>{});
+}
+(std::make_index_sequence<kMaxHeadLength + 1>{});
 
 #if defined(__x86_64__)
 constexpr auto kVectorTranslationOfHead = []<std::size_t... h>(std::index_sequence<h...>) {
   return std::array<GenesTranslation, sizeof...(h)>{&TranslateGenesVector<static_cast<int>(h)>...};
-}(std::make_index_sequence<kMaxHeadLength + 1>{});
+}
+(std::make_index_sequence<kMaxHeadLength + 1>{});
 #endif
 
 template <int kFixedHead>
-void TranslateWith(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                   const CpuFeatures& use) {
+void TranslateWith(std::span<const char> symbols, int head, std::span<Expression> expressions, const CpuFeatures& use) {
   assert(kFixedHead == 0 || kFixedHead == head);
   assert(head >= 1 && head <= kMaxHeadLength);
 #if defined(__x86_64__)
@@ -456,6 +462,5 @@ char LevelSlot(const Expression& expression, int level, int slot) {
   for (int l = 0; l < level; ++l) begin += sizes[l];
   return slot < sizes[level] ? expression.nodes[begin + slot] : kEmptySlot;
 }
-
 
 }  // namespace gep

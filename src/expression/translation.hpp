@@ -19,8 +19,8 @@ namespace gep {
 struct Expression {
   // The whole chromosome; the expressed nodes are nodes[0, nodeCount), breadth-first.
   std::array<char, kMaxGeneLength> nodes{};
-  std::uint8_t length = 0;  // of the chromosome read
-  std::uint8_t head = 0;    // its levels are head + 1
+  std::uint8_t length = 0;     // of the chromosome read
+  std::uint8_t head = 0;       // its levels are head + 1
   std::uint8_t nodeCount = 0;  // 0 once rejected: every slot is then "#"
   // Read with the 26-slot cap (or cut short by the end of the gene or the last
   // level): its children are then not simply the next nodes in breadth-first order.

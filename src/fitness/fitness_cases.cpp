@@ -36,8 +36,8 @@ CaseColumns ComputeColumns(std::span<const FitnessCase, kCaseCount> cases) {
   CaseColumns columns{};
   for (int k = 0; k < kCaseCount; ++k)
     for (int column = 0; column < 8; ++column)
-      (k < 64 ? columns[column].low : columns[column].high) |=
-          static_cast<std::uint64_t>(cases[k][column] != 0) << (k & 63);
+      (k < 64 ? columns[column].low : columns[column].high) |= static_cast<std::uint64_t>(cases[k][column] != 0)
+                                                               << (k & 63);
   return columns;
 }
 

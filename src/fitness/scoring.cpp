@@ -41,9 +41,8 @@ void ScorePortably(std::span<const char> marks, std::span<const TruthTable> resp
 #if defined(__x86_64__)
 // With the processor's population count instruction, where it has one.
 __attribute__((target("popcnt"))) void ScoreWithInstruction(std::span<const char> marks,
-                                                             std::span<const TruthTable> responses,
-                                                             TruthTable expected, Scores& scores,
-                                                             int hitThreshold) {
+                                                            std::span<const TruthTable> responses, TruthTable expected,
+                                                            Scores& scores, int hitThreshold) {
   Score(marks, responses, expected, scores, hitThreshold, [](std::uint64_t x) { return __builtin_popcountll(x); });
 }
 #endif

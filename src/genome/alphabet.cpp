@@ -43,8 +43,7 @@ __attribute__((target("ssse3"))) void CodesToSymbolsShuffled(std::span<const Cod
   for (; i + 16 <= codes.size(); i += 16) {
     // Codes 0 and 129..255 become negative entries, 32..128 entries past the last.
     const __m128i entry = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + i)), one);
-    const __m128i unknown =
-        _mm_or_si128(_mm_cmplt_epi8(entry, _mm_setzero_si128()), _mm_cmpgt_epi8(entry, last));
+    const __m128i unknown = _mm_or_si128(_mm_cmplt_epi8(entry, _mm_setzero_si128()), _mm_cmpgt_epi8(entry, last));
     if (_mm_movemask_epi8(unknown) != 0) {
       for (std::size_t k = i; k < i + 16; ++k) CodeToSymbol(codes[k], symbols[k], entries);
       continue;
@@ -75,8 +74,7 @@ __attribute__((target("avx2"))) void CodesToSymbolsWide(std::span<const Code> co
   for (std::size_t i = 0;; i += kWidth) {
     const std::size_t at = std::min(i, lastGroup);
     // Codes 0 and 129..255 become negative entries, 32..128 entries past the last.
-    const __m256i entry =
-        _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes.data() + at)), one);
+    const __m256i entry = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes.data() + at)), one);
     const __m256i unknown =
         _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), entry), _mm256_cmpgt_epi8(entry, last));
     const __m256i symbol = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, entry), _mm256_shuffle_epi8(high, entry),

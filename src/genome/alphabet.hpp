@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "base/rules.hpp"
 #include "base/cpu_features.hpp"
+#include "base/rules.hpp"
 #include "base/symbols.hpp"
 #include "gep.hpp"
 
@@ -39,25 +39,21 @@ inline constexpr int Arity(char symbol) { return kArity[static_cast<unsigned cha
 
 // The character of the entry holding the code; an unknown code leaves the
 // target as it was.
-inline constexpr void CodeToSymbol(Code code, char& target,
-                                   std::string_view alphabet) {
+inline constexpr void CodeToSymbol(Code code, char& target, std::string_view alphabet) {
   if (code >= 1 && code <= static_cast<int>(alphabet.size())) target = alphabet[static_cast<std::size_t>(code - 1)];
 }
 
 // The code of the first entry holding the character, so always its lowest code;
 // an unknown character leaves the target as it was.
-inline constexpr void SymbolToCode(char symbol, Code& target,
-                                   std::string_view alphabet) {
+inline constexpr void SymbolToCode(char symbol, Code& target, std::string_view alphabet) {
   const auto entry = alphabet.find(symbol);
   if (entry != std::string_view::npos) target = static_cast<Code>(entry + 1);
 }
 
-void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols,
-                    std::string_view alphabet);
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, std::string_view alphabet);
 // The same with the given features, for tests that compare the paths.
 void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, const CpuFeatures& use,
                     std::string_view alphabet);
-void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes,
-                    std::string_view alphabet);
+void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes, std::string_view alphabet);
 
 }  // namespace gep

@@ -24,7 +24,7 @@ inline constexpr FixedLengths kClassicPopulation{kPopulationSize, 0};
 inline constexpr FixedLengths kClassicHead{0, kHeadLength};
 inline constexpr FixedLengths kAnyLengths{};
 inline constexpr std::array<FixedLengths, 4> kCompiledLengths = {kClassicLengths, kClassicPopulation, kClassicHead,
-                                                                  kAnyLengths};
+                                                                 kAnyLengths};
 
 // The compiled set for this shape: the classic numbers it has. A known head
 // stands for a chromosome of one gene of it.

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "genome/initial_population.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +12,8 @@ namespace {
 
 // `population` genes one after another, in three sweeps.
 void DrawGenes(SharedRandomSource& random, std::span<Code> outCodes, const Shape& shape) {
-  const int population = shape.population, head = shape.head, tail = TailLength(shape.head), gene = GeneLength(shape.head);
+  const int population = shape.population, head = shape.head, tail = TailLength(shape.head),
+            gene = GeneLength(shape.head);
   // `previous` runs on from the roots into the head and starts again for the
   // tails; within these ranges it never changes a draw.
   // Every place is drawn before it is read: not cleared first.
@@ -21,7 +22,8 @@ void DrawGenes(SharedRandomSource& random, std::span<Code> outCodes, const Shape
   const std::span draws(storage.get(), size);
   const std::span roots(draws.data(), static_cast<std::size_t>(population));
   random.UniformSequence(RootCodes(shape), roots);
-  for (int k = 0; k < population; ++k) outCodes[static_cast<std::size_t>(k * gene)] = static_cast<Code>(roots[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < population; ++k)
+    outCodes[static_cast<std::size_t>(k * gene)] = static_cast<Code>(roots[static_cast<std::size_t>(k)]);
 
   const int otherHead = head - 1;
   const std::span heads(draws.data(), static_cast<std::size_t>(population * otherHead));
@@ -30,8 +32,7 @@ void DrawGenes(SharedRandomSource& random, std::span<Code> outCodes, const Shape
     std::copy_n(heads.begin() + k * otherHead, otherHead, outCodes.begin() + k * gene + 1);
 
   random.UniformSequence(TailCodes(shape), draws);
-  for (int k = 0; k < population; ++k)
-    std::copy_n(draws.begin() + k * tail, tail, outCodes.begin() + k * gene + head);
+  for (int k = 0; k < population; ++k) std::copy_n(draws.begin() + k * tail, tail, outCodes.begin() + k * gene + head);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct Jump {
 constexpr Jump JumpOver(std::uint32_t steps) {
   Jump result, power{kGeneratorMultiplier, kGeneratorIncrement};
   for (; steps != 0; steps >>= 1) {
-    if (steps & 1u) result = {power.multiplier * result.multiplier, power.multiplier * result.increment + power.increment};
+    if (steps & 1u)
+      result = {power.multiplier * result.multiplier, power.multiplier * result.increment + power.increment};
     power = {power.multiplier * power.multiplier, power.multiplier * power.increment + power.increment};
   }
   return result;

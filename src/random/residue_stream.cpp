@@ -28,7 +28,8 @@ void FillInterleaved(std::uint32_t state, std::uint8_t* out, int count) {
 // lo..hi, or that run in every ten, the tens apart by 10 bits.
 std::array<std::uint64_t, 2> ResidueBits(int lo, int hi, int modulus) {
   const auto bits = [](int first, int last) {
-    return first > 63 || last < first ? 0 : (~std::uint64_t{0} >> (63 - std::min(last, 63))) & (~std::uint64_t{0} << first);
+    return first > 63 || last < first ? 0
+                                      : (~std::uint64_t{0} >> (63 - std::min(last, 63))) & (~std::uint64_t{0} << first);
   };
   if (modulus == 100) return {bits(lo, hi), bits(std::max(lo, 64) - 64, hi - 64)};
   // The run in tens 0..6 lies in the first word, the seventh's last bits
@@ -143,8 +144,7 @@ __attribute__((target(GEP_AVX512_TARGET))) void FillWide(std::uint32_t base, std
     __m512i reduced[2];
     for (int h = 0; h < 2; ++h)
       reduced[h] = WideReduce(
-          _mm512_and_si512(_mm512_permutex2var_epi16(states[2 * h], highHalves, states[2 * h + 1]), rawMask),
-          kMod100);
+          _mm512_and_si512(_mm512_permutex2var_epi16(states[2 * h], highHalves, states[2 * h + 1]), rawMask), kMod100);
     for (__m512i& s : states) s = _mm512_add_epi32(_mm512_mullo_epi32(s, stepMultiplier), stepIncrement);
     const __m512i packed = _mm512_packus_epi16(reduced[0], reduced[1]);
     // Two sources, the same: the one-source form trips a false uninitialized warning in GCC 12.
@@ -192,10 +192,8 @@ ResidueStream::~ResidueStream() { state_ = kJumpOver[static_cast<std::size_t>(ta
 
 void ResidueStream::Fill() {
 #if defined(__x86_64__)
-  if (wide_)
-    FillWide(base_, residues_.data(), block_);
-  else if (vector_)
-    FillVector(base_, residues_.data(), block_);
+  if (wide_) FillWide(base_, residues_.data(), block_);
+  else if (vector_) FillVector(base_, residues_.data(), block_);
   else
 #endif
     FillInterleaved(base_, residues_.data(), block_);

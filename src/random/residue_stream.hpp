@@ -25,8 +25,7 @@ class ResidueStream {
   // worked out at a time: about as many as the draws will take, since those
   // worked out and not taken are wasted. Other features than the used ones
   // are for tests that compare the paths.
-  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures(),
-                         int block = kMaxBlock);
+  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures(), int block = kMaxBlock);
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;
@@ -150,8 +149,8 @@ class ResidueStream {
   std::uint32_t& state_;
   std::uint32_t base_;  // the state before residues_[0]
   int taken_ = 0;       // values of the block used up
-  bool vector_;  // AVX2
-  bool wide_;    // AVX-512
+  bool vector_;         // AVX2
+  bool wide_;           // AVX-512
   int block_;
   // What a residue draws in a slot: itself, or its last digit by tens. A
   // look-up in place of the range's test and a remainder at every draw.

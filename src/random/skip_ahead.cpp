@@ -9,8 +9,7 @@ namespace {
 
 #if defined(__x86_64__)
 // Two mask bits per 16-bit lane, set for an accepted value.
-__attribute__((target("avx2"))) std::uint32_t Accepted(__m256i raw, const Division& d, __m256i low,
-                                                       __m256i width) {
+__attribute__((target("avx2"))) std::uint32_t Accepted(__m256i raw, const Division& d, __m256i low, __m256i width) {
   const __m256i above = _mm256_subs_epu16(_mm256_sub_epi16(Reduce(raw, d), low), width);
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(above, _mm256_setzero_si256())));
 }
@@ -35,8 +34,8 @@ std::uint32_t SkipToAcceptedSerial(std::uint32_t state, int modulus, std::uint32
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) std::uint32_t SkipToAcceptedVector(std::uint32_t state, int modulus,
-                                                                     std::uint32_t low, std::uint32_t width) {
+__attribute__((target("avx2"))) std::uint32_t SkipToAcceptedVector(std::uint32_t state, int modulus, std::uint32_t low,
+                                                                   std::uint32_t width) {
   // Raw values and residues have 15 bits; so must the interval, for the
   // comparison in 16-bit lanes to be the same.
   if (low > 0x7FFFu || width > 0x7FFFu) return SkipToAcceptedSerial(state, modulus, low, width);

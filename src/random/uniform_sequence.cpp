@@ -100,7 +100,7 @@ int NthSetBit(unsigned mask, int below) {
 // the scalar state moves from group to group, so groups overlap.
 template <int M>
 __attribute__((target("avx2,popcnt"))) std::uint32_t VectorSequence(std::uint32_t state, std::uint32_t low,
-                                                                      std::uint32_t width, std::span<int> out) {
+                                                                    std::uint32_t width, std::span<int> out) {
   constexpr int kGroup = 16;
   const Bounds bounds = BoundsOf(low, width);
   int* at = out.data();
@@ -156,8 +156,8 @@ __attribute__((target(GEP_AVX512_TARGET))) WideGroup DrawWideGroup(std::uint32_t
 // under a mask, so no buffer is needed.
 template <int M>
 __attribute__((target(GEP_AVX512_TARGET ",popcnt"))) std::uint32_t WideSequence(std::uint32_t state, std::uint32_t low,
-                                                                              std::uint32_t width,
-                                                                              std::span<int> out) {
+                                                                                std::uint32_t width,
+                                                                                std::span<int> out) {
   constexpr int kGroup = 16;
   const __m512i lowV = _mm512_set1_epi32(static_cast<int>(low));
   const __m512i widthV = _mm512_set1_epi32(static_cast<int>(width));

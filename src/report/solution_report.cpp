@@ -48,9 +48,8 @@ void WriteEmptyLines(std::ostream& results, int count) {
 }  // namespace
 
 ReportOutcome WriteSolutionReport(int bestFitness, bool& solutionReported,
-                                  std::span<const FitnessCase, kCaseCount> cases,
-                                  std::span<const Expression> best, char linking, std::ostream& results,
-                                  std::istream& in, std::ostream& out) {
+                                  std::span<const FitnessCase, kCaseCount> cases, std::span<const Expression> best,
+                                  char linking, std::ostream& results, std::istream& in, std::ostream& out) {
   if (bestFitness != kMaxFitness || solutionReported) return ReportOutcome::NotDue;
   solutionReported = true;
   WriteRuleTable(cases, results);

@@ -19,8 +19,7 @@ enum class ReportOutcome { NotDue, Continue, Stop };
 // that has ended included, means Continue. `best` holds the winner's genes; of
 // several, each gets its levels under its number, and the linking function follows.
 ReportOutcome WriteSolutionReport(int bestFitness, bool& solutionReported,
-                                  std::span<const FitnessCase, kCaseCount> cases,
-                                  std::span<const Expression> best, char linking, std::ostream& results,
-                                  std::istream& in, std::ostream& out);
+                                  std::span<const FitnessCase, kCaseCount> cases, std::span<const Expression> best,
+                                  char linking, std::ostream& results, std::istream& in, std::ostream& out);
 
 }  // namespace gep

@@ -18,10 +18,10 @@ void GeneRecombination(SharedRandomSource& random, std::span<Code> codes, const 
   int g = 0;
   for (std::size_t pair = 0; pair < chosen.size() / 2; ++pair) {
     g = random.Uniform(genes, g);
-    const auto a = ChromosomeOf(codes, chosen[2 * pair], chromosome).subspan(
-        static_cast<std::size_t>(GeneStart(g, shape.head)), static_cast<std::size_t>(gene));
-    const auto b = ChromosomeOf(codes, chosen[2 * pair + 1], chromosome).subspan(
-        static_cast<std::size_t>(GeneStart(g, shape.head)), static_cast<std::size_t>(gene));
+    const auto a = ChromosomeOf(codes, chosen[2 * pair], chromosome)
+                       .subspan(static_cast<std::size_t>(GeneStart(g, shape.head)), static_cast<std::size_t>(gene));
+    const auto b = ChromosomeOf(codes, chosen[2 * pair + 1], chromosome)
+                       .subspan(static_cast<std::size_t>(GeneStart(g, shape.head)), static_cast<std::size_t>(gene));
     std::swap_ranges(a.begin(), a.end(), b.begin());
   }
 }

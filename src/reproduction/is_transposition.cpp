@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/is_transposition.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -73,10 +73,10 @@ void IsTransposition(SharedRandomSource& random, std::span<Code> codes, const Sh
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   if (chosen.empty()) return;
   enum Range : std::size_t { kGene, kSource, kSite, kLength };
-  RangeDraws<4> draw(random,
-                     {GeneIndices(genes), IsTransposonSources(head, genes), IsTransposonSites(head),
-                      TransposonLengthIndices()},
-                     kTranspositionBlock);
+  RangeDraws<4> draw(
+      random,
+      {GeneIndices(genes), IsTransposonSources(head, genes), IsTransposonSites(head), TransposonLengthIndices()},
+      kTranspositionBlock);
   for (const int individual : chosen) {
     const int start = GeneStart(draw(kGene), head);  // with one gene always 0, but it draws
     const int source = draw(kSource);

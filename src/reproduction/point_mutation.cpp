@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/point_mutation.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -71,8 +71,7 @@ void MutateFromStream(ResidueStream& stream, std::span<const int> positions, std
     if constexpr (kLength != 0) {
       ChooseByPlace<kLength>(part, headLength, headBits, tailBits, bits);
     } else {
-      for (std::size_t i = 0; i < part.size(); ++i)
-        bits[i] = inGeneOf(part[i] - 1) < headLength ? headBits : tailBits;
+      for (std::size_t i = 0; i < part.size(); ++i) bits[i] = inGeneOf(part[i] - 1) < headLength ? headBits : tailBits;
     }
     for (std::size_t i = 0; i < part.size(); ++i) {
       // Positions count from 1: the one past the position, then back, keeps

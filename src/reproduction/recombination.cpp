@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/recombination.hpp"
+#include "base/rules.hpp"
 
 #include <array>
 #include <cassert>

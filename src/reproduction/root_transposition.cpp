@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/root_transposition.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,8 @@ void RootTransposition(SharedRandomSource& random, std::span<Code> codes, const 
   SampleDistinctIndividuals<kFixed.population>(random, chosen, shape.population);
   if (chosen.empty()) return;
   enum Range : std::size_t { kGene, kStart, kLength };
-  RangeDraws<3> draw(random, {GeneIndices(GenesOf<kFixed>(shape)), RootTransposonStarts(head), TransposonLengthIndices()},
+  RangeDraws<3> draw(random,
+                     {GeneIndices(GenesOf<kFixed>(shape)), RootTransposonStarts(head), TransposonLengthIndices()},
                      kTranspositionBlock);
   for (const int individual : chosen) {
     const int start = GeneStart(draw(kGene), head);  // with one gene always 0, but it draws

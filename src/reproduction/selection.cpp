@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/selection.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -42,8 +42,7 @@ void FillSlots(std::span<const double> fitness, const GenerationTotals& totals, 
 // not to pay for variants.
 template <FixedLengths kFixed>
 void Select(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-            std::span<const Code> current, std::span<Code> next, std::span<std::int32_t> parents,
-            const Shape& shape) {
+            std::span<const Code> current, std::span<Code> next, std::span<std::int32_t> parents, const Shape& shape) {
   constexpr int kPopulation = kFixed.population, kLength = kFixedGeneLength<kFixed>;
   const int population = PopulationOf<kFixed>(shape);
   const int length = ChromosomeLengthOf<kFixed>(shape);
@@ -60,7 +59,7 @@ void Select(SharedRandomSource& random, std::span<const double> fitness, const G
   // overwrite, or no draw reaches; only a run longer than that takes a loop.
   // No branch on the lengths, which vary from one individual to the next.
   constexpr int kBlock = 64 / sizeof(Parent);
-  std::array<Parent, kRouletteValuesPerIndividual * (kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1 + kBlock>
+  std::array<Parent, kRouletteValuesPerIndividual*(kPopulation != 0 ? kPopulation : kMaxPopulationSize) + 1 + kBlock>
       parentOfValue;
   for (int i = 0, value = 1; i < population; ++i) {
     const int last = slots[static_cast<std::size_t>(i)];
@@ -137,8 +136,8 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
 
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<const Code> current, std::span<Code> next,
-                    std::span<std::int32_t> parents, const Shape& shape) {
+                    std::span<const Code> current, std::span<Code> next, std::span<std::int32_t> parents,
+                    const Shape& shape) {
   assert(Fits(kFixed, shape) && fitness.size() == static_cast<std::size_t>(shape.population));
   assert(current.size() == next.size() && parents.size() == fitness.size());
   Select<kFixed>(random, fitness, totals, current, next, parents, shape);
@@ -153,24 +152,24 @@ void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness,
 }
 
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const Code>, std::span<Code>,
-                                     std::span<std::int32_t>, const Shape&);
+                                              std::span<const Code>, std::span<Code>, std::span<std::int32_t>,
+                                              const Shape&);
 template void RouletteSelect<kClassicLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<Code>, const Shape&);
+                                              std::span<Code>, const Shape&);
 template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const Code>, std::span<Code>,
-                                     std::span<std::int32_t>, const Shape&);
+                                                 std::span<const Code>, std::span<Code>, std::span<std::int32_t>,
+                                                 const Shape&);
 template void RouletteSelect<kClassicPopulation>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<Code>, const Shape&);
+                                                 std::span<Code>, const Shape&);
 template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const Code>, std::span<Code>,
-                                     std::span<std::int32_t>, const Shape&);
+                                           std::span<const Code>, std::span<Code>, std::span<std::int32_t>,
+                                           const Shape&);
 template void RouletteSelect<kClassicHead>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<Code>, const Shape&);
+                                           std::span<Code>, const Shape&);
 template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<const Code>, std::span<Code>,
-                                     std::span<std::int32_t>, const Shape&);
+                                          std::span<const Code>, std::span<Code>, std::span<std::int32_t>,
+                                          const Shape&);
 template void RouletteSelect<kAnyLengths>(SharedRandomSource&, std::span<const double>, const GenerationTotals&,
-                                     std::span<Code>, const Shape&);
+                                          std::span<Code>, const Shape&);
 
 }  // namespace gep

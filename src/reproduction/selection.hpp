@@ -54,8 +54,8 @@ std::vector<std::int32_t> BuildRouletteSlots(std::span<const double> fitness, co
 // parent; `fitness` has one entry per individual of the shape.
 template <FixedLengths kFixed>
 void RouletteSelect(SharedRandomSource& random, std::span<const double> fitness, const GenerationTotals& totals,
-                    std::span<const Code> current, std::span<Code> next,
-                    std::span<std::int32_t> parents, const Shape& shape);
+                    std::span<const Code> current, std::span<Code> next, std::span<std::int32_t> parents,
+                    const Shape& shape);
 
 // The same in place: the population is replaced by its parents.
 template <FixedLengths kFixed>

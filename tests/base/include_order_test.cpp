@@ -18,8 +18,8 @@ namespace gep {
 namespace {
 
 // Bottom first. "gep.hpp", the constants header, sits at the very bottom.
-constexpr std::array<std::string_view, 10> kOrder = {
-    "gep.hpp", "base", "random", "genome", "expression", "fitness", "reproduction", "report", "driver", "lab"};
+constexpr std::array<std::string_view, 10> kOrder = {"gep.hpp", "base",         "random", "genome", "expression",
+                                                     "fitness", "reproduction", "report", "driver", "lab"};
 // The lab's own layers, bottom first; a file directly in lab/ (its entry
 // point) stands above them all.
 constexpr std::array<std::string_view, 7> kLabOrder = {"common",   "settings",  "records", "running",
@@ -58,12 +58,9 @@ std::vector<std::string> Violations(std::string_view file, std::string_view text
     const std::string target = line.substr(open + 1, close - open - 1);
     const auto rank = RankOf(target);
     const std::string where = std::string(file) + ":" + std::to_string(number) + ": ";
-    if (!own)
-      found.push_back(where + "folder outside the dependency order");
-    else if (!rank)
-      found.push_back(where + "includes \"" + target + "\", outside the dependency order");
-    else if (*rank > *own)
-      found.push_back(where + "includes \"" + target + "\" from a higher folder");
+    if (!own) found.push_back(where + "folder outside the dependency order");
+    else if (!rank) found.push_back(where + "includes \"" + target + "\", outside the dependency order");
+    else if (*rank > *own) found.push_back(where + "includes \"" + target + "\" from a higher folder");
   }
   return found;
 }
@@ -76,19 +73,24 @@ TEST(IncludeOrder, CheckerFindsUpwardAndUnknownIncludes) {
   const std::vector<Case> cases = {
       {"genome/a.cpp", "#include \"gep.hpp\"\n#include \"random/x.hpp\"\n#include <vector>\n", {}},
       {"expression/e.hpp", "#include \"expression/f.hpp\"\n#include \"base/h.hpp\"\n", {}},
-      {"expression/e.hpp", "// x\n#include \"fitness/cases.hpp\"\n",
+      {"expression/e.hpp",
+       "// x\n#include \"fitness/cases.hpp\"\n",
        {"expression/e.hpp:2: includes \"fitness/cases.hpp\" from a higher folder"}},
-      {"base/h.hpp", "  #  include \"driver/program.hpp\"\n",
+      {"base/h.hpp",
+       "  #  include \"driver/program.hpp\"\n",
        {"base/h.hpp:1: includes \"driver/program.hpp\" from a higher folder"}},
       {"gep.hpp", "#include \"base/console.hpp\"\n", {"gep.hpp:1: includes \"base/console.hpp\" from a higher folder"}},
-      {"random/r.hpp", "#include \"elsewhere/z.hpp\"\n",
+      {"random/r.hpp",
+       "#include \"elsewhere/z.hpp\"\n",
        {"random/r.hpp:1: includes \"elsewhere/z.hpp\", outside the dependency order"}},
       {"tools/t.cpp", "#include \"gep.hpp\"\n", {"tools/t.cpp:1: folder outside the dependency order"}},
       {"lab/records/l.cpp", "#include \"driver/program.hpp\"\n#include \"lab/settings/m.hpp\"\n", {}},
       {"lab/main.cpp", "#include \"lab/commands/cli.hpp\"\n", {}},
-      {"lab/settings/s.hpp", "#include \"lab/records/r.hpp\"\n",
+      {"lab/settings/s.hpp",
+       "#include \"lab/records/r.hpp\"\n",
        {"lab/settings/s.hpp:1: includes \"lab/records/r.hpp\" from a higher folder"}},
-      {"lab/commands/c.cpp", "#include \"lab/main.hpp\"\n",
+      {"lab/commands/c.cpp",
+       "#include \"lab/main.hpp\"\n",
        {"lab/commands/c.cpp:1: includes \"lab/main.hpp\" from a higher folder"}},
       {"lab/misc/x.cpp", "#include \"gep.hpp\"\n", {"lab/misc/x.cpp:1: folder outside the dependency order"}},
   };

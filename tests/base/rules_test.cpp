@@ -54,9 +54,9 @@ TEST(Rules, SamplerFollowsTheUpperEnd) {
   const struct {
     int hi;
     std::optional<int> modulus;
-  } cases[] = {{0, 10},       {3, 10},       {9, 10},       {11, 100},   {42, 100},   {99, 100},
-               {100, 1000},   {999, 1000},   {1000, 10000}, {4600, 10000}, {9999, 10000}, {10000, 32768},
-               {32767, 32768}, {32768, 32768}, {32769, std::nullopt}};
+  } cases[] = {{0, 10},       {3, 10},        {9, 10},        {11, 100},      {42, 100},
+               {99, 100},     {100, 1000},    {999, 1000},    {1000, 10000},  {4600, 10000},
+               {9999, 10000}, {10000, 32768}, {32767, 32768}, {32768, 32768}, {32769, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "hi " << c.hi);
     std::uint32_t state = 77u;
@@ -130,8 +130,8 @@ TEST(Rules, MutationSplitsItsDrawBeyondOneRawValue) {
   const struct {
     int population, head;
     bool split;
-  } cases[] = {{100, 15, false}, {712, 15, false}, {713, 15, true}, {511, 21, false}, {512, 21, true},
-               {1000, 21, true}};
+  } cases[] = {{100, 15, false}, {712, 15, false}, {713, 15, true},
+               {511, 21, false}, {512, 21, true},  {1000, 21, true}};
   for (const auto& c : cases) {
     Shape s;
     s.population = c.population;
@@ -150,50 +150,48 @@ TEST(Rules, EveryAllowedShapeDrawsWithinTheSamplers) {
   for (int head = 3; head <= kMaxHeadLength; ++head)
     for (int population = 2; population <= kMaxPopulationSize; ++population)
       for (int genes = 1; genes <= kMaxGenes; ++genes)
-      for (const int functions : {1, 2, 3, 24, 64}) {
-        Shape s = WithFunctions({}, std::string(static_cast<std::size_t>(functions), 'M'));
-        s.head = head;
-        s.population = population;
-        s.genes = genes;
-        // The individuals the transpositions, recombinations and a split
-        // mutation draw, and a split mutation's position in the chromosome.
-        std::vector<DrawRange> drawn = {RootCodes(s),
-                                        HeadCodes(s),
-                                        TailCodes(s),
-                                        {0, population - 1},
-                                        RootTransposonStarts(head),
-                                        IsTransposonSources(head, genes),
-                                        TransposonLengthIndices(),
-                                        MutationCodes(0, s),
-                                        MutationCodes(head, s),
-                                        CrossoverPoints(head, genes),
-                                        GeneIndices(genes)};
-        if (MutationPositionIsSplit(s))
-          drawn.push_back(MutationPositionsInChromosome(s));
-        else
-          drawn.push_back(MutationPositions(s));
-        if (head >= 5) drawn.push_back(IsTransposonSites(head));
-        if (genes >= 2) drawn.push_back(TransposedGenes(genes));
-        for (const DrawRange& r : drawn) {
-          if (r.lo >= 0 && !r.Empty() && r.hi <= kLargestSingleDraw) continue;
-          ADD_FAILURE() << "head " << head << " population " << population << " genes " << genes << " functions "
-                        << functions << ": range " << r.lo << ".." << r.hi;
-          return;
+        for (const int functions : {1, 2, 3, 24, 64}) {
+          Shape s = WithFunctions({}, std::string(static_cast<std::size_t>(functions), 'M'));
+          s.head = head;
+          s.population = population;
+          s.genes = genes;
+          // The individuals the transpositions, recombinations and a split
+          // mutation draw, and a split mutation's position in the chromosome.
+          std::vector<DrawRange> drawn = {RootCodes(s),
+                                          HeadCodes(s),
+                                          TailCodes(s),
+                                          {0, population - 1},
+                                          RootTransposonStarts(head),
+                                          IsTransposonSources(head, genes),
+                                          TransposonLengthIndices(),
+                                          MutationCodes(0, s),
+                                          MutationCodes(head, s),
+                                          CrossoverPoints(head, genes),
+                                          GeneIndices(genes)};
+          if (MutationPositionIsSplit(s)) drawn.push_back(MutationPositionsInChromosome(s));
+          else drawn.push_back(MutationPositions(s));
+          if (head >= 5) drawn.push_back(IsTransposonSites(head));
+          if (genes >= 2) drawn.push_back(TransposedGenes(genes));
+          for (const DrawRange& r : drawn) {
+            if (r.lo >= 0 && !r.Empty() && r.hi <= kLargestSingleDraw) continue;
+            ADD_FAILURE() << "head " << head << " population " << population << " genes " << genes << " functions "
+                          << functions << ": range " << r.lo << ".." << r.hi;
+            return;
+          }
+          if (TransposedGenes(genes).Empty() != (genes == 1)) {
+            ADD_FAILURE() << "gene transposition range at " << genes << " genes";
+            return;
+          }
+          if (IsTransposonSites(head).Empty() != (head < 5)) {
+            ADD_FAILURE() << "site range at head " << head;
+            return;
+          }
+          // The wheel's last value stays within the draw of one sampler too.
+          if (RouletteScale(population) > kLargestSingleDraw) {
+            ADD_FAILURE() << "wheel " << RouletteScale(population);
+            return;
+          }
         }
-        if (TransposedGenes(genes).Empty() != (genes == 1)) {
-          ADD_FAILURE() << "gene transposition range at " << genes << " genes";
-          return;
-        }
-        if (IsTransposonSites(head).Empty() != (head < 5)) {
-          ADD_FAILURE() << "site range at head " << head;
-          return;
-        }
-        // The wheel's last value stays within the draw of one sampler too.
-        if (RouletteScale(population) > kLargestSingleDraw) {
-          ADD_FAILURE() << "wheel " << RouletteScale(population);
-          return;
-        }
-      }
 }
 
 // The reasons the transposition ranges end where they do, for every head.
@@ -216,8 +214,13 @@ TEST(Rules, TransposonsStayWhereTheRulesPutThem) {
 int ModelArity(char c) {
   switch (c) {
     case 'N': return 1;
-    case 'A': case 'O': case 'X': case 'D': case 'R': return 2;
-    case 'I': case 'M': return 3;
+    case 'A':
+    case 'O':
+    case 'X':
+    case 'D':
+    case 'R': return 2;
+    case 'I':
+    case 'M': return 3;
     default: return 0;
   }
 }
@@ -300,7 +303,10 @@ TEST(Rules, ShapeProblemRefusesCombinationsThatLeaveARuleWithoutValues) {
     std::string functions;
     std::vector<std::string> expected;  // empty: accepted
   } cases[] = {
-      {3, 10, "AAAOOONNNIIIXXXDDDRRRMMM", {"insertion-sequence transposition", "1..head-4", "head=3", "is_transpositions=0"}},
+      {3,
+       10,
+       "AAAOOONNNIIIXXXDDDRRRMMM",
+       {"insertion-sequence transposition", "1..head-4", "head=3", "is_transpositions=0"}},
       {4, 1, "AAAOOONNNIIIXXXDDDRRRMMM", {"insertion-sequence transposition", "head=4"}},
       {3, 0, "AAAOOONNNIIIXXXDDDRRRMMM", {}},
       {4, 0, "AAAOOONNNIIIXXXDDDRRRMMM", {}},
@@ -317,7 +323,8 @@ TEST(Rules, ShapeProblemRefusesCombinationsThatLeaveARuleWithoutValues) {
     SCOPED_TRACE(testing::Message() << "head " << c.head << " is " << c.isTranspositions << " " << c.functions);
     const std::optional<std::string> problem = ShapeProblem(s);
     EXPECT_EQ(problem.has_value(), !c.expected.empty()) << problem.value_or("accepted");
-    for (const std::string& part : c.expected) EXPECT_NE(problem.value_or("").find(part), std::string::npos) << *problem;
+    for (const std::string& part : c.expected)
+      EXPECT_NE(problem.value_or("").find(part), std::string::npos) << *problem;
   }
 }
 
@@ -334,13 +341,21 @@ TEST(Rules, ShapeProblemNamesTheSettingOutOfRange) {
       {&Shape::population, 1, "population=1 is out of range; population must be 2..1000"},
       {&Shape::head, 22, "head=22 is out of range; head must be 3..21"},
       {&Shape::mutations, -1, "mutations=-1 is out of range; mutations must be 0..100000"},
-      {&Shape::isTranspositions, 101, "is_transpositions=101 is out of range; is_transpositions must be 0..population (population=100)"},
-      {&Shape::rootTranspositions, 101, "root_transpositions=101 is out of range; root_transpositions must be 0..population (population=100)"},
-      {&Shape::recombinations, 49, "recombinations=49 is odd; recombinations must be even, 0..population (population=100)"},
+      {&Shape::isTranspositions, 101,
+       "is_transpositions=101 is out of range; is_transpositions must be 0..population (population=100)"},
+      {&Shape::rootTranspositions, 101,
+       "root_transpositions=101 is out of range; root_transpositions must be 0..population (population=100)"},
+      {&Shape::recombinations, 49,
+       "recombinations=49 is odd; recombinations must be even, 0..population (population=100)"},
       {&Shape::genes, 11, "genes=11 is out of range; genes must be 1..10"},
-      {&Shape::twoPointRecombinations, 101, "two_point_recombinations=101 is out of range; two_point_recombinations must be even, 0..population (population=100)"},
-      {&Shape::geneTranspositions, 3, "gene_transpositions=3, which moves a gene other than the first, and genes=1 has one; give genes 2..10 or gene_transpositions=0"},
-      {&Shape::population, 40, "recombinations=50 is out of range; recombinations must be even, 0..population (population=40)"},
+      {&Shape::twoPointRecombinations, 101,
+       "two_point_recombinations=101 is out of range; two_point_recombinations must be even, 0..population "
+       "(population=100)"},
+      {&Shape::geneTranspositions, 3,
+       "gene_transpositions=3, which moves a gene other than the first, and genes=1 has one; give genes 2..10 or "
+       "gene_transpositions=0"},
+      {&Shape::population, 40,
+       "recombinations=50 is out of range; recombinations must be even, 0..population (population=40)"},
   };
   for (const auto& c : cases) {
     Shape s;
@@ -364,8 +379,9 @@ TEST(Rules, ShapeProblemNamesTheSettingOutOfRange) {
 TEST(Rules, FunctionsProblemJudgesLettersBeforeTheyAreSet) {
   EXPECT_EQ(FunctionsProblem("AON"), std::nullopt);
   EXPECT_EQ(FunctionsProblem(std::string(64, 'M')), std::nullopt);
-  EXPECT_NE(FunctionsProblem(std::string(65, 'M')).value_or("").find("functions=" + std::string(65, 'M') + " has 65 letters"),
-            std::string::npos);
+  EXPECT_NE(
+      FunctionsProblem(std::string(65, 'M')).value_or("").find("functions=" + std::string(65, 'M') + " has 65 letters"),
+      std::string::npos);
   EXPECT_NE(FunctionsProblem("").value_or("").find("functions= is empty"), std::string::npos);
   // A stranger letter is named before the length.
   EXPECT_NE(FunctionsProblem(std::string(65, 'M') + "z").value_or("").find("holds 'z'"), std::string::npos);

@@ -19,8 +19,7 @@ TEST(ShortenedText, KeepsTheStartAndEndOfALongValue) {
       {"exactly the most", "abcdef", 6, "abcdef"},
       {"one byte over", "abcdefg", 6, "abc...[1 bytes left out]...efg"},
       {"odd most", "0123456789", 5, "01...[6 bytes left out]...89"},
-      {"long", std::string(1000, 'a') + "MIDDLE" + std::string(1000, 'z'), 8,
-       "aaaa...[1998 bytes left out]...zzzz"},
+      {"long", std::string(1000, 'a') + "MIDDLE" + std::string(1000, 'z'), 8, "aaaa...[1998 bytes left out]...zzzz"},
       // A cut inside a character moves to its boundary, within the kept part.
       {"head cut in a character", "ab" + euro + std::string(20, 'x'), 8, "ab...[19 bytes left out]...xxxx"},
       {"tail cut in a character", std::string(20, 'x') + euro + "ab", 8, "xxxx...[19 bytes left out]...ab"},

@@ -70,8 +70,8 @@ Observed RunWhole(const Setup& setup) {
   e.console = {&in, &out, &err};
   e.hooks.generationScored = [&](const ScoredGeneration& g) {
     if (g.bestFitness == kMaxFitness) seen.runsReachingMaximum.insert(g.run);
-    if (g.generation >= 1 && std::all_of(e.scores.fitness.begin(), e.scores.fitness.end(),
-                                       [](double f) { return f == 0.0; }))
+    if (g.generation >= 1 &&
+        std::all_of(e.scores.fitness.begin(), e.scores.fitness.end(), [](double f) { return f == 0.0; }))
       ++seen.extinctions;
   };
   e.hooks.populationReplaced = [&](int, int, bool) { ++seen.replacements; };
@@ -274,14 +274,14 @@ TEST_F(WholeExperiment, FileHoldsHeaderOneReportAndTheSuccessRate) {
   EXPECT_EQ(blocks.extinctions, observed->extinctions);
   ASSERT_EQ(blocks.reportedTree.size(), static_cast<std::size_t>(kLevels));
   EXPECT_EQ(HitsOfReportedTree(blocks.reportedTree), kCaseCount);
-  EXPECT_EQ(blocks.lastLine,
-            "Success rate: " + RateText(static_cast<int>(observed->runsReachingMaximum.size())));
+  EXPECT_EQ(blocks.lastLine, "Success rate: " + RateText(static_cast<int>(observed->runsReachingMaximum.size())));
 }
 
 TEST_F(WholeExperiment, EveryGenerationAllocatesItsFourArraysInOrder) {
-  const std::vector<std::pair<HeapArray, std::size_t>> expected = {
-      {HeapArray::NumMinTerminaisCrom, 1400}, {HeapArray::NumMinTerminaisGene, 1400},
-      {HeapArray::CasosFitness, 2048}, {HeapArray::Respostas, 25600}};
+  const std::vector<std::pair<HeapArray, std::size_t>> expected = {{HeapArray::NumMinTerminaisCrom, 1400},
+                                                                   {HeapArray::NumMinTerminaisGene, 1400},
+                                                                   {HeapArray::CasosFitness, 2048},
+                                                                   {HeapArray::Respostas, 25600}};
   ASSERT_EQ(observed->firstAllocations.size(), 8u);
   for (std::size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(observed->firstAllocations[k].array, expected[k % 4].first) << k;
@@ -405,8 +405,7 @@ TEST_P(OutOfMemory, EndsWithTheMessageAndKeepsTheFileWrittenSoFar) {
 INSTANTIATE_TEST_SUITE_P(Arrays, OutOfMemory,
                          ::testing::Values(FailingArray{HeapArray::NumMinTerminaisCrom},
                                            FailingArray{HeapArray::NumMinTerminaisGene},
-                                           FailingArray{HeapArray::CasosFitness},
-                                           FailingArray{HeapArray::Respostas}),
+                                           FailingArray{HeapArray::CasosFitness}, FailingArray{HeapArray::Respostas}),
                          [](const auto& info) { return std::string(HeapArrayName(info.param.array)); });
 
 }  // namespace

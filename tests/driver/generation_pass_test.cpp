@@ -32,8 +32,7 @@ struct PreparedPass : StreamExperiment {
   std::vector<Replacement> replacements;
   std::vector<std::string> scoredIndividualZero;  // individual 0 as each scoring saw it
 
-  explicit PreparedPass(std::string_view chromosome, std::string input = "")
-      : StreamExperiment(std::move(input)) {
+  explicit PreparedPass(std::string_view chromosome, std::string input = "") : StreamExperiment(std::move(input)) {
     UseStringResults();
     Experiment& e = *experiment;
     e.generator = 12345;
@@ -145,7 +144,9 @@ TEST(Extinction, ALaterGenerationWithoutFitnessEndsTheRun) {
 
   EXPECT_EQ(RunGenerationPass(e, 3), PassOutcome::Extinct);
   EXPECT_EQ(pass.out.str(), "Generation N: 3\n");
-  EXPECT_EQ(pass.results->str(), "Popula\xE7\xE3o exclu\xED" "da!\n\n");
+  EXPECT_EQ(pass.results->str(),
+            "Popula\xE7\xE3o exclu\xED"
+            "da!\n\n");
   EXPECT_EQ(pass.results->str().size(), 21u);
   EXPECT_TRUE(pass.replacements.empty());
   EXPECT_EQ(e.history.generationBestFitness[3], 0.0);
@@ -228,8 +229,8 @@ TEST(GenerationPass, EveryCompiledPassAgreesWithTheGeneralKernels) {
   struct Case {
     int population, head;
   };
-  for (const Case c : {Case{kPopulationSize, kHeadLength}, Case{kPopulationSize, 10}, Case{60, kHeadLength},
-                       Case{60, 10}}) {
+  for (const Case c :
+       {Case{kPopulationSize, kHeadLength}, Case{kPopulationSize, 10}, Case{60, kHeadLength}, Case{60, 10}}) {
     SCOPED_TRACE(testing::Message() << "population " << c.population << ", head " << c.head);
     Shape shape;
     shape.population = c.population;

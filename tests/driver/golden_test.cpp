@@ -102,8 +102,7 @@ std::vector<GoldenFile> RunPassCase(const PassCase& c, PassOutcome& outcome) {
   pass.UseStringResults();
   Experiment& e = *pass.experiment;
   e.fileName = "results.txt";
-  if (c.reopenFails)
-    e.openResultsFile = [](const std::string&) { return std::unique_ptr<std::ostream>(); };
+  if (c.reopenFails) e.openResultsFile = [](const std::string&) { return std::unique_ptr<std::ostream>(); };
   e.generator = c.generator;
   e.run = 2;
   FillPopulation(e.populationCodes, e.populationSymbols, Chromosome46(c.chromosome));
@@ -116,8 +115,11 @@ std::vector<GoldenFile> RunPassCase(const PassCase& c, PassOutcome& outcome) {
   }
   outcome = RunGenerationPass(e, c.generation);
   std::ostringstream text;
-  text << "== console\n" << pass.out.str() << "== results\n" << pass.results->str()
-       << "== generator\n" << e.generator << "\n== population: symbols, then codes\n" << RenderPopulation(e);
+  text << "== console\n"
+       << pass.out.str() << "== results\n"
+       << pass.results->str() << "== generator\n"
+       << e.generator << "\n== population: symbols, then codes\n"
+       << RenderPopulation(e);
   return {{c.name + ".txt", text.str()}};
 }
 

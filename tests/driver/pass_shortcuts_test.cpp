@@ -123,7 +123,9 @@ class TranslationPathsOverPasses : public testing::TestWithParam<ShapeCase> {
   }
 };
 
-TEST_P(TranslationPathsOverPasses, AgreeOnEveryPopulation) { EXPECT_GE(CompareTranslations(GetParam().shape, false), 60); }
+TEST_P(TranslationPathsOverPasses, AgreeOnEveryPopulation) {
+  EXPECT_GE(CompareTranslations(GetParam().shape, false), 60);
+}
 
 TEST_P(TranslationPathsOverPasses, AgreeFromAPopulationOfOneIndividual) {
   EXPECT_GE(CompareTranslations(GetParam().shape, true), 60);

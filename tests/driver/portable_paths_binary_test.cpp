@@ -56,8 +56,7 @@ TEST(PortablePaths, GepAndReplayGiveTheSameBytesOnBothPaths) {
     };
     std::time_t second = before;
     while (second <= after && !(replay(second, portable) == gep)) ++second;
-    ASSERT_LE(second, after) << "no second from " << before << " to " << after << " replays gep, portable "
-                             << portable;
+    ASSERT_LE(second, after) << "no second from " << before << " to " << after << " replays gep, portable " << portable;
     EXPECT_TRUE(replay(second, !portable) == gep) << "gep portable " << portable << ", second " << second;
   }
 }

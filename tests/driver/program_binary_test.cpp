@@ -20,8 +20,8 @@ TEST(ProgramBinary, RunsTheWholeExperimentFromPipedInput) {
   TempDir dir;
   ASSERT_TRUE(dir.Valid());
   const std::string console = dir.File("console.txt");
-  const std::string command = "cd '" + dir.Path().string() + "' && printf 'name\\ny\\n' | '" GEP_BINARY
-                              "' > console.txt 2> errors.txt";
+  const std::string command =
+      "cd '" + dir.Path().string() + "' && printf 'name\\ny\\n' | '" GEP_BINARY "' > console.txt 2> errors.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << raw;
   EXPECT_EQ(WEXITSTATUS(raw), 0);

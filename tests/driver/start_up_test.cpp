@@ -59,8 +59,8 @@ TEST_F(StartUpTest, TheNameIsTheFirstWord) {
     std::string rest;  // what stays for the next console read
   };
   const std::string path = dir.File("word.txt");
-  for (const Case& c : {Case{path, ""}, Case{"  \n\t" + path + "\n", "\n"},
-                        Case{path + " second word\n", " second word\n"}}) {
+  for (const Case& c :
+       {Case{path, ""}, Case{"  \n\t" + path + "\n", "\n"}, Case{path + " second word\n", " second word\n"}}) {
     const auto s = Start(c.input);
     EXPECT_EQ(s->experiment->fileName, path);
     EXPECT_TRUE(s->experiment->resultsFileOpened);
@@ -76,7 +76,7 @@ TEST_F(StartUpTest, ASecondWordIsWhatTheSolutionPromptReads) {
   const auto s = Start(path + " n\n");
   // A generation whose every individual is the target rule stops at the prompt.
   test_support::FillPopulation(s->experiment->populationCodes, s->experiment->populationSymbols,
-                          test_support::Chromosome46(test_support::kWinningExpression));
+                               test_support::Chromosome46(test_support::kWinningExpression));
   EXPECT_EQ(RunGenerationPass(*s->experiment, 0), PassOutcome::Stopped);
   EXPECT_EQ(s->out.str(),
             "Enter file name: Generation N: 0\n"

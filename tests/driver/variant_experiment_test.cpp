@@ -87,10 +87,8 @@ TEST(VariantExperiment, HeadThreeGivesChromosomesOfTenWhoseHeadsHoldOnlyTheGiven
       for (int p = 0; p < 10; ++p) {
         const char symbol = e.populationSymbols[static_cast<std::size_t>(i * 10 + p)];
         const bool terminal = kTerminals.find(symbol) != std::string_view::npos;
-        if (p < 3)
-          ASSERT_TRUE(terminal || symbol == 'M') << "individual " << i << " position " << p << ": " << symbol;
-        else
-          ASSERT_TRUE(terminal) << "individual " << i << " tail position " << p << ": " << symbol;
+        if (p < 3) ASSERT_TRUE(terminal || symbol == 'M') << "individual " << i << " position " << p << ": " << symbol;
+        else ASSERT_TRUE(terminal) << "individual " << i << " tail position " << p << ": " << symbol;
       }
   });
   EXPECT_GT(scorings, 0);
@@ -175,14 +173,21 @@ bool CellOf(int pattern, char letter) {
 int ArityOf(char symbol) {
   switch (symbol) {
     case 'N': return 1;
-    case 'A': case 'O': case 'X': case 'D': case 'R': return 2;
-    case 'I': case 'M': return 3;
+    case 'A':
+    case 'O':
+    case 'X':
+    case 'D':
+    case 'R': return 2;
+    case 'I':
+    case 'M': return 3;
     default: return 0;
   }
 }
 
 bool Value(std::string_view nodes, const std::vector<int>& firstChild, int node, int pattern) {
-  const auto arg = [&](int k) { return Value(nodes, firstChild, firstChild[static_cast<std::size_t>(node)] + k, pattern); };
+  const auto arg = [&](int k) {
+    return Value(nodes, firstChild, firstChild[static_cast<std::size_t>(node)] + k, pattern);
+  };
   switch (nodes[static_cast<std::size_t>(node)]) {
     case 'N': return !arg(0);
     case 'A': return arg(0) && arg(1);
@@ -252,37 +257,39 @@ TEST_P(OtherTargets, ScoreEveryIndividualAsTheModelDoes) {
   EXPECT_GT(positive, 0);  // the hit counts themselves were compared, not only 0 and 1
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, OtherTargets,
-    testing::Values(
-        TargetCase{"parity6_coverage_none", "parity6",
-                   [](int n) {
-                     int ones = 0;
-                     for (const char c : std::string_view("cbau12")) ones += model::CellOf(n, c);
-                     return ones % 2 == 0;
-                   },
-                   "cbau12", false, 60},
-        TargetCase{"multiplexer6_hit_count", "multiplexer6",
-                   [](int n) {
-                     const int address = 2 * model::CellOf(n, 'c') + model::CellOf(n, 'b');
-                     return model::CellOf(n, "au12"[address]);
-                   },
-                   "cbau12", true, 0},
-        TargetCase{"majority_weighted_terminals", "majority",
-                   [](int n) {
-                     int ones = 0;
-                     for (const char c : std::string_view("cbau123")) ones += model::CellOf(n, c);
-                     return ones >= 4;
-                   },
-                   "ccccbau123", true, 70},
-        TargetCase{"classic_without_coverage", "classic",
-                   [](int n) {
-                     const bool c = model::CellOf(n, 'c'), a = model::CellOf(n, 'a'), u = model::CellOf(n, 'u'),
-                                one = model::CellOf(n, '1'), three = model::CellOf(n, '3');
-                     return u ? c || (a && one && three) : three && (c || a || one);
-                   },
-                   "cuau1u3", false, 96}),
-    [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, OtherTargets,
+                         testing::Values(TargetCase{"parity6_coverage_none", "parity6",
+                                                    [](int n) {
+                                                      int ones = 0;
+                                                      for (const char c : std::string_view("cbau12"))
+                                                        ones += model::CellOf(n, c);
+                                                      return ones % 2 == 0;
+                                                    },
+                                                    "cbau12", false, 60},
+                                         TargetCase{"multiplexer6_hit_count", "multiplexer6",
+                                                    [](int n) {
+                                                      const int address =
+                                                          2 * model::CellOf(n, 'c') + model::CellOf(n, 'b');
+                                                      return model::CellOf(n, "au12"[address]);
+                                                    },
+                                                    "cbau12", true, 0},
+                                         TargetCase{"majority_weighted_terminals", "majority",
+                                                    [](int n) {
+                                                      int ones = 0;
+                                                      for (const char c : std::string_view("cbau123"))
+                                                        ones += model::CellOf(n, c);
+                                                      return ones >= 4;
+                                                    },
+                                                    "ccccbau123", true, 70},
+                                         TargetCase{"classic_without_coverage", "classic",
+                                                    [](int n) {
+                                                      const bool c = model::CellOf(n, 'c'), a = model::CellOf(n, 'a'),
+                                                                 u = model::CellOf(n, 'u'), one = model::CellOf(n, '1'),
+                                                                 three = model::CellOf(n, '3');
+                                                      return u ? c || (a && one && three) : three && (c || a || one);
+                                                    },
+                                                    "cuau1u3", false, 96}),
+                         [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 // A whole experiment of chromosomes of two genes, written from the rules alone
 // with the test's own generator: every draw of every stage in its order, the
@@ -363,9 +370,7 @@ struct Experiment {
   int Gene() const { return GeneLength(s.head); }
   int Length() const { return s.genes * Gene(); }
   int Symbols() const { return s.SymbolCount(); }
-  Code& At(int individual, int position) {
-    return codes[static_cast<std::size_t>(individual * Length() + position)];
-  }
+  Code& At(int individual, int position) { return codes[static_cast<std::size_t>(individual * Length() + position)]; }
   std::string Text() const {
     std::string text;
     for (const Code code : codes) text += s.Alphabet()[static_cast<std::size_t>(code - 1)];
@@ -457,17 +462,19 @@ struct Experiment {
     for (int generation = 0; generation < s.generations;) {
       if (generation >= 1)
         for (int p = 0; p < Length(); ++p)
-          At(0, p) = static_cast<Code>(s.Alphabet().find(best[static_cast<std::size_t>(generation - 1)][static_cast<std::size_t>(p)]) + 1);
+          At(0, p) = static_cast<Code>(
+              s.Alphabet().find(best[static_cast<std::size_t>(generation - 1)][static_cast<std::size_t>(p)]) + 1);
       const std::string text = Text();
       std::vector<double> fitness;
       bool anyValid = false;
       for (int i = 0; i < s.population; ++i) {
-        const std::string_view chromosome = std::string_view(text).substr(static_cast<std::size_t>(i * Length()),
-                                                                          static_cast<std::size_t>(Length()));
+        const std::string_view chromosome =
+            std::string_view(text).substr(static_cast<std::size_t>(i * Length()), static_cast<std::size_t>(Length()));
         fitness.push_back(LinkedFitness(chromosome, s, target));
         std::string expressed;
         for (int g = 0; g < s.genes; ++g)
-          expressed += Read(chromosome.substr(static_cast<std::size_t>(g * Gene()), static_cast<std::size_t>(Gene()))).nodes;
+          expressed +=
+              Read(chromosome.substr(static_cast<std::size_t>(g * Gene()), static_cast<std::size_t>(Gene()))).nodes;
         bool covered = true;
         for (const char t : s.Terminals()) covered = covered && expressed.find(t) != std::string::npos;
         anyValid = anyValid || covered || !s.coverAll;
@@ -489,8 +496,8 @@ struct Experiment {
         continue;
       }
       solved = solved || *last == kMaxFitness;
-      best[static_cast<std::size_t>(generation)] = text.substr(static_cast<std::size_t>(bestIndex * Length()),
-                                                               static_cast<std::size_t>(Length()));
+      best[static_cast<std::size_t>(generation)] =
+          text.substr(static_cast<std::size_t>(bestIndex * Length()), static_cast<std::size_t>(Length()));
       Reproduce(fitness);
       ++generation;
     }
@@ -532,13 +539,14 @@ TEST_P(TwoGeneExperiment, ScoresEveryGenerationAsTheModelOfTheRulesDoes) {
   };
   for (const std::uint32_t seed : {4u, 2024u}) {
     SCOPED_TRACE(seed);
-    model::Experiment m{shape, target, {seed}, std::vector<Code>(static_cast<std::size_t>(PopulationPositions(shape))), {}, 0};
+    model::Experiment m{shape, target, {seed}, std::vector<Code>(static_cast<std::size_t>(PopulationPositions(shape))),
+                        {},    0};
     for (int run = 0; run < shape.runs; ++run) m.Run(run);
 
     std::vector<model::Scoring> actual;
     const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
-      actual.push_back({g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()),
-                        e.scores.fitness});
+      actual.push_back(
+          {g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()), e.scores.fitness});
     });
     ASSERT_EQ(outcome.status, 0);
     ASSERT_EQ(actual.size(), m.scorings.size());
@@ -561,14 +569,14 @@ TEST_P(TwoGeneExperiment, ScoresEveryGenerationAsTheModelOfTheRulesDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Linking, TwoGeneExperiment,
-    testing::Values(GeneExperimentCase{"or_hit_count", 'O', true, 0, 30, "AONIXDRM"},
-                    GeneExperimentCase{"nand_hit_count", 'D', true, 0, 30, "AONIXDRM"},
-                    GeneExperimentCase{"xor_hit_count_without_coverage", 'X', false, 0, 30, "AONIXDRM"},
-                    // Few and narrow expressions: generations start again with new populations.
-                    GeneExperimentCase{"and_classic_threshold", 'A', true, 96, 6, "NNNNA"}),
-    [](const testing::TestParamInfo<GeneExperimentCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Linking, TwoGeneExperiment,
+                         testing::Values(GeneExperimentCase{"or_hit_count", 'O', true, 0, 30, "AONIXDRM"},
+                                         GeneExperimentCase{"nand_hit_count", 'D', true, 0, 30, "AONIXDRM"},
+                                         GeneExperimentCase{"xor_hit_count_without_coverage", 'X', false, 0, 30,
+                                                            "AONIXDRM"},
+                                         // Few and narrow expressions: generations start again with new populations.
+                                         GeneExperimentCase{"and_classic_threshold", 'A', true, 96, 6, "NNNNA"}),
+                         [](const testing::TestParamInfo<GeneExperimentCase>& info) { return info.param.name; });
 
 // The results file of another target states it in the header, lists its
 // terminals, and prints its rule table with the winner.

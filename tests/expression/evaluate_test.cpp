@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "expression/evaluate.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expression/terminal_coverage.hpp"
-#include "support/literal_evaluator.hpp"
 #include "support/inspection.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
@@ -62,31 +62,35 @@ TEST_P(EvaluationSemantics, AnswersEveryCaseAsTheFunctionsDefine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, EvaluationSemantics,
-    testing::Values(
-        SemanticsCase{"Not", "Nu", [](const Inputs& x) { return !x.u; }},
-        SemanticsCase{"And", "Aca", [](const Inputs& x) { return x.c && x.a; }},
-        SemanticsCase{"Or", "O1u", [](const Inputs& x) { return x.one || x.u; }},
-        SemanticsCase{"Xor", "Xa3", [](const Inputs& x) { return x.a != x.three; }},
-        SemanticsCase{"Nand", "Dcu", [](const Inputs& x) { return !(x.c && x.u); }},
-        SemanticsCase{"Nor", "R1a", [](const Inputs& x) { return !(x.one || x.a); }},
-        SemanticsCase{"XorOfTheSameCellIsZero", "Xaa", [](const Inputs&) { return false; }},
-        SemanticsCase{"DoubleNot", "NN1", [](const Inputs& x) { return x.one; }},
-        SemanticsCase{"IfUThenCElseThree", "Iuc3", [](const Inputs& x) { return x.u ? x.c : x.three; }},
-        SemanticsCase{"Majority", "Mcau", [](const Inputs& x) { return x.c + x.a + x.u >= 2; }},
-        // "b" and "2" never come from the alphabet but are bound all the same.
-        SemanticsCase{"AllSevenCellsBound", "Xb2", [](const Inputs& x) { return x.b != x.two; }},
-        // Level 1 is c A O: "A" takes the first two nodes of level 2, "O" the next two.
-        SemanticsCase{"ChildrenAcrossTerminals", "IcAOa13u",
-                      [](const Inputs& x) { return x.c ? (x.a && x.one) : (x.three || x.u); }},
-        SemanticsCase{"Deeper", "IAuNc3a", [](const Inputs& x) { return (x.c && x.three) ? x.u : !x.a; }},
-        SemanticsCase{"FifteenNot", "NNNNNNNNNNNNNNNa", [](const Inputs& x) { return !x.a; }}),
+    testing::Values(SemanticsCase{"Not", "Nu", [](const Inputs& x) { return !x.u; }},
+                    SemanticsCase{"And", "Aca", [](const Inputs& x) { return x.c && x.a; }},
+                    SemanticsCase{"Or", "O1u", [](const Inputs& x) { return x.one || x.u; }},
+                    SemanticsCase{"Xor", "Xa3", [](const Inputs& x) { return x.a != x.three; }},
+                    SemanticsCase{"Nand", "Dcu", [](const Inputs& x) { return !(x.c && x.u); }},
+                    SemanticsCase{"Nor", "R1a", [](const Inputs& x) { return !(x.one || x.a); }},
+                    SemanticsCase{"XorOfTheSameCellIsZero", "Xaa", [](const Inputs&) { return false; }},
+                    SemanticsCase{"DoubleNot", "NN1", [](const Inputs& x) { return x.one; }},
+                    SemanticsCase{"IfUThenCElseThree", "Iuc3", [](const Inputs& x) { return x.u ? x.c : x.three; }},
+                    SemanticsCase{"Majority", "Mcau", [](const Inputs& x) { return x.c + x.a + x.u >= 2; }},
+                    // "b" and "2" never come from the alphabet but are bound all the same.
+                    SemanticsCase{"AllSevenCellsBound", "Xb2", [](const Inputs& x) { return x.b != x.two; }},
+                    // Level 1 is c A O: "A" takes the first two nodes of level 2, "O" the next two.
+                    SemanticsCase{"ChildrenAcrossTerminals", "IcAOa13u",
+                                  [](const Inputs& x) { return x.c ? (x.a && x.one) : (x.three || x.u); }},
+                    SemanticsCase{"Deeper", "IAuNc3a", [](const Inputs& x) { return (x.c && x.three) ? x.u : !x.a; }},
+                    SemanticsCase{"FifteenNot", "NNNNNNNNNNNNNNNa", [](const Inputs& x) { return !x.a; }}),
     [](const testing::TestParamInfo<SemanticsCase>& info) { return std::string(info.param.name); });
 
 int ArityOf(char symbol) {
   switch (symbol) {
     case 'N': return 1;
-    case 'I': case 'M': return 3;
-    case 'A': case 'O': case 'X': case 'D': case 'R': return 2;
+    case 'I':
+    case 'M': return 3;
+    case 'A':
+    case 'O':
+    case 'X':
+    case 'D':
+    case 'R': return 2;
     default: return 0;
   }
 }
@@ -136,7 +140,8 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
   const std::string chromosome = c.chromosome;
   ASSERT_EQ(chromosome.size(), static_cast<std::size_t>(kGeneLength));
   PopulationSymbols symbols;
-  for (int i = 0; i < kPopulationSize; ++i) std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
+  for (int i = 0; i < kPopulationSize; ++i)
+    std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   PopulationExpressions levels;
   TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
   ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
@@ -156,11 +161,11 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
     const std::uint16_t asZero = TreeValue(chromosome, 0, in, c.missing, false) ? 1 : 0;
     readingMatters |= (asZero == 1) != TreeValue(chromosome, 0, in, kGeneLength, false);
     if (oracle[static_cast<std::size_t>(k)] != asZero) oracleWrong.push_back(k);
-    if (responses[0].Bit(k) != (asZero == 1))
-      evaluatorWrong.push_back(k);
+    if (responses[0].Bit(k) != (asZero == 1)) evaluatorWrong.push_back(k);
   }
   EXPECT_TRUE(oracleWrong.empty()) << "oracle differs in cases " << testing::PrintToString(oracleWrong);
-  EXPECT_TRUE(evaluatorWrong.empty()) << "EvaluatePopulation differs in cases " << testing::PrintToString(evaluatorWrong);
+  EXPECT_TRUE(evaluatorWrong.empty()) << "EvaluatePopulation differs in cases "
+                                      << testing::PrintToString(evaluatorWrong);
   // Otherwise the test could not tell the empty slot from the symbol at `missing`.
   EXPECT_TRUE(readingMatters);
 }
@@ -235,7 +240,6 @@ TEST(EvaluatePopulation, ReportsAFailedAllocationOfPRespostas) {
   EXPECT_EQ(HeapArrayName(*evaluation.failedAllocation), "pRespostas");
   EXPECT_FALSE(evaluation.pRespostas);
 }
-
 
 // Three genes of head 3, c AND 1, NOT a and u, joined in gene order by each
 // linking function: ((x L y) L z). NAND and NOR are not associative, so the
@@ -369,26 +373,39 @@ INSTANTIATE_TEST_SUITE_P(
     Genes, EvaluatedTogether,
     testing::Values(
         // 13 nodes, the most of four functions, then 16 of five and 19 of six.
-        TogetherCase{"FourToSixFunctions", 7, {"MIMI.........", "MIMII...........", "MIMIII............."}, 'M',
-                     {13, 16, 19}, false},
+        TogetherCase{"FourToSixFunctions",
+                     7,
+                     {"MIMI.........", "MIMII...........", "MIMIII............."},
+                     'M',
+                     {13, 16, 19},
+                     false},
         TogetherCase{"FourAndFiveFunctionsIgnoringArguments", 7, {"NNNN.", "NNNNN."}, 'M', {5, 6}, false},
         // 28 nodes, the most of nine functions, then 29, 30 and 31 of ten.
-        TogetherCase{"NineAndTenFunctions", 10,
-                     {"MIMIMIMIM...................", "MIMIMIMIMN...................",
-                      "MIMIMIMIMA....................", "MIMIMIMIMI....................."},
-                     'u', {28, 29, 30, 31}, false},
+        TogetherCase{"NineAndTenFunctions",
+                     10,
+                     {"MIMIMIMIM...................", "MIMIMIMIMN...................", "MIMIMIMIMA....................",
+                      "MIMIMIMIMI....................."},
+                     'u',
+                     {28, 29, 30, 31},
+                     false},
         // 32 and 33 nodes: the second half of the offsets is read.
-        TogetherCase{"ElevenFunctions", 11,
-                     {"MIMIMIMIMIN.....................", "MIMIMIMIMIA......................"}, 'c',
-                     {32, 33}, false},
+        TogetherCase{"ElevenFunctions",
+                     11,
+                     {"MIMIMIMIMIN.....................", "MIMIMIMIMIA......................"},
+                     'c',
+                     {32, 33},
+                     false},
         // The last function takes one argument and ignores the two past the
         // last node, which are function letters.
-        TogetherCase{"IgnoredArgumentsOnFunctionLetters", 10, {"NNNNNNNNN.", "MIMIMIMIN.................."}, 'M',
-                     {10, 26}, false},
+        TogetherCase{"IgnoredArgumentsOnFunctionLetters",
+                     10,
+                     {"NNNNNNNNN.", "MIMIMIMIN.................."},
+                     'M',
+                     {10, 26},
+                     false},
         TogetherCase{"OneFunction", 3, {"N.", "A..", "I..."}, 'M', {2, 3, 4}, false},
         TogetherCase{"EveryGeneTheSame", 5, {"IAN.O...."}, '3', {9}, true},
-        TogetherCase{"EveryGeneTheSameOfTenFunctions", 10, {"MIMIMIMIMA...................."}, '3', {30},
-                     true}),
+        TogetherCase{"EveryGeneTheSameOfTenFunctions", 10, {"MIMIMIMIMA...................."}, '3', {30}, true}),
     [](const testing::TestParamInfo<TogetherCase>& info) { return std::string(info.param.name); });
 
 // Random chromosomes of several genes, and their children: some genes as the
@@ -409,7 +426,7 @@ TEST_P(RandomGenerations, GiveEveryGeneItsOwnTable) {
     std::string gene(length, ' ');
     for (std::size_t i = 0; i < length; ++i)
       gene[i] = i < static_cast<std::size_t>(head) && draw() % 4 < functionShare ? pick(kFunctionLetters)
-                                                                                  : pick(kCellLetterText);
+                                                                                 : pick(kCellLetterText);
     parentGenes.push_back(gene);
   }
   std::vector<Expression> parentExpressions(parentGenes.size()), children(parentGenes.size());
@@ -428,8 +445,8 @@ TEST_P(RandomGenerations, GiveEveryGeneItsOwnTable) {
       std::string gene = parentGenes[from * kGenes + g];
       // Half the genes change one symbol, in the head any, in the tail a cell.
       if (const std::size_t at = draw() % length; draw() % 2 != 0)
-        gene[at] = at < static_cast<std::size_t>(head) && draw() % 2 != 0 ? pick(kFunctionLetters)
-                                                                          : pick(kCellLetterText);
+        gene[at] =
+            at < static_cast<std::size_t>(head) && draw() % 2 != 0 ? pick(kFunctionLetters) : pick(kCellLetterText);
       TranslateChromosome(gene, head, children[i * kGenes + g]);
       if (rejected) RejectExpression(children[i * kGenes + g]);
     }
@@ -497,8 +514,8 @@ TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
   const std::array<std::int32_t, 2> parents = {kNoParent, 0};
   std::array<char, 2> marks{};
   std::array<TruthTable, 2> responses{}, geneTables{};
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, 1, kDefaultLinking,
-                                  geneTables, gep::Inheritance{parents, parentGenes, parentTables})
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, 1, kDefaultLinking, geneTables,
+                                  gep::Inheritance{parents, parentGenes, parentTables})
                    .failedAllocation);
   const TruthTable evaluated = EvaluateExpression(children[0], kColumns);
   ASSERT_NE(evaluated, kMarker);

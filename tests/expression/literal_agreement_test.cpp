@@ -9,14 +9,14 @@
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
-#include "support/literal_evaluator.hpp"
 #include "support/inspection.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
 
-using test_support::RenderGrid;
 using test_support::EvaluateExpression;
+using test_support::RenderGrid;
 
 const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
 const CaseColumns kColumns = ColumnsOf(kCases);
@@ -34,9 +34,15 @@ Code HeadCode(std::mt19937& rng, Shape shape) {
   const bool biased = std::uniform_int_distribution<int>(0, 3)(rng) != 0;
   switch (shape) {
     case Shape::ThreeArgumentOnly: return pick({10, 11, 12, 22, 23, 24});
-    case Shape::MostlyThreeArgument: if (biased) return pick({10, 11, 12, 22, 23, 24}); break;
-    case Shape::MostlyNot: if (biased) return pick({7, 8, 9}); break;
-    case Shape::MostlyTerminal: if (biased) return pick({25, 26, 27, 28, 29, 30, 31}); break;
+    case Shape::MostlyThreeArgument:
+      if (biased) return pick({10, 11, 12, 22, 23, 24});
+      break;
+    case Shape::MostlyNot:
+      if (biased) return pick({7, 8, 9});
+      break;
+    case Shape::MostlyTerminal:
+      if (biased) return pick({25, 26, 27, 28, 29, 30, 31});
+      break;
     case Shape::Uniform: break;
   }
   return std::uniform_int_distribution<Code>(1, kSymbolCount)(rng);
@@ -61,8 +67,8 @@ std::string TextOf(const PopulationSymbols& symbols, int individual) {
 std::string GridText(const char* grid) { return std::string(grid, grid + kLevelSlots); }
 
 struct Agreement {
-  int expressions = 0;   // compared one by one, valid or not
-  int evaluated = 0;     // valid individuals compared in the population evaluation
+  int expressions = 0;  // compared one by one, valid or not
+  int evaluated = 0;    // valid individuals compared in the population evaluation
 };
 
 // Runs both pipelines on one population and reports every disagreement with
@@ -104,7 +110,8 @@ Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   EXPECT_FALSE(coverage.failedAllocation);
   EXPECT_EQ(coverage.validCount, literal::CheckCoverage(grids));
   for (int i = 0; i < kPopulationSize; ++i)
-    EXPECT_EQ(GridText(RenderGrid(levels[static_cast<std::size_t>(i)]).data()), GridText(grids.data() + i * kLevelSlots))
+    EXPECT_EQ(GridText(RenderGrid(levels[static_cast<std::size_t>(i)]).data()),
+              GridText(grids.data() + i * kLevelSlots))
         << "coverage of " << TextOf(symbols, i);
 
   ValidityMarks marks;
@@ -183,7 +190,8 @@ TEST(LiteralAgreement, CappedLevelWithEveryPairAtPositions13And14) {
       codes[13] = 1 + p / kSymbolCount;
       codes[14] = 1 + p % kSymbolCount;
       const gep::Shape classic;
-      bothTerminals[static_cast<std::size_t>(i)] = IsTerminalCode(codes[13], classic) && IsTerminalCode(codes[14], classic);
+      bothTerminals[static_cast<std::size_t>(i)] =
+          IsTerminalCode(codes[13], classic) && IsTerminalCode(codes[14], classic);
       Place(codes, i, symbols);
     }
     const Agreement a = CompareWithOracle(symbols);
@@ -205,8 +213,13 @@ int CappedLevel(const literal::Grid& grid) {
     for (int slot = 0; slot < kLevelWidth; ++slot) {
       switch (grid[static_cast<std::size_t>(level * kLevelWidth + slot)]) {
         case 'N': width += 1; break;
-        case 'A': case 'O': case 'X': case 'D': case 'R': width += 2; break;
-        case 'I': case 'M': width += 3; break;
+        case 'A':
+        case 'O':
+        case 'X':
+        case 'D':
+        case 'R': width += 2; break;
+        case 'I':
+        case 'M': width += 3; break;
         default: break;
       }
     }
@@ -227,8 +240,8 @@ TEST(LiteralAgreement, CappedLevelsBelowEveryTop) {
       const int top = std::uniform_int_distribution<int>(1, 6)(rng);
       for (int p = 0; p < top; ++p) codes[static_cast<std::size_t>(p)] = HeadCode(rng, Shape::Uniform);
       Place(codes, i, symbols);
-      if (CappedLevel(literal::TranslateChromosome(std::span<const char, kGeneLength>(
-              symbols.data() + i * kGeneLength, kGeneLength))) > 3)
+      if (CappedLevel(literal::TranslateChromosome(
+              std::span<const char, kGeneLength>(symbols.data() + i * kGeneLength, kGeneLength))) > 3)
         ++cappedBelowLevelThree;
     }
     CompareWithOracle(symbols);

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "expression/terminal_coverage.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "genome/alphabet.hpp"
-#include "support/literal_evaluator.hpp"
 #include "support/inspection.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
@@ -56,22 +56,22 @@ TEST_P(CoverageTable, AcceptsExactlyTheExpressionsHoldingAllFiveTerminals) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Expressions, CoverageTable,
-    testing::Values(
-        // M(A(u, a), A(1, 3), c)
-        CoverageCase{"AllFive", "MAAcua1", true},
-        // The "3"s after the last expressed node (position 7) do not count.
-        CoverageCase{"ThreeOnlyUnexpressed", "MAAcuau1c", false},
-        CoverageCase{"CellsOnlyAfterTheExpression", "Acuac1u", false},
-        // Level 4 would need 27 nodes; the 27th (position 41, the first "3") is not expressed.
-        CoverageCase{"ThreeOnlyWhereTheTwentySeventhNodeWouldStand", "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua1ca", false},
-        CoverageCase{"ThreeAmongTheTwentySixNodes", "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua13a", true},
-        CoverageCase{"TerminalRoot", "cua1", false},
-        CoverageCase{"ThreeOfFive", "OOOcuau", false},
-        // The root "u" in the head alone leaves the functions after it unexpressed.
-        CoverageCase{"TerminalRootBeforeFunctions", "uMAAcua1", false}),
-    [](const testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Expressions, CoverageTable,
+                         testing::Values(
+                             // M(A(u, a), A(1, 3), c)
+                             CoverageCase{"AllFive", "MAAcua1", true},
+                             // The "3"s after the last expressed node (position 7) do not count.
+                             CoverageCase{"ThreeOnlyUnexpressed", "MAAcuau1c", false},
+                             CoverageCase{"CellsOnlyAfterTheExpression", "Acuac1u", false},
+                             // Level 4 would need 27 nodes; the 27th (position 41, the first "3") is not expressed.
+                             CoverageCase{"ThreeOnlyWhereTheTwentySeventhNodeWouldStand",
+                                          "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua1ca", false},
+                             CoverageCase{"ThreeAmongTheTwentySixNodes", "X1MMIIMIIIMIIIMcua1cua1cua1cua1cua1cua13a",
+                                          true},
+                             CoverageCase{"TerminalRoot", "cua1", false}, CoverageCase{"ThreeOfFive", "OOOcuau", false},
+                             // The root "u" in the head alone leaves the functions after it unexpressed.
+                             CoverageCase{"TerminalRootBeforeFunctions", "uMAAcua1", false}),
+                         [](const testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.name); });
 
 // Codes 26, 28 and 30 all stand for "u": whichever the "u" came from, the
 // second, fourth and sixth terminal entries are all matched.
@@ -79,7 +79,7 @@ class CoverageOfUCodes : public testing::TestWithParam<Code> {};
 
 TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   std::array<Code, kGeneLength> codes;
-  codes.fill(31);  // "3"
+  codes.fill(31);                                                         // "3"
   const std::array<Code, 7> prefix = {22, 1, 1, 25, GetParam(), 27, 29};  // M A A c u a 1
   std::copy(prefix.begin(), prefix.end(), codes.begin());
   std::array<char, kGeneLength> chromosome;
@@ -128,7 +128,8 @@ TEST(TerminalCoverage, RejectsTheGenesOfUncoveredChromosomesWhateverTheGeneCount
       for (int g = 0; g < genes; ++g) {
         std::string gene;
         for (int p = 0; p < GeneLength(kHead); ++p) gene += p < kHead ? pick("IMAO") : pick(cells);
-        TranslateChromosome(gene, kHead, expressions[c * static_cast<std::size_t>(genes) + static_cast<std::size_t>(g)]);
+        TranslateChromosome(gene, kHead,
+                            expressions[c * static_cast<std::size_t>(genes) + static_cast<std::size_t>(g)]);
       }
     }
     const std::vector<Expression> before = expressions;
@@ -201,16 +202,15 @@ INSTANTIATE_TEST_SUITE_P(Arrays, CoverageAllocationFailure,
                                          std::pair{HeapArray::NumMinTerminaisGene, "pNumMinTerminaisGene"}),
                          [](const auto& info) { return std::string(info.param.second); });
 
-
 // With several genes the linked expression's terminals count: genes that hold
 // c, u, a, 1 and 3 only together pass, and a chromosome lacking one loses all
 // of its genes. The flag tables have a row per chromosome and per gene.
 TEST(TerminalCoverage, CountsTheTerminalsOfAllTheGenesOfAChromosome) {
   constexpr int kHead = 3, kGenes = 3, kIndividuals = 3;
   const std::vector<std::string> chromosomes[kIndividuals] = {
-      {"Acu3333333", "Aa13333333", "3333333333"},  // together c u a 1 3
+      {"Acu3333333", "Aa13333333", "3333333333"},   // together c u a 1 3
       {"Acu3333333", "Aa1cccccccc", "c333333333"},  // no 3 expressed: "Aa1" holds a 1 only
-      {"Acu3333333", "Aa13333333", "1333333333"},  // 3 only in unexpressed positions
+      {"Acu3333333", "Aa13333333", "1333333333"},   // 3 only in unexpressed positions
   };
   std::vector<Expression> expressions(kIndividuals * kGenes);
   for (int i = 0; i < kIndividuals; ++i)
@@ -230,7 +230,8 @@ TEST(TerminalCoverage, CountsTheTerminalsOfAllTheGenesOfAChromosome) {
     EXPECT_FALSE(HasRoot(expressions[static_cast<std::size_t>(2 * kGenes + g)])) << g;
   }
   const std::vector<std::pair<HeapArray, std::size_t>> expected = {
-      {HeapArray::NumMinTerminaisCrom, kIndividuals * 7 * 2}, {HeapArray::NumMinTerminaisGene, kIndividuals * kGenes * 7 * 2}};
+      {HeapArray::NumMinTerminaisCrom, kIndividuals * 7 * 2},
+      {HeapArray::NumMinTerminaisGene, kIndividuals * kGenes * 7 * 2}};
   EXPECT_EQ(calls, expected);
   // Without coverage every chromosome is kept, whole.
   for (std::size_t i = 0; i < expressions.size(); ++i)

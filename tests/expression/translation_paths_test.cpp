@@ -17,9 +17,9 @@ namespace {
 using test_support::ExpectSameExpression;
 
 enum class Layout {
-  kHeadAndTail,       // as the operators keep it: functions in the head only
+  kHeadAndTail,        // as the operators keep it: functions in the head only
   kThreeArgumentHead,  // mostly I and M: levels that reach the 26-slot cap
-  kAnything,          // functions in the tail, characters that are no symbol
+  kAnything,           // functions in the tail, characters that are no symbol
 };
 
 std::string GeneOf(Layout layout, int head, std::mt19937& random) {
@@ -92,9 +92,9 @@ TEST(TranslationPaths, TheVectorPathReadsGenesWhereverTheSymbolsEnd) {
         TranslateChromosomes(symbols, head, plain, CpuFeatures{});
         TranslateChromosomes(symbols, head, vector, detected);
         for (std::size_t i = 0; i < genes; ++i)
-          ExpectSameExpression(vector[i], plain[i],
-                               "head " + std::to_string(head) + ", " + std::to_string(beyond) + " beyond, gene " +
-                                   std::to_string(i));
+          ExpectSameExpression(
+              vector[i], plain[i],
+              "head " + std::to_string(head) + ", " + std::to_string(beyond) + " beyond, gene " + std::to_string(i));
       }
 }
 

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "expression/translation.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/literal_evaluator.hpp"
 #include "support/inspection.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
@@ -70,20 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
         LevelsCase{"AndOfTwoTerminals", "Acu3AAAAAAAAAAAcua13cua13cua13cua13cua13cua13c", {"A", "cu"}},
         LevelsCase{"IfThenNot", "INcua13AAAAAAAAcua13cua13cua13cua13cua13cua13c", {"I", "Ncu", "a"}},
         // Children of c A O are taken across the terminal c.
-        LevelsCase{"ChildrenAcrossTerminals", "IcAOa13uXXXXXXXcua13cua13cua13cua13cua13cua13c",
-                   {"I", "cAO", "a13u"}},
+        LevelsCase{"ChildrenAcrossTerminals", "IcAOa13uXXXXXXXcua13cua13cua13cua13cua13cua13c", {"I", "cAO", "a13u"}},
         // Level 3 would need 27 nodes: the 27th (position 39) opens level 4.
-        LevelsCase{"TwentySevenNodesTwoFunctionsBelow", "IMIMIMIMIMIMIANcua13cua13cua13cua13cua13cua13c",
+        LevelsCase{"TwentySevenNodesTwoFunctionsBelow",
+                   "IMIMIMIMIMIMIANcua13cua13cua13cua13cua13cua13c",
                    {"I", "MIM", "IMIMIMIMI", "ANcua13cua13cua13cua13cua1", "3cu"}},
-        LevelsCase{"TwentySevenNodesAllThreeArgument", "IMIMIMIMIMIMIMIcua13cua13cua13cua13cua13cua13c",
+        LevelsCase{"TwentySevenNodesAllThreeArgument",
+                   "IMIMIMIMIMIMIMIcua13cua13cua13cua13cua13cua13c",
                    {"I", "MIM", "IMIMIMIMI", "MIcua13cua13cua13cua13cua1", "3cua13"}},
-        LevelsCase{"TwentySevenNodesTerminalsBelow", "IMIMIMIMIMIMIcacua13cua13cua13cua13cua13cua13c",
+        LevelsCase{"TwentySevenNodesTerminalsBelow",
+                   "IMIMIMIMIMIMIcacua13cua13cua13cua13cua13cua13c",
                    {"I", "MIM", "IMIMIMIMI", "cacua13cua13cua13cua13cua1"}},
         // Nine three-argument functions on level 3: level 4 takes 26 terminals and
         // position 41 is not expressed.
-        LevelsCase{"TwentySevenNodesOnLevelFour", "X1MMIIMIIIMIIIMcua13cua13cua13cua13cua13cua13c",
+        LevelsCase{"TwentySevenNodesOnLevelFour",
+                   "X1MMIIMIIIMIIIMcua13cua13cua13cua13cua13cua13c",
                    {"X", "1M", "MII", "MIIIMIIIM", "cua13cua13cua13cua13cua13c"}},
-        LevelsCase{"TwentySixNodesExactly", "MMMMMMMMMMMAMNRcua13cua13cua13cua13cua13cua13c",
+        LevelsCase{"TwentySixNodesExactly",
+                   "MMMMMMMMMMMAMNRcua13cua13cua13cua13cua13cua13c",
                    {"M", "MMM", "MMMMMMMAM", "NRcua13cua13cua13cua13cua1", "3cu"}}),
     [](const testing::TestParamInfo<LevelsCase>& info) { return std::string(info.param.name); });
 

@@ -81,9 +81,12 @@ TruthTable LiteralTable(std::string_view gene, int head) {
 
 bool LiteralHasWideLevel(std::string_view gene, int head) {
   const std::vector<char> grid = literal::TranslateGene(gene, head);
-  const auto arity = [](char c) { return std::string_view("N").find(c) != std::string_view::npos ? 1
-                                         : std::string_view("AOXDR").find(c) != std::string_view::npos ? 2
-                                         : std::string_view("IM").find(c) != std::string_view::npos ? 3 : 0; };
+  const auto arity = [](char c) {
+    return std::string_view("N").find(c) != std::string_view::npos       ? 1
+           : std::string_view("AOXDR").find(c) != std::string_view::npos ? 2
+           : std::string_view("IM").find(c) != std::string_view::npos    ? 3
+                                                                         : 0;
+  };
   for (std::size_t level = 0; level * kLevelWidth < grid.size(); ++level) {
     int next = 0;
     for (int slot = 0; slot < kLevelWidth; ++slot) next += arity(grid[level * kLevelWidth + slot]);

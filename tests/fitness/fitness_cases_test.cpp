@@ -34,13 +34,12 @@ TEST(FitnessCases, NamedCasesStandWhereTheyBelong) {
     const char* pattern;
     int expected;
   };
-  for (const Named& n : {Named{0, "0000000", 0}, Named{1, "0000001", 0}, Named{2, "0000010", 0},
-                         Named{3, "0000100", 0}, Named{4, "0001000", 0}, Named{5, "0010000", 0},
-                         Named{6, "0100000", 0}, Named{7, "1000000", 0}, Named{8, "0000011", 0},
-                         Named{9, "0000101", 1}, Named{28, "1100000", 0}, Named{29, "0000111", 1},
-                         Named{59, "1100001", 1}, Named{60, "1100010", 0}, Named{61, "1101000", 1},
-                         Named{62, "1110000", 0}, Named{63, "1100100", 0}, Named{64, "0001111", 0},
-                         Named{98, "1111000", 1}, Named{127, "1111111", 1}}) {
+  for (const Named& n :
+       {Named{0, "0000000", 0},  Named{1, "0000001", 0},  Named{2, "0000010", 0},  Named{3, "0000100", 0},
+        Named{4, "0001000", 0},  Named{5, "0010000", 0},  Named{6, "0100000", 0},  Named{7, "1000000", 0},
+        Named{8, "0000011", 0},  Named{9, "0000101", 1},  Named{28, "1100000", 0}, Named{29, "0000111", 1},
+        Named{59, "1100001", 1}, Named{60, "1100010", 0}, Named{61, "1101000", 1}, Named{62, "1110000", 0},
+        Named{63, "1100100", 0}, Named{64, "0001111", 0}, Named{98, "1111000", 1}, Named{127, "1111111", 1}}) {
     const FitnessCase& f = kCases[static_cast<std::size_t>(n.index)];
     EXPECT_EQ(Pattern(f), n.pattern) << "case " << n.index;
     EXPECT_EQ(f[kExpected], n.expected) << "case " << n.index;

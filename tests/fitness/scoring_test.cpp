@@ -122,6 +122,5 @@ TEST(CountOnes, CountsEveryBitPattern) {
     EXPECT_EQ(CountOnes(edge), std::popcount(edge));
 }
 
-
 }  // namespace
 }  // namespace gep

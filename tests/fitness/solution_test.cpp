@@ -41,9 +41,10 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
   const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, columns, marks, responses);
   ASSERT_FALSE(evaluation.failedAllocation);
 
-  const literal::IndividualResponses oracle = literal::EvaluateIndividual(
-      literal::TranslateChromosome(std::span<const char, kGeneLength>(symbols.data() + kSolver * kGeneLength, kGeneLength)),
-      cases);
+  const literal::IndividualResponses oracle =
+      literal::EvaluateIndividual(literal::TranslateChromosome(std::span<const char, kGeneLength>(
+                                      symbols.data() + kSolver * kGeneLength, kGeneLength)),
+                                  cases);
   for (int k = 0; k < kCaseCount; ++k) {
     const std::uint16_t expected = cases[static_cast<std::size_t>(k)][kExpected];
     EXPECT_EQ(responses[kSolver].Bit(k), expected == 1) << "case " << k;

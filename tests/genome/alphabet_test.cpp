@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "genome/alphabet.hpp"
+#include "base/rules.hpp"
 #include "support/inspection.hpp"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,19 @@ TEST(Alphabet, CharacterConvertsToItsLowestCode) {
     Code code;
   };
   constexpr std::array<Case, 13> kCases = {{
-      {'A', 1}, {'O', 4}, {'N', 7}, {'I', 10}, {'X', 13}, {'D', 16}, {'R', 19},
-      {'M', 22}, {'c', 25}, {'u', 26}, {'a', 27}, {'1', 29}, {'3', 31},
+      {'A', 1},
+      {'O', 4},
+      {'N', 7},
+      {'I', 10},
+      {'X', 13},
+      {'D', 16},
+      {'R', 19},
+      {'M', 22},
+      {'c', 25},
+      {'u', 26},
+      {'a', 27},
+      {'1', 29},
+      {'3', 31},
   }};
   for (const auto& c : kCases) {
     Code code = 0;
@@ -51,7 +62,12 @@ TEST(Alphabet, RoundTripGivesTheFirstOccurrenceCode) {
     Code back;
   };
   constexpr std::array<Case, 6> kCases = {{
-      {30, 'u', 26}, {28, 'u', 26}, {24, 'M', 22}, {25, 'c', 25}, {2, 'A', 1}, {31, '3', 31},
+      {30, 'u', 26},
+      {28, 'u', 26},
+      {24, 'M', 22},
+      {25, 'c', 25},
+      {2, 'A', 1},
+      {31, '3', 31},
   }};
   for (const auto& c : kCases) {
     char symbol = '?';
@@ -82,7 +98,8 @@ TEST(Alphabet, BulkCodesToSymbolsConvertsEveryPosition) {
   for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 46u, 4600u}) {
     for (int shift = 0; shift < kSymbolCount; shift += 5) {
       std::vector<Code> codes(length);
-      for (std::size_t i = 0; i < length; ++i) codes[i] = static_cast<Code>((i * 7 + static_cast<std::size_t>(shift)) % 31 + 1);
+      for (std::size_t i = 0; i < length; ++i)
+        codes[i] = static_cast<Code>((i * 7 + static_cast<std::size_t>(shift)) % 31 + 1);
       std::vector<char> symbols(length, '#');
       CodesToSymbols(codes, symbols, FunctionTerminalSet);
       for (std::size_t i = 0; i < length; ++i) {
@@ -135,8 +152,21 @@ TEST(Alphabet, ArityOfEverySymbol) {
     int arity;
   };
   constexpr std::array<Case, 15> kCases = {{
-      {'A', 2}, {'O', 2}, {'N', 1}, {'I', 3}, {'X', 2}, {'D', 2}, {'R', 2}, {'M', 3},
-      {'c', 0}, {'u', 0}, {'a', 0}, {'1', 0}, {'3', 0}, {'#', 0}, {'b', 0},
+      {'A', 2},
+      {'O', 2},
+      {'N', 1},
+      {'I', 3},
+      {'X', 2},
+      {'D', 2},
+      {'R', 2},
+      {'M', 3},
+      {'c', 0},
+      {'u', 0},
+      {'a', 0},
+      {'1', 0},
+      {'3', 0},
+      {'#', 0},
+      {'b', 0},
   }};
   for (const auto& c : kCases) EXPECT_EQ(Arity(c.symbol), c.arity) << c.symbol;
 }

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "genome/chromosome.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@ TEST(FixedLengths, AShapeIsCompiledForTheClassicNumbersItHas) {
     int population, head, mutations;
     FixedLengths expected;
   };
-  for (const Case c : {Case{kPopulationSize, kHeadLength, kMutationCount, kClassicLengths},
-                       Case{kPopulationSize, kHeadLength, 7, kClassicLengths},
-                       Case{kPopulationSize, 21, kMutationCount, kClassicPopulation},
-                       Case{200, kHeadLength, kMutationCount, kClassicHead},
-                       Case{99, 16, kMutationCount, kAnyLengths}}) {
+  for (const Case c :
+       {Case{kPopulationSize, kHeadLength, kMutationCount, kClassicLengths},
+        Case{kPopulationSize, kHeadLength, 7, kClassicLengths},
+        Case{kPopulationSize, 21, kMutationCount, kClassicPopulation},
+        Case{200, kHeadLength, kMutationCount, kClassicHead}, Case{99, 16, kMutationCount, kAnyLengths}}) {
     Shape shape;
     shape.population = c.population;
     shape.head = c.head;

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "genome/initial_population.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,9 @@ namespace gep::lab::test_xml {
 
 inline bool IsName(const std::string& name) {
   const auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; };
-  const auto part = [&](char c) { return start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'; };
+  const auto part = [&](char c) {
+    return start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+  };
   return !name.empty() && start(name[0]) && std::all_of(name.begin() + 1, name.end(), part);
 }
 

@@ -11,7 +11,8 @@ inline std::string WithoutTimes(std::string lines) {
   for (const std::string_view field : {",\"elapsed_seconds\":", ",\"cpu_seconds\":"}) {
     for (auto at = lines.find(field); at != std::string::npos; at = lines.find(field, at)) {
       auto end = at + field.size();
-      while (end < lines.size() && std::string_view("+-.0123456789eE").find(lines[end]) != std::string_view::npos) ++end;
+      while (end < lines.size() && std::string_view("+-.0123456789eE").find(lines[end]) != std::string_view::npos)
+        ++end;
       lines.erase(at, end - at);
     }
   }

@@ -68,9 +68,9 @@ TEST(SampleDistinctIndividuals, AgreesWithReferenceIncludingDiscardedDraws) {
     std::size_t k;
     int population, samplings;
   };
-  constexpr Case kCases[] = {{1, 100, 5},    {10, 100, 20},  {23, 100, 10},  {24, 100, 10},  {25, 100, 10},
-                             {50, 100, 10},  {100, 100, 3},  {24, 1000, 3},  {500, 1000, 2}, {1000, 1000, 1},
-                             {30, 200, 5},   {200, 200, 1},  {5, 10, 5},     {10, 10, 3}};
+  constexpr Case kCases[] = {{1, 100, 5},   {10, 100, 20}, {23, 100, 10}, {24, 100, 10},  {25, 100, 10},
+                             {50, 100, 10}, {100, 100, 3}, {24, 1000, 3}, {500, 1000, 2}, {1000, 1000, 1},
+                             {30, 200, 5},  {200, 200, 1}, {5, 10, 5},    {10, 10, 3}};
   int discarded = 0;
   for (const std::uint32_t seed : kSeeds) {
     for (const Case& c : kCases) {

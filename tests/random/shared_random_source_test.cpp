@@ -85,11 +85,11 @@ struct LiteralCase {
 TEST(SharedRandomSource, UniformAfterSeedOneMatchesHandWorkedDraws) {
   constexpr std::array<LiteralCase, 7> kCases = {{
       {1, 24, 24, 6},
-      {1, 10, 5, 11},      // modulus 100: 41 67 34 0 69 24 78 58 62 64 are rejected
-      {100, 1000, 491, 16},  // modulus 10000: 467 by modulus 1000 would be taken at draw 2
-      {0, 0, 0, 4},        // the first raw value ending in 0 is 26500
-      {5, 9, 7, 2},        // modulus 10
-      {25, 31, 27, 14},    // 16827 is the first to end in 25..31
+      {1, 10, 5, 11},            // modulus 100: 41 67 34 0 69 24 78 58 62 64 are rejected
+      {100, 1000, 491, 16},      // modulus 10000: 467 by modulus 1000 would be taken at draw 2
+      {0, 0, 0, 4},              // the first raw value ending in 0 is 26500
+      {5, 9, 7, 2},              // modulus 10
+      {25, 31, 27, 14},          // 16827 is the first to end in 25..31
       {20000, 32768, 26500, 4},  // raw value unreduced
   }};
   for (const auto& c : kCases) {
@@ -103,7 +103,11 @@ TEST(SharedRandomSource, UniformAfterSeedOneMatchesHandWorkedDraws) {
 
 TEST(SharedRandomSource, HiAbove32768ReturnsPreviousWithoutDrawing) {
   constexpr std::array<std::pair<int, int>, 5> kCases = {{
-      {0, 40000}, {1, 32769}, {0, INT_MAX}, {-5, 50000}, {40000, 40000},
+      {0, 40000},
+      {1, 32769},
+      {0, INT_MAX},
+      {-5, 50000},
+      {40000, 40000},
   }};
   for (const auto& [lo, hi] : kCases) {
     for (int previous : {0, 17, -3, 40000, INT_MIN}) {
@@ -168,11 +172,10 @@ TEST(SharedRandomSource, ModulusIsChosenByHi) {
 // that pass each result on as `previous`.
 TEST(SharedRandomSource, UniformAgreesWithSuccessiveRemainderModel) {
   constexpr std::array<std::pair<int, int>, 30> kIntervals = {{
-      {0, 0},       {1, 3},       {0, 9},       {-5, 3},     {1, 10},      {0, 10},
-      {1, 11},      {1, 13},      {1, 24},      {1, 31},     {25, 31},     {0, 42},
-      {1, 45},      {0, 99},      {50, 99},     {0, 100},    {1, 999},     {900, 999},
-      {1, 1000},    {100, 1000},  {1, 4600},    {2700, 2800}, {1, 9999},   {0, 10000},
-      {1, 20000},   {0, 32767},   {0, 32768},   {25000, 32768}, {32767, 32768}, {0, 32769},
+      {0, 0},     {1, 3},     {0, 9},     {-5, 3},        {1, 10},        {0, 10},      {1, 11},   {1, 13},
+      {1, 24},    {1, 31},    {25, 31},   {0, 42},        {1, 45},        {0, 99},      {50, 99},  {0, 100},
+      {1, 999},   {900, 999}, {1, 1000},  {100, 1000},    {1, 4600},      {2700, 2800}, {1, 9999}, {0, 10000},
+      {1, 20000}, {0, 32767}, {0, 32768}, {25000, 32768}, {32767, 32768}, {0, 32769},
   }};
   constexpr std::array<std::uint32_t, 5> kSeeds = {0u, 1u, 12345u, 1700000000u, 0xFFFFFFFFu};
   for (const std::uint32_t seed : kSeeds) {
@@ -244,9 +247,9 @@ TEST(SharedRandomSource, InstancesOnOneStateContinueOneSequence) {
 TEST(SharedRandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
   // Bounds beyond the residues, below 0 or at or above the modulus, are cut
   // to them before the sequence is drawn.
-  const std::pair<int, int> intervals[] = {{0, 0},       {1, 3},        {1, 24},   {25, 31},     {1, 999},
-                                           {1, 1000},    {1, 4600},     {-7, 40},  {10000, 32768},
-                                           {-40000, 12}, {9990, 10000}, {0, 40000}};
+  const std::pair<int, int> intervals[] = {{0, 0},         {1, 3},       {1, 24},       {25, 31},
+                                           {1, 999},       {1, 1000},    {1, 4600},     {-7, 40},
+                                           {10000, 32768}, {-40000, 12}, {9990, 10000}, {0, 40000}};
   for (const auto& [lo, hi] : intervals) {
     for (const std::uint32_t seed : {1u, 7u, 1700000000u}) {
       for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{200}}) {
@@ -263,7 +266,6 @@ TEST(SharedRandomSource, UniformSequenceEqualsSuccessiveUniformCalls) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace gep

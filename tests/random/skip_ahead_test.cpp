@@ -15,8 +15,8 @@ using Interval = test_support::DrawInterval;
 // Narrow intervals at every modulus, the single-value ones, a few wide ones,
 // and bounds that only the one-at-a-time way can take.
 constexpr Interval kIntervals[] = {
-    {10, 0, 0},     {10, 1, 2},       {10, 9, 0},          {100, 25, 6},     {100, 1, 10},
-    {100, 1, 12},   {100, 99, 0},     {100, 0, 99},        {1000, 0, 0},     {1000, 900, 99},
+    {10, 0, 0},       {10, 1, 2},       {10, 9, 0},        {100, 25, 6},      {100, 1, 10},
+    {100, 1, 12},     {100, 99, 0},     {100, 0, 99},      {1000, 0, 0},      {1000, 900, 99},
     {10000, 9999, 0}, {10000, 1, 4599}, {32768, 32767, 0}, {32768, 10000, 5}, {100, 0xFFFFFFF9u, 12},
 };
 
@@ -28,8 +28,8 @@ TEST(SkipAhead, VectorStopsWhereOneAtATimeStops) {
     for (int draw = 0; draw < 2000; ++draw) {
       serial = SkipToAccepted(serial, i.modulus, i.low, i.width, CpuFeatures{});
       vector = SkipToAccepted(vector, i.modulus, i.low, i.width, detected);
-      ASSERT_EQ(vector, serial) << "modulus " << i.modulus << " low " << i.low << " width " << i.width
-                                << " draw " << draw;
+      ASSERT_EQ(vector, serial) << "modulus " << i.modulus << " low " << i.low << " width " << i.width << " draw "
+                                << draw;
     }
   }
 }

@@ -18,9 +18,24 @@ using Interval = test_support::DrawInterval;
 // Narrowest and full intervals at every modulus, the ones a classic run draws
 // from, and one at the top of the raw values.
 constexpr Interval kIntervals[] = {
-    {10, 0, 0},     {10, 9, 0},      {10, 0, 9},         {10, 3, 4},         {100, 25, 6},       {100, 1, 30},
-    {100, 0, 99},   {100, 99, 0},    {100, 1, 23},       {1000, 0, 999},     {1000, 1, 998},     {1000, 500, 0},
-    {10000, 1, 4599}, {10000, 1, 999}, {10000, 0, 9999}, {10000, 9999, 0},   {32768, 0, 32767},  {32768, 32767, 0},
+    {10, 0, 0},
+    {10, 9, 0},
+    {10, 0, 9},
+    {10, 3, 4},
+    {100, 25, 6},
+    {100, 1, 30},
+    {100, 0, 99},
+    {100, 99, 0},
+    {100, 1, 23},
+    {1000, 0, 999},
+    {1000, 1, 998},
+    {1000, 500, 0},
+    {10000, 1, 4599},
+    {10000, 1, 999},
+    {10000, 0, 9999},
+    {10000, 9999, 0},
+    {32768, 0, 32767},
+    {32768, 32767, 0},
     {32768, 10000, 22767},
 };
 
@@ -56,8 +71,8 @@ TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
         // The single residue of 32768 takes that many raw values a draw.
         if (i.modulus == 32768 && i.width == 0 && length > 50) continue;
         for (const std::uint32_t start : kStates) {
-          SCOPED_TRACE(testing::Message() << path << ", modulus " << i.modulus << ", low " << i.low
-                                          << ", width " << i.width << ", length " << length << ", state " << start);
+          SCOPED_TRACE(testing::Message() << path << ", modulus " << i.modulus << ", low " << i.low << ", width "
+                                          << i.width << ", length " << length << ", state " << start);
           const Sequence expected = OneAtATime(start, i, length);
           std::vector<int> buffer(length + kSlack, kUnwritten);
           const std::uint32_t state =
@@ -91,8 +106,8 @@ TEST(DrawAcceptedSequence, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
           drawn.push_back(out);
         }
         for (std::size_t p = 1; p < paths.size(); ++p) {
-          ASSERT_EQ(drawn[p], drawn[0]) << paths[p].name << ", modulus " << i.modulus << ", low " << i.low
-                                        << ", width " << i.width << ", length " << length << ", state " << start;
+          ASSERT_EQ(drawn[p], drawn[0]) << paths[p].name << ", modulus " << i.modulus << ", low " << i.low << ", width "
+                                        << i.width << ", length " << length << ", state " << start;
           ASSERT_EQ(states[p], states[0]) << paths[p].name << ", modulus " << i.modulus << ", length " << length;
         }
       }

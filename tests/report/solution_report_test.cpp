@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "report/solution_report.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,8 @@ struct AnswerCase {
   ReportOutcome outcome;
   friend void PrintTo(const AnswerCase& c, std::ostream* os) {
     *os << '"';
-    for (const char* p = c.input; *p != '\0'; ++p) *os << (*p == '\n' ? "\\n" : *p == '\t' ? "\\t" : std::string(1, *p));
+    for (const char* p = c.input; *p != '\0'; ++p)
+      *os << (*p == '\n' ? "\\n" : *p == '\t' ? "\\t" : std::string(1, *p));
     *os << '"';
   }
 };

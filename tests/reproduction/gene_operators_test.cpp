@@ -63,7 +63,7 @@ Codes LayoutPopulation(const Variant& v, std::uint32_t seed) {
   Codes codes(static_cast<std::size_t>(v.population * Length(v)));
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const int q = static_cast<int>(i) % Gene(v);
-    codes[i] = q == 0 ? draws.Uniform(1, Functions(v))
+    codes[i] = q == 0       ? draws.Uniform(1, Functions(v))
                : q < v.head ? draws.Uniform(1, Symbols(v))
                             : draws.Uniform(Functions(v) + 1, Symbols(v));
   }
@@ -326,7 +326,8 @@ TEST(GeneOperators, ANewPopulationIsDrawnInRoundsOfAsManyGenesAsIndividuals) {
       for (int g = first; g < first + v.population; ++g)
         expected[static_cast<std::size_t>(g * Gene(v))] = draws.Uniform(1, Functions(v));
       for (int g = first; g < first + v.population; ++g)
-        for (int p = 1; p < v.head; ++p) expected[static_cast<std::size_t>(g * Gene(v) + p)] = draws.Uniform(1, Symbols(v));
+        for (int p = 1; p < v.head; ++p)
+          expected[static_cast<std::size_t>(g * Gene(v) + p)] = draws.Uniform(1, Symbols(v));
       for (int g = first; g < first + v.population; ++g)
         for (int p = v.head; p < Gene(v); ++p)
           expected[static_cast<std::size_t>(g * Gene(v) + p)] = draws.Uniform(Functions(v) + 1, Symbols(v));
@@ -353,8 +354,7 @@ TEST(GeneOperators, SelectionCopiesWholeChromosomes) {
     ReferenceDraws draws{41};
     if (v.population == kPopulationSize)
       RouletteSelect<kClassicPopulation>(random, fitness, ComputeGenerationTotals(fitness), actual, ShapeOf(v));
-    else
-      RouletteSelect<kAnyLengths>(random, fitness, ComputeGenerationTotals(fitness), actual, ShapeOf(v));
+    else RouletteSelect<kAnyLengths>(random, fitness, ComputeGenerationTotals(fitness), actual, ShapeOf(v));
     EXPECT_EQ(actual, test_support::RouletteModel(draws, before, fitness, Length(v)));
     EXPECT_EQ(state, draws.state);
   }

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/is_transposition.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 namespace gep {
 namespace {
 
-using test_support::RandomLayoutPopulation;
 using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
+using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
 
 struct InsertCase {
@@ -38,20 +38,19 @@ TEST_P(InsertTransposonRewrite, InsertsAtTheSiteAndShiftsTheRestOfTheHead) {
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InsertTransposonRewrite,
-    ::testing::Values(
-        // A terminal from the tail after the root; the old code at 14 is lost.
-        InsertCase{30, 1, 1, {0, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-        // Latest site, longest run: only the old code at 11 follows it.
-        InsertCase{5, 11, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5, 6, 7, 11}},
-        // The last source: 42, 43, 44.
-        InsertCase{42, 4, 3, {0, 1, 2, 3, 42, 43, 44, 4, 5, 6, 7, 8, 9, 10, 11}},
-        // A run from the end of the head into the tail.
-        InsertCase{13, 2, 3, {0, 1, 13, 14, 15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        // Source equal to the site: the run stands twice in a row.
-        InsertCase{6, 6, 2, {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12}},
-        InsertCase{0, 9, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 9, 10, 11, 12}}));
+INSTANTIATE_TEST_SUITE_P(Cases, InsertTransposonRewrite,
+                         ::testing::Values(
+                             // A terminal from the tail after the root; the old code at 14 is lost.
+                             InsertCase{30, 1, 1, {0, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+                             // Latest site, longest run: only the old code at 11 follows it.
+                             InsertCase{5, 11, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5, 6, 7, 11}},
+                             // The last source: 42, 43, 44.
+                             InsertCase{42, 4, 3, {0, 1, 2, 3, 42, 43, 44, 4, 5, 6, 7, 8, 9, 10, 11}},
+                             // A run from the end of the head into the tail.
+                             InsertCase{13, 2, 3, {0, 1, 13, 14, 15, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                             // Source equal to the site: the run stands twice in a row.
+                             InsertCase{6, 6, 2, {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12}},
+                             InsertCase{0, 9, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 9, 10, 11, 12}}));
 
 // The fixed-width insertion against the plain copies on every site of every
 // gene's head, every run that fits (from any gene, up to the chromosome's

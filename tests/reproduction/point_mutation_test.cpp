@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/point_mutation.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 namespace gep {
 namespace {
 
-using test_support::RandomLayoutPopulation;
 using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
+using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
 
 TEST(LocatePosition, CountsFromOneAcrossTheWholePopulation) {
   struct Case {
     int p, individual, position;
   };
-  for (const Case c : {Case{1, 0, 0}, Case{15, 0, 14}, Case{16, 0, 15}, Case{46, 0, 45},
-                       Case{47, 1, 0}, Case{93, 2, 0}, Case{4555, 99, 0}, Case{4600, 99, 45}}) {
+  for (const Case c : {Case{1, 0, 0}, Case{15, 0, 14}, Case{16, 0, 15}, Case{46, 0, 45}, Case{47, 1, 0}, Case{93, 2, 0},
+                       Case{4555, 99, 0}, Case{4600, 99, 45}}) {
     const auto [individual, position] = LocatePosition(c.p, kGeneLength);
     EXPECT_EQ(individual, c.individual) << c.p;
     EXPECT_EQ(position, c.position) << c.p;
@@ -54,10 +54,9 @@ TEST(ChooseByPlace, ChoosesAtTheBoundariesOfFirstAndLastChromosomes) {
     int p;
     bool inHead;
   };
-  const std::vector<Case> cases = {{1, true},       {15, true},       {16, false},      {46, false},
-                                   {47, true},      {61, true},       {62, false},      {4555, true},
-                                   {4569, true},    {4570, false},    {4600, false},    {45955, true},
-                                   {45969, true},   {45970, false},   {46000, false}};
+  const std::vector<Case> cases = {{1, true},     {15, true},    {16, false},   {46, false},    {47, true},
+                                   {61, true},    {62, false},   {4555, true},  {4569, true},   {4570, false},
+                                   {4600, false}, {45955, true}, {45969, true}, {45970, false}, {46000, false}};
   std::vector<int> positions;
   for (const Case& c : cases) positions.push_back(c.p);
   std::vector<std::uint16_t> chosen(positions.size());

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/recombination.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 namespace gep {
 namespace {
 
-using test_support::RandomLayoutPopulation;
 using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
+using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
 
 // Of the extent the classic pass compiles and of a length known only when running.
@@ -26,10 +26,8 @@ TEST(CrossOver, ExchangesFromThePointToTheEnd) {
         a[k] = 100 + k;
         b[k] = 200 + k;
       }
-      if (fixedExtent)
-        CrossOver(std::span(a), std::span(b), c);
-      else
-        CrossOver(Chromosome(a), Chromosome(b), c);
+      if (fixedExtent) CrossOver(std::span(a), std::span(b), c);
+      else CrossOver(Chromosome(a), Chromosome(b), c);
       for (int k = 0; k < kGeneLength; ++k) {
         // Position c itself is exchanged.
         EXPECT_EQ(a[k], (k < c ? 100 : 200) + k) << "fixed " << fixedExtent << " c " << c << " position " << k;
@@ -94,8 +92,7 @@ TEST(OnePointRecombination, MatchesTheModelInResultAndDraws) {
       for (const int i : model.chosen) isChosen[i] = true;
       for (int i = 0; i < kPopulationSize; ++i) {
         if (isChosen[i]) continue;
-        for (int k = 0; k < kGeneLength; ++k)
-          ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
+        for (int k = 0; k < kGeneLength; ++k) ASSERT_EQ(actual[i * kGeneLength + k], before[i * kGeneLength + k]) << i;
       }
     }
     EXPECT_TRUE(sawHeadPoint);

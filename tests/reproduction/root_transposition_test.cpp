@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/root_transposition.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 namespace gep {
 namespace {
 
-using test_support::RandomLayoutPopulation;
 using test_support::ForEachCompiledLengths;
 using test_support::OperatorMatchesModel;
+using test_support::RandomLayoutPopulation;
 using test_support::ReferenceDraws;
 
 // Old position k holds 100 + k, so every output code names the position it came from.
@@ -42,14 +42,13 @@ TEST_P(RootTransposeRewrite, MovesTheRunToTheFrontAndShiftsTheHead) {
   for (int k = kHeadLength; k < kGeneLength; ++k) EXPECT_EQ(out[k], old[k]) << "tail position " << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RootTransposeRewrite,
-    ::testing::Values(
-        // p = 13, length 3 takes 13, 14 and the first tail code.
-        RewriteCase{13, 3, {13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        // p = 1, length 1: the old root moves to position 1.
-        RewriteCase{1, 1, {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-        RewriteCase{6, 2, {6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
+INSTANTIATE_TEST_SUITE_P(Cases, RootTransposeRewrite,
+                         ::testing::Values(
+                             // p = 13, length 3 takes 13, 14 and the first tail code.
+                             RewriteCase{13, 3, {13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                             // p = 1, length 1: the old root moves to position 1.
+                             RewriteCase{1, 1, {1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+                             RewriteCase{6, 2, {6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
 
 constexpr Code kTerminal = 26;  // u
 
@@ -71,18 +70,15 @@ TEST_P(RootTransposonSearch, FindsTheFirstFunctionFromStartToThirteen) {
   EXPECT_EQ(FindRootTransposon(old, c.start, Shape{}), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RootTransposonSearch,
-    ::testing::Values(
-        // Position 14 is never examined.
-        SearchCase{13, {{14, 4}}, std::nullopt},
-        SearchCase{1, {{14, 22}}, std::nullopt},
-        SearchCase{13, {{13, 24}, {14, 4}}, 13},
-        // A function at the start itself is taken.
-        SearchCase{5, {{5, 7}, {9, 1}}, 5},
-        SearchCase{2, {{1, 10}, {8, 16}, {11, 19}}, 8},
-        // Functions before the start do not count.
-        SearchCase{9, {{3, 13}, {4, 13}}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, RootTransposonSearch,
+                         ::testing::Values(
+                             // Position 14 is never examined.
+                             SearchCase{13, {{14, 4}}, std::nullopt}, SearchCase{1, {{14, 22}}, std::nullopt},
+                             SearchCase{13, {{13, 24}, {14, 4}}, 13},
+                             // A function at the start itself is taken.
+                             SearchCase{5, {{5, 7}, {9, 1}}, 5}, SearchCase{2, {{1, 10}, {8, 16}, {11, 19}}, 8},
+                             // Functions before the start do not count.
+                             SearchCase{9, {{3, 13}, {4, 13}}, std::nullopt}));
 
 TEST(RootTransposonKind, TerminalCodesAreTwentyFiveToThirtyOne) {
   std::array<Code, kGeneLength> old;

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "reproduction/selection.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,7 @@ TEST(RouletteSlots, ADrawBelongsToTheFirstIndividualReachingIt) {
 
 // The wheel and the draws as defined: slot i = trunc(slot i-1 + f_i * 1000 / D),
 // 100 draws in [1, L], each mapped to the first slot reaching it.
-PopulationCodes ReferenceSelect(ReferenceDraws& draws, const FitnessTable& fitness,
-                                const PopulationCodes& codes) {
+PopulationCodes ReferenceSelect(ReferenceDraws& draws, const FitnessTable& fitness, const PopulationCodes& codes) {
   double total = 0.0;
   for (const double f : fitness) total += f;
   const double mean = total * 0.01;
@@ -158,8 +157,7 @@ TEST(RouletteSelect, ASinglePositiveIndividualIsEveryParent) {
   SharedRandomSource random(state);
   RouletteSelect<kClassicLengths>(random, fitness, ComputeGenerationTotals(fitness), codes, Shape{});
   for (int k = 0; k < kPopulationSize; ++k)
-    for (int p = 0; p < kGeneLength; ++p)
-      ASSERT_EQ(codes[k * kGeneLength + p], before[42 * kGeneLength + p]) << k;
+    for (int p = 0; p < kGeneLength; ++p) ASSERT_EQ(codes[k * kGeneLength + p], before[42 * kGeneLength + p]) << k;
   // Still a hundred draws on a wheel of 1000.
   ReferenceDraws model{11};
   for (int k = 0; k < kPopulationSize; ++k) model.Uniform(1, 1000);
@@ -190,9 +188,9 @@ TEST(Elitism, RecordThenRestoreGivesTheTextWithFirstOccurrenceCodes) {
   const PopulationCodes othersBefore = codes;
   RestoreElite(5, history, symbols, codes, Shape{});
   EXPECT_EQ(std::string(symbols.data(), kGeneLength), best);
-  const std::array<Code, kGeneLength> expectedCodes = {
-      22, 1, 26, 13, 25, 19, 16, 27, 29, 7, 31, 10, 4, 25, 26, 26, 26, 26, 26, 26, 26, 26, 26,
-      26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26};
+  const std::array<Code, kGeneLength> expectedCodes = {22, 1,  26, 13, 25, 19, 16, 27, 29, 7,  31, 10, 4,  25, 26, 26,
+                                                       26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26,
+                                                       26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26};
   for (int p = 0; p < kGeneLength; ++p) EXPECT_EQ(codes[p], expectedCodes[p]) << p;
   for (int n = kGeneLength; n < kPopulationPositions; ++n) ASSERT_EQ(codes[n], othersBefore[n]) << n;
 }

@@ -48,7 +48,7 @@ Codes LayoutPopulation(const Variant& v, std::uint32_t seed) {
   Codes codes(static_cast<std::size_t>(v.population * Gene(v)));
   for (int i = 0; i < v.population; ++i)
     for (int p = 0; p < Gene(v); ++p)
-      codes[static_cast<std::size_t>(i * Gene(v) + p)] = p == 0        ? draws.Uniform(1, Functions(v))
+      codes[static_cast<std::size_t>(i * Gene(v) + p)] = p == 0       ? draws.Uniform(1, Functions(v))
                                                          : p < v.head ? draws.Uniform(1, Symbols(v))
                                                                       : draws.Uniform(Functions(v) + 1, Symbols(v));
   return codes;

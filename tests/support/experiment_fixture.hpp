@@ -58,7 +58,9 @@ inline constexpr std::string_view kHeader =
     "M- majority (x,y,z) function; A- AND; O- OR; X- XOR; D- NAND; R- NOR.\n"
     "\n";
 
-inline constexpr std::string_view kExtinctionLine = "Popula\xE7\xE3o exclu\xED" "da!";
+inline constexpr std::string_view kExtinctionLine =
+    "Popula\xE7\xE3o exclu\xED"
+    "da!";
 
 // The target rule itself: if u then c or (a and 1 and 3), else 3 and (c or a or 1).
 inline constexpr std::string_view kWinningExpression = "IuOAcA3OaAcO13a1";
@@ -73,8 +75,7 @@ inline std::string Chromosome46(std::string_view prefix, char fill = 'u') {
 }
 
 // Every individual becomes the given 46 symbols, with the lowest codes.
-inline void FillPopulation(std::span<Code> codes, std::span<char> symbols,
-                           std::string_view chromosome) {
+inline void FillPopulation(std::span<Code> codes, std::span<char> symbols, std::string_view chromosome) {
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p) {
       symbols[i * kGeneLength + p] = chromosome[p];
@@ -150,7 +151,7 @@ struct ReferenceDraws {
 // population's draws picks the first individual whose cumulative value
 // reaches it, and its whole chromosome of `length` codes is copied.
 inline std::vector<Code> RouletteModel(ReferenceDraws& draws, const std::vector<Code>& codes,
-                                               const std::vector<double>& fitness, int length) {
+                                       const std::vector<double>& fitness, int length) {
   const int population = static_cast<int>(fitness.size());
   double total = 0.0;
   for (const double f : fitness) total += f;
@@ -159,8 +160,8 @@ inline std::vector<Code> RouletteModel(ReferenceDraws& draws, const std::vector<
   for (const double f : fitness) relativeSum += f / mean;
   std::vector<int> slots;
   for (int i = 0; i < population; ++i)
-    slots.push_back(static_cast<int>((i == 0 ? 0 : slots.back()) + fitness[static_cast<std::size_t>(i)] * 10.0 *
-                                                                       population / (relativeSum * mean)));
+    slots.push_back(static_cast<int>((i == 0 ? 0 : slots.back()) +
+                                     fitness[static_cast<std::size_t>(i)] * 10.0 * population / (relativeSum * mean)));
   std::vector<Code> parents;
   for (int k = 0; k < population; ++k) {
     const int d = draws.Uniform(1, slots.back());
@@ -175,17 +176,15 @@ inline std::vector<Code> RouletteModel(ReferenceDraws& draws, const std::vector<
 // population and have used the same raw values; `actual` gets the operator's
 // result for further checks.
 template <class Operator, class Model>
-::testing::AssertionResult OperatorMatchesModel(std::uint32_t seed, const PopulationCodes& before,
-                                                Operator op, Model model, PopulationCodes& actual) {
+::testing::AssertionResult OperatorMatchesModel(std::uint32_t seed, const PopulationCodes& before, Operator op,
+                                                Model model, PopulationCodes& actual) {
   actual = before;
   PopulationCodes expected = before;
   std::uint32_t state = seed;
   SharedRandomSource random(state);
   ReferenceDraws draws{seed};
-  if constexpr (std::is_invocable_v<Operator, SharedRandomSource&, PopulationCodes&>)
-    op(random, actual);
-  else
-    op(random, actual, Shape{});
+  if constexpr (std::is_invocable_v<Operator, SharedRandomSource&, PopulationCodes&>) op(random, actual);
+  else op(random, actual, Shape{});
   model(draws, expected);
   if (actual != expected) return ::testing::AssertionFailure() << "seed " << seed << ": populations differ";
   if (state != draws.state) return ::testing::AssertionFailure() << "seed " << seed << ": a different number of draws";
@@ -205,7 +204,8 @@ template <class Check>
 void ForEachCompiledLengths(Check check) {
   [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
     (CheckCompiledFor<kCompiledLengths[kIndex]>(check), ...);
-  }(std::make_index_sequence<kCompiledLengths.size()>());
+  }
+  (std::make_index_sequence<kCompiledLengths.size()>());
 }
 
 // A population with the program's layout (a function at the root, any code in
@@ -215,7 +215,7 @@ inline PopulationCodes RandomLayoutPopulation(std::uint32_t seed) {
   PopulationCodes codes{};
   for (int i = 0; i < kPopulationSize; ++i)
     for (int p = 0; p < kGeneLength; ++p)
-      codes[i * kGeneLength + p] = p == 0             ? draws.Uniform(1, kFunctionCount)
+      codes[i * kGeneLength + p] = p == 0            ? draws.Uniform(1, kFunctionCount)
                                    : p < kHeadLength ? draws.Uniform(1, kSymbolCount)
                                                      : draws.Uniform(kFunctionCount + 1, kSymbolCount);
   return codes;

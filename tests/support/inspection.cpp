@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "support/inspection.hpp"
+#include "base/rules.hpp"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "support/literal_evaluator.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -11,8 +11,13 @@ namespace {
 int ArityOf(char symbol) {
   switch (symbol) {
     case 'N': return 1;
-    case 'A': case 'O': case 'X': case 'D': case 'R': return 2;
-    case 'I': case 'M': return 3;
+    case 'A':
+    case 'O':
+    case 'X':
+    case 'D':
+    case 'R': return 2;
+    case 'I':
+    case 'M': return 3;
     default: return 0;
   }
 }
@@ -130,8 +135,8 @@ Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome) {
 
 void TranslatePopulation(const PopulationSymbols& symbols, PopulationGrids& grids) {
   for (int i = 0; i < kPopulationSize; ++i) {
-    const Grid grid = TranslateChromosome(
-        std::span<const char, kGeneLength>(symbols.data() + i * kGeneLength, kGeneLength));
+    const Grid grid =
+        TranslateChromosome(std::span<const char, kGeneLength>(symbols.data() + i * kGeneLength, kGeneLength));
     std::copy(grid.begin(), grid.end(), grids.begin() + i * kLevelSlots);
   }
 }

@@ -16,7 +16,7 @@
 
 namespace gep::literal {
 
-inline constexpr int kGridChars = kPopulationSize * kLevelSlots;      // 41,600
+inline constexpr int kGridChars = kPopulationSize * kLevelSlots;     // 41,600
 inline constexpr int kResponseCount = kPopulationSize * kCaseCount;  // 12,800
 
 using Grid = std::array<char, kLevelSlots>;  // level L, slot j at 26 L + j

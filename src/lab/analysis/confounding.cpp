@@ -53,8 +53,8 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   // A count that a rate sets follows the population and head: it is not fixed.
   const auto setByRate = [&](const Setting& count) {
     const Setting* rate = RateOf(count);
-    return rate != nullptr && std::any_of(shapes.begin(), shapes.end(),
-                                          [&](const Shape& s) { return s.*(rate->rate) != kNoRate; });
+    return rate != nullptr &&
+           std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.*(rate->rate) != kNoRate; });
   };
   std::string fixed;
   bool mutationsFixed = false;

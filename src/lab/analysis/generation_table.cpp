@@ -36,8 +36,8 @@ std::vector<GenerationRow> GenerationTable(const GenerationTally& tally) {
     }
     solved += tally.solvedAt[g];
     table.push_back({static_cast<int>(g), runs, static_cast<double>(sum) / static_cast<double>(runs),
-                     QuantileOfCounts(counts, 0.25), QuantileOfCounts(counts, 0.5), QuantileOfCounts(counts, 0.75),
-                     max, static_cast<double>(solved) / static_cast<double>(tally.runs),
+                     QuantileOfCounts(counts, 0.25), QuantileOfCounts(counts, 0.5), QuantileOfCounts(counts, 0.75), max,
+                     static_cast<double>(solved) / static_cast<double>(tally.runs),
                      WilsonInterval(solved, tally.runs)});
   }
   return table;

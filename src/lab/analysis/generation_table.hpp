@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gep.hpp"
-#include "lab/records/execution_record.hpp"
 #include "lab/analysis/statistics.hpp"
+#include "lab/records/execution_record.hpp"
 
 namespace gep::lab {
 

@@ -1,5 +1,5 @@
-#include "lab/common/visible_text.hpp"
 #include "lab/analysis/summary.hpp"
+#include "lab/common/visible_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +40,7 @@ void AddExecution(SummaryTally& tally, const ExecutionRecord& record) {
   // Provenance counts for every record, even one without runs.
   ++tally.versions[record.version.value_or("")];
   // Capped at a year, so that a corrupt value cannot overflow the rounding.
-  if (record.cpuSeconds)
-    ++tally.cpuMilliseconds[std::llround(std::min(*record.cpuSeconds, 3.2e7) * 1000.0)];
+  if (record.cpuSeconds) ++tally.cpuMilliseconds[std::llround(std::min(*record.cpuSeconds, 3.2e7) * 1000.0)];
   if (record.runs.empty()) return;
   ++tally.executions;
   ++tally.rates[record.SuccessRate()];
@@ -99,15 +98,14 @@ void WriteSummary(const Summary& s, std::ostream& out, const std::optional<Compu
   out << "Runs: " << s.runs << '\n';
   out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
   out << "Successful runs: " << s.successfulRuns << '\n';
-  out << "Pooled success rate: " << Fixed(s.pooledRate, 4) << " (95% Wilson interval "
-      << Fixed(s.pooledInterval.low, 4) << " to " << Fixed(s.pooledInterval.high, 4) << ")\n";
-  out << "Success rate per execution: min " << Fixed(s.minRate, 3) << ", median " << Fixed(s.medianRate, 3)
-      << ", max " << Fixed(s.maxRate, 3) << '\n';
+  out << "Pooled success rate: " << Fixed(s.pooledRate, 4) << " (95% Wilson interval " << Fixed(s.pooledInterval.low, 4)
+      << " to " << Fixed(s.pooledInterval.high, 4) << ")\n";
+  out << "Success rate per execution: min " << Fixed(s.minRate, 3) << ", median " << Fixed(s.medianRate, 3) << ", max "
+      << Fixed(s.maxRate, 3) << '\n';
   if (s.meanFirstSuccess)
     out << "Generation of first success: mean " << Fixed(*s.meanFirstSuccess, 2) << ", median "
         << Fixed(*s.medianFirstSuccess, 1) << '\n';
-  else
-    out << "Generation of first success: none, no run succeeded\n";
+  else out << "Generation of first success: none, no run succeeded\n";
   if (effort) out << "Computational effort: " << DescribeEffort(*effort) << '\n';
   WriteProvenance(s, out);
 }
@@ -132,7 +130,8 @@ std::string CpuPerExecution(const Summary& s) {
 
 void WriteBuilds(const Summary& s, std::ostream& out) {
   if (s.versions.size() > 1 || (s.versions.size() == 1 && !s.versions.begin()->first.empty()))
-    out << (s.versions.size() == 1 ? "Build: " + BuildName(s.versions.begin()->first) : "Builds: " + Builds(s.versions)) << '\n';
+    out << (s.versions.size() == 1 ? "Build: " + BuildName(s.versions.begin()->first) : "Builds: " + Builds(s.versions))
+        << '\n';
 }
 
 void WarnOfMixedBuilds(const Summary& s, std::ostream& err) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "lab/records/execution_record.hpp"
-#include "lab/records/seed_coverage.hpp"
 #include "lab/analysis/statistics.hpp"
 #include "lab/analysis/variant_statistics.hpp"
+#include "lab/records/execution_record.hpp"
+#include "lab/records/seed_coverage.hpp"
 #include "lab/records/sweep_files.hpp"
 
 namespace gep::lab {
@@ -24,10 +24,10 @@ struct SummaryTally {
   std::uint64_t executions = 0;
   std::uint64_t runs = 0;
   std::uint64_t successfulRuns = 0;
-  std::map<double, std::uint64_t> rates;               // per-execution success rate -> executions
-  std::vector<std::uint64_t> firstSuccessAt;           // generation -> runs first solved there
+  std::map<double, std::uint64_t> rates;                  // per-execution success rate -> executions
+  std::vector<std::uint64_t> firstSuccessAt;              // generation -> runs first solved there
   std::map<std::int64_t, std::uint64_t> cpuMilliseconds;  // CPU time, rounded to the ms -> executions
-  std::map<std::string, std::uint64_t> versions;       // build -> executions; "" for none recorded
+  std::map<std::string, std::uint64_t> versions;          // build -> executions; "" for none recorded
 };
 
 void AddExecution(SummaryTally& tally, const ExecutionRecord& record);
@@ -44,7 +44,7 @@ struct Summary {
   double maxRate = 0.0;
   std::optional<double> meanFirstSuccess;  // over the successful runs
   std::optional<double> medianFirstSuccess;
-  std::optional<double> medianCpuSeconds;      // over the executions that record it
+  std::optional<double> medianCpuSeconds;  // over the executions that record it
   std::uint64_t executionsWithCpu = 0;
   std::map<std::string, std::uint64_t> versions;  // as in the tally
 };

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "lab/common/fixed_text.hpp"
-#include "lab/common/lab_error.hpp"
 #include "lab/analysis/confounding.hpp"
 #include "lab/analysis/variant_names.hpp"
+#include "lab/common/fixed_text.hpp"
+#include "lab/common/lab_error.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "lab/records/execution_record.hpp"
-#include "lab/analysis/generation_table.hpp"
-#include "lab/records/seed_coverage.hpp"
 #include "base/shape.hpp"
+#include "lab/analysis/generation_table.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/variant_statistics.hpp"
+#include "lab/records/execution_record.hpp"
+#include "lab/records/seed_coverage.hpp"
 
 namespace gep::lab {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "lab/settings/baseline.hpp"
 #include "lab/common/words.hpp"
+#include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {

@@ -32,8 +32,8 @@ FirstSuccessGenerations SummariseFirstSuccess(std::span<const std::optional<int>
   const double n = static_cast<double>(generations.size());
   summary.mean = std::accumulate(generations.begin(), generations.end(), 0.0) / n;
   const std::size_t middle = generations.size() / 2;
-  summary.median = generations.size() % 2 == 1 ? generations[middle]
-                                                : (generations[middle - 1] + generations[middle]) / 2.0;
+  summary.median =
+      generations.size() % 2 == 1 ? generations[middle] : (generations[middle - 1] + generations[middle]) / 2.0;
   return summary;
 }
 
@@ -57,15 +57,16 @@ std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optio
   return curve;
 }
 
-std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
-                                                      std::uint64_t runs, int generations) {
+std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt, std::uint64_t runs,
+                                                      int generations) {
   for (std::size_t g = static_cast<std::size_t>(generations); g < firstSuccessAt.size(); ++g)
     if (firstSuccessAt[g] != 0)
       throw LabError("a run's first success at generation " + std::to_string(g) + " lies outside the " +
                      std::to_string(generations) + " generations of its variant");
   std::vector<CumulativeSuccess> curve;
   std::uint64_t successes = 0;
-  const int held = static_cast<int>(std::min<std::size_t>(firstSuccessAt.size(), static_cast<std::size_t>(generations)));
+  const int held =
+      static_cast<int>(std::min<std::size_t>(firstSuccessAt.size(), static_cast<std::size_t>(generations)));
   for (int g = 0; g < held; ++g) {
     successes += firstSuccessAt[static_cast<std::size_t>(g)];
     curve.push_back({g, EstimateProportion(successes, runs), g});
@@ -94,8 +95,8 @@ ComputationalEffort MinimumEffort(std::span<const CumulativeSuccess> curve, int 
     // Within a point's generations the effort only grows: its least is at the first.
     const auto last = static_cast<std::uint64_t>(curve.back().through);
     const auto at = static_cast<std::uint64_t>(*best.generation);
-    best.atBudgetEnd = at == last || (*best.runsNeeded > 1 && (last + 2) * (*best.runsNeeded - 1) <
-                                                                  (at + 1) * *best.runsNeeded);
+    best.atBudgetEnd =
+        at == last || (*best.runsNeeded > 1 && (last + 2) * (*best.runsNeeded - 1) < (at + 1) * *best.runsNeeded);
   }
   return best;
 }
@@ -133,8 +134,7 @@ RateComparison CompareRates(std::uint64_t successes1, std::uint64_t trials1, std
   return comparison;
 }
 
-VariantStatistics SummariseVariant(std::span<const std::optional<int>> firstSuccess, int generations,
-                                   int population) {
+VariantStatistics SummariseVariant(std::span<const std::optional<int>> firstSuccess, int generations, int population) {
   VariantStatistics statistics;
   const auto successes = static_cast<std::uint64_t>(
       std::count_if(firstSuccess.begin(), firstSuccess.end(), [](const auto& g) { return g.has_value(); }));

@@ -52,8 +52,8 @@ std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::optio
 // histogram's end P no longer changes, and one point stands for the rest,
 // through generations-1: the curve is as long as what the records hold, not
 // as the generations their settings name.
-std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt,
-                                                      std::uint64_t runs, int generations);
+std::vector<CumulativeSuccess> CumulativeSuccessCurve(std::span<const std::uint64_t> firstSuccessAt, std::uint64_t runs,
+                                                      int generations);
 
 // The independent runs needed to succeed at least once with probability 99%
 // when one run succeeds with probability p: ceil(ln 0.01 / ln(1 - p)), 1 when
@@ -103,7 +103,6 @@ struct VariantStatistics {
   ComputationalEffort effort;
 };
 
-VariantStatistics SummariseVariant(std::span<const std::optional<int>> firstSuccess, int generations,
-                                   int population);
+VariantStatistics SummariseVariant(std::span<const std::optional<int>> firstSuccess, int generations, int population);
 
 }  // namespace gep::lab

@@ -28,7 +28,8 @@ int CheckedStandardOutput(const LabConsole& console, int status) {
   errno = 0;
   console.out->flush();
   if (*console.out) return status;
-  return Fail(console, std::string("cannot write to standard output") + (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
+  return Fail(console, std::string("cannot write to standard output") +
+                           (errno != 0 ? ": " + std::string(std::strerror(errno)) : ""));
 }
 
 int RunCommand(int argc, const char* const* argv, const LabConsole& console);
@@ -63,10 +64,12 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
 
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
-    return std::any_of(commands.begin(), commands.end(), [&](const SubCommand& c) { return c.app->get_name() == name; });
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const SubCommand& c) { return c.app->get_name() == name; });
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-    return Fail(console, std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary, compare or report");
+    return Fail(console,
+                std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary, compare or report");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -78,7 +81,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   } catch (const CLI::ParseError& e) {
     return Fail(console, std::string(e.what()) + " (see --help)");
   }
-  const auto parsed = std::find_if(commands.begin(), commands.end(), [](const SubCommand& c) { return c.app->parsed(); });
+  const auto parsed =
+      std::find_if(commands.begin(), commands.end(), [](const SubCommand& c) { return c.app->parsed(); });
   return parsed->run();
 }
 

@@ -27,9 +27,9 @@ SubCommand AddCompareCommand(CLI::App& app, const LabConsole& console) {
   return {compare, [given, &console] {
             if (given->to.empty() && given->files.size() != 2)
               throw LabError("compare takes two files, or the files of one side and --to the files of the other");
-            const Comparison comparison = given->to.empty()
-                                              ? CompareSweepFiles(given->files[0], given->files[1], *console.in, console.err)
-                                              : CompareSweepSets(given->files, given->to, *console.in, console.err);
+            const Comparison comparison =
+                given->to.empty() ? CompareSweepFiles(given->files[0], given->files[1], *console.in, console.err)
+                                  : CompareSweepSets(given->files, given->to, *console.in, console.err);
             // The verdict names the files as they were given.
             *console.out << TerminalSafeText(comparison.verdict) << '\n';
             return comparison.same ? 0 : 1;

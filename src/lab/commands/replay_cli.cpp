@@ -44,7 +44,9 @@ SubCommand AddReplayCommand(CLI::App& app, const LabConsole& console) {
       "replay",
       "Replay the execution gep performs when the clock reads SEED: same dialogue, results file and exit status; "
       "with --set, the execution of that seed in a variant.");
-  replay->add_option("--seed", given->seed, "Seed, 0..4294967295 (the clock in seconds)")->required()->type_name("SEED");
+  replay->add_option("--seed", given->seed, "Seed, 0..4294967295 (the clock in seconds)")
+      ->required()
+      ->type_name("SEED");
   replay->add_option("--results", given->results, "Answer the file-name question with FILE")->type_name("FILE");
   replay->add_option("--answer", given->answer, "Answer the solution prompt with y or n")->type_name("y|n");
   replay->add_option("--set", given->sets, "Run the variant with setting NAME at VALUE; once per setting")

@@ -1,5 +1,5 @@
-#include "lab/common/visible_text.hpp"
 #include "lab/commands/report_command.hpp"
+#include "lab/common/visible_text.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,14 +11,14 @@
 #include <span>
 #include <sstream>
 
-#include "lab/common/fixed_text.hpp"
 #include "lab/analysis/generation_table.hpp"
-#include "lab/rendering/html_report.hpp"
+#include "lab/analysis/summary.hpp"
+#include "lab/analysis/summary_variants.hpp"
+#include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
 #include "lab/records/sweep_files.hpp"
-#include "lab/analysis/summary.hpp"
-#include "lab/analysis/summary_variants.hpp"
+#include "lab/rendering/html_report.hpp"
 #include "lab/rendering/summary_chart.hpp"
 #include "lab/rendering/svg_chart.hpp"
 #include "lab/rendering/variant_looks.hpp"
@@ -31,7 +31,7 @@ namespace {
 // What the report keeps besides the tallies summary keeps of each set of
 // settings, in memory that does not grow with the executions.
 struct VariantExtras {
-  bool named = false;  // whether any of its records names its settings
+  bool named = false;                     // whether any of its records names its settings
   std::optional<ExecutionRecord> winner;  // the solved execution of the lowest seed
 };
 
@@ -51,10 +51,8 @@ void CountCost(const ExecutionRecord& record, Study& study) {
   if (record.version) {
     const auto build = std::find_if(study.builds.begin(), study.builds.end(),
                                     [&](const auto& b) { return b.first == *record.version; });
-    if (build == study.builds.end())
-      study.builds.emplace_back(*record.version, 1);
-    else
-      ++build->second;
+    if (build == study.builds.end()) study.builds.emplace_back(*record.version, 1);
+    else ++build->second;
   } else {
     ++study.withoutVersion;
   }
@@ -95,7 +93,8 @@ Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInp
   WriteOverlaps(overlaps, notes);
   if (study.executions == 0) {
     std::string names;
-    for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + (path == "-" ? "standard input" : path);
+    for (const std::string& path : paths)
+      names += (names.empty() ? "" : ", ") + (path == "-" ? "standard input" : path);
     throw LabError("no execution records in " + names);
   }
   return study;
@@ -111,10 +110,8 @@ std::string Duration(double seconds) {
   const auto whole = static_cast<long long>(std::llround(seconds));
   if (seconds < 60) return Fixed(seconds, 1) + " s";
   char text[64];
-  if (whole < 3600)
-    std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
-  else
-    std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
+  if (whole < 3600) std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
+  else std::snprintf(text, sizeof text, "%lld h %02lld min", whole / 3600, whole / 60 % 60);
   return std::string(text) + " (" + std::to_string(whole) + " s)";
 }
 
@@ -132,10 +129,9 @@ std::vector<Fact> SummaryFacts(const VariantSummary& v) {
        "min " + Fixed(s.minRate, 3) + ", median " + Fixed(s.medianRate, 3) + ", max " + Fixed(s.maxRate, 3)},
   };
   if (s.meanFirstSuccess)
-    facts.push_back({"Generation of first success", "mean " + Fixed(*s.meanFirstSuccess, 2) + ", median " +
-                                                        Fixed(*s.medianFirstSuccess, 1)});
-  else
-    facts.push_back({"Generation of first success", "none, no run succeeded"});
+    facts.push_back({"Generation of first success",
+                     "mean " + Fixed(*s.meanFirstSuccess, 2) + ", median " + Fixed(*s.medianFirstSuccess, 1)});
+  else facts.push_back({"Generation of first success", "none, no run succeeded"});
   facts.push_back({"Computational effort", DescribeEffort(v.effort)});
   std::string cpu = CpuPerExecution(s);
   if (s.medianCpuSeconds) {
@@ -143,7 +139,8 @@ std::vector<Fact> SummaryFacts(const VariantSummary& v) {
     for (const auto& [version, count] : s.versions) records += count;
     cpu = "median " + cpu;
     if (s.executionsWithCpu < records)
-      cpu += " (recorded for " + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + " executions)";
+      cpu +=
+          " (recorded for " + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + " executions)";
   }
   facts.push_back({"CPU time per execution", cpu});
   return facts;
@@ -159,9 +156,14 @@ TextTable GenerationFacts(const std::vector<GenerationRow>& table, std::string& 
   // Generations whose figures are all alike share one row, "12–40".
   int first = 0;
   for (const GenerationRow& row : table) {
-    std::vector<std::string> cells = {std::to_string(row.generation), std::to_string(row.runs), Fixed(row.mean, 2),
-                                      Fixed(row.q1, 1), Fixed(row.median, 1), Fixed(row.q3, 1),
-                                      std::to_string(row.max), Fixed(row.solvedShare * 100.0, 2) + "%"};
+    std::vector<std::string> cells = {std::to_string(row.generation),
+                                      std::to_string(row.runs),
+                                      Fixed(row.mean, 2),
+                                      Fixed(row.q1, 1),
+                                      Fixed(row.median, 1),
+                                      Fixed(row.q3, 1),
+                                      std::to_string(row.max),
+                                      Fixed(row.solvedShare * 100.0, 2) + "%"};
     if (!out.rows.empty() && std::equal(cells.begin() + 1, cells.end(), out.rows.back().begin() + 1)) {
       out.rows.back()[0] = std::to_string(first) + "\u2013" + std::to_string(row.generation);
       continue;
@@ -170,15 +172,14 @@ TextTable GenerationFacts(const std::vector<GenerationRow>& table, std::string& 
     out.rows.push_back(std::move(cells));
   }
   caption = std::to_string(table.size()) + (table.size() == 1 ? " generation" : " generations");
-  if (out.rows.size() < table.size())
-    caption += " in " + std::to_string(out.rows.size()) + " rows, alike ones joined";
+  if (out.rows.size() < table.size()) caption += " in " + std::to_string(out.rows.size()) + " rows, alike ones joined";
   if (out.rows.size() > kMostGenerationRows) {
     const std::size_t stride = (out.rows.size() + kMostGenerationRows - 1) / kMostGenerationRows;
     std::vector<std::vector<std::string>> kept;
     for (std::size_t i = 0; i < out.rows.size(); ++i)
       if (i % stride == 0 || i + 1 == out.rows.size()) kept.push_back(std::move(out.rows[i]));
-    caption += "; one row in every " + std::to_string(stride) +
-               " shown, and the last; summary --csv holds every generation";
+    caption +=
+        "; one row in every " + std::to_string(stride) + " shown, and the last; summary --csv holds every generation";
     out.rows = std::move(kept);
   }
   return out;
@@ -213,9 +214,10 @@ ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executio
   if (summary.confounding) view.notes.push_back(*summary.confounding);
   view.variants = TableOf(VariantRows(summary));
   if (AnyAtBudgetEnd(summary)) view.variantNotes.push_back(AtBudgetEndNote());
-  view.variantNotes.push_back("Effort: the fitness evaluations (individuals processed) needed to solve a run with "
-                              "probability 99%, by restarting runs of that many generations. Median CPU: per "
-                              "execution of the variant.");
+  view.variantNotes.push_back(
+      "Effort: the fitness evaluations (individuals processed) needed to solve a run with "
+      "probability 99%, by restarting runs of that many generations. Median CPU: per "
+      "execution of the variant.");
   view.heading = ComparisonsHeading(summary);
   view.comparisons = TableOf(ComparisonRows(summary));
   view.caution = MultipleComparisonsCaution(summary);
@@ -285,8 +287,7 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
   if (study.builds.size() > 1) builds = std::to_string(study.builds.size()) + " different builds: " + builds;
   facts.push_back({"Builds", builds});
   std::string cpu;
-  if (study.withCpu == study.executions)
-    cpu = Duration(study.cpuSeconds) + ", summed over the executions";
+  if (study.withCpu == study.executions) cpu = Duration(study.cpuSeconds) + ", summed over the executions";
   else if (study.withCpu == 0)
     cpu = Duration(study.elapsedSeconds) + " elapsed, summed over the executions (the records hold no CPU time)";
   else
@@ -319,16 +320,16 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     const VariantSummary& v = summary.variants[i];
     const VariantExtras& extras = study.extras.at(v.settings);
     VariantView variant;
-    variant.title = summary.variants.size() == 1 ? "All executions"
-                                                 : v.name + (i == summary.baseline ? " (baseline)" : "");
+    variant.title =
+        summary.variants.size() == 1 ? "All executions" : v.name + (i == summary.baseline ? " (baseline)" : "");
     variant.colour = looks[i].colour;
     variant.settings.push_back({"Seeds", SeedRanges(study.tallies.at(v.settings).seeds)});
     if (extras.named) {
       for (const Setting& setting : kSettings)
         if (InRecord(v.settings, setting))
           variant.settings.push_back({std::string(setting.name), setting.kind == SettingKind::kTarget
-                                                                      ? TargetDescription(v.settings.target)
-                                                                      : SettingText(v.settings, setting)});
+                                                                     ? TargetDescription(v.settings.target)
+                                                                     : SettingText(v.settings, setting)});
     } else {
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});
     }

@@ -3,15 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "lab/rendering/csv.hpp"
 #include "lab/analysis/generation_table.hpp"
+#include "lab/analysis/summary.hpp"
+#include "lab/analysis/summary_variants.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
-#include "lab/analysis/summary.hpp"
-#include "lab/rendering/summary_chart.hpp"
-#include "lab/analysis/summary_variants.hpp"
-#include "lab/rendering/svg_chart.hpp"
 #include "lab/records/sweep_files.hpp"
+#include "lab/rendering/csv.hpp"
+#include "lab/rendering/summary_chart.hpp"
+#include "lab/rendering/svg_chart.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 
@@ -89,10 +89,9 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
   }
   if (svg) {
     if (perVariant.variants.size() == 1)
-      WriteConvergenceSvg(perVariant.variants.front().generations, summary.executions,
-                          DescribeSpans(summary.seeds, 4), svg->Stream());
-    else
-      WriteVariantsSvg(perVariant, summary.executions, svg->Stream());
+      WriteConvergenceSvg(perVariant.variants.front().generations, summary.executions, DescribeSpans(summary.seeds, 4),
+                          svg->Stream());
+    else WriteVariantsSvg(perVariant, summary.executions, svg->Stream());
   }
   if (csv) csv->Commit();
   if (svg) svg->Commit();

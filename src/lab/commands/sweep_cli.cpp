@@ -39,22 +39,26 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
       "One unattended execution per variant and seed (prompt answered y, no results file); one JSON line each, "
       "variant by variant, each in seed order.");
   sweep->add_option("--seeds", given->seeds, "Seed range A-B, inclusive")->required()->type_name("A-B");
-  sweep->add_option("--set", given->sets,
-                    "Setting NAME at VALUE in every variant; once per setting (see docs/variants.md)")
+  sweep
+      ->add_option("--set", given->sets,
+                   "Setting NAME at VALUE in every variant; once per setting (see docs/variants.md)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  sweep->add_option("--vary", given->varies,
-                    "One variant per value of setting NAME; several --vary give their cross product, the first "
-                    "varying slowest")
+  sweep
+      ->add_option("--vary", given->varies,
+                   "One variant per value of setting NAME; several --vary give their cross product, the first "
+                   "varying slowest")
       ->type_name("NAME=V1,V2,...")
       ->allow_extra_args(false);
   sweep->add_option("--jobs", given->jobs, "Worker threads (default: the cores this process may use)")->type_name("N");
-  sweep->add_option("--output", given->output,
-                    "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
-                    "- is standard output (the default)")
+  sweep
+      ->add_option("--output", given->output,
+                   "Write to FILE, which appears only once complete; a FIFO or device gets the lines at once; "
+                   "- is standard output (the default)")
       ->type_name("FILE");
-  sweep->add_option("--shard", given->shards,
-                    "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
+  sweep
+      ->add_option("--shard", given->shards,
+                   "Run only the K-th of N slices of the work (K from 1); the output opens with a line naming it")
       ->type_name("K/N")
       ->expected(1)  // shown as taking one; a second is refused below, with a message that says why
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -64,22 +68,23 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
   sweep->add_flag("--replace", given->replace,
                   "Write a new sweep over FILE although it already holds records (refused without it or --resume)");
   sweep->footer(SettingsHelp());
-  return {sweep, [sweep, given, &console, program = std::move(program)] {
-            SweepOptions options;
-            options.seeds = ParseSeedRange(given->seeds);
-            if (given->shards.size() > 1)
-              throw LabError("--shard given " + std::to_string(given->shards.size()) + " times; a sweep runs one shard");
-            if (given->shards.size() == 1) options.shard = ParseShard(given->shards.front());
-            if (sweep->count("--jobs")) options.jobs = ParseJobs(given->jobs);
-            if (sweep->count("--output")) options.output = given->output;
-            options.resume = given->resume;
-            options.replace = given->replace;
-            options.set = given->sets;
-            options.vary = given->varies;
-            if (!program.empty()) options.program = program;
-            const StopSignals signals;
-            return Sweep(options, console, signals.Received());
-          }};
+  return {
+      sweep, [sweep, given, &console, program = std::move(program)] {
+        SweepOptions options;
+        options.seeds = ParseSeedRange(given->seeds);
+        if (given->shards.size() > 1)
+          throw LabError("--shard given " + std::to_string(given->shards.size()) + " times; a sweep runs one shard");
+        if (given->shards.size() == 1) options.shard = ParseShard(given->shards.front());
+        if (sweep->count("--jobs")) options.jobs = ParseJobs(given->jobs);
+        if (sweep->count("--output")) options.output = given->output;
+        options.resume = given->resume;
+        options.replace = given->replace;
+        options.set = given->sets;
+        options.vary = given->varies;
+        if (!program.empty()) options.program = program;
+        const StopSignals signals;
+        return Sweep(options, console, signals.Received());
+      }};
 }
 
 }  // namespace gep::lab

@@ -17,13 +17,13 @@
 #include "lab/common/output_target.hpp"
 #include "lab/common/visible_text.hpp"
 #include "lab/records/extended_sweep.hpp"
-#include "lab/running/progress.hpp"
-#include "lab/running/record_execution.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/resume.hpp"
 #include "lab/records/shard_header.hpp"
-#include "lab/running/sweep_scheduler.hpp"
 #include "lab/records/sweep_work.hpp"
+#include "lab/running/progress.hpp"
+#include "lab/running/record_execution.hpp"
+#include "lab/running/sweep_scheduler.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/variant_options.hpp"
 
@@ -103,7 +103,7 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
   } else {
     // Only a sweep to a file resumes, so here the layout is the slice itself.
     where = target.Plan().kind == OutputKind::kStandardOutput ? "went to standard output"
-                                                               : "went to " + TerminalSafeText(target.Plan().name);
+                                                              : "went to " + TerminalSafeText(target.Plan().name);
     const std::string program = ShellWord(options.program) + " sweep --seeds ";
     const std::string output = options.output ? " --output " + ShellWord(*options.output) : "";
     // What is left is one run of seeds per variant: one command each.
@@ -117,10 +117,8 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
   }
   err << "gep-lab: stopped by " << SignalName(signal) << " after " << emitted << " of " << layout.Count()
       << " executions; ";
-  if (emitted == 0)
-    err << "none was complete\n";
-  else
-    err << RecordsWritten(layout, emitted) << ' ' << where << '\n';
+  if (emitted == 0) err << "none was complete\n";
+  else err << RecordsWritten(layout, emitted) << ' ' << where << '\n';
   for (std::size_t i = 0; i < commands.size(); ++i)
     err << "gep-lab: " << (i == 0 ? "to go on: " : "and then: ") << commands[i] << '\n';
   err << std::flush;
@@ -128,8 +126,8 @@ void ReportStop(const SweepOptions& options, const SweepWork& work, WorkSlice sl
 
 // After a failure part way, for a sweep to a file: the records written stay
 // beside it, and the error says where and how to go on.
-int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, OutputTarget& target,
-                  std::uint64_t emitted, const std::string& message, int status, std::ostream& err) {
+int ReportFailure(const SweepOptions& options, const ExtendedSweep& layout, OutputTarget& target, std::uint64_t emitted,
+                  const std::string& message, int status, std::ostream& err) {
   err << "gep-lab: error: " << MessageText(message) << '\n';
   if (emitted != 0) {
     target.Keep();
@@ -201,7 +199,8 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   if (options.resume && plan.kind != OutputKind::kReplace)
     throw LabError("--resume needs --output naming a file, where the interrupted sweep left its records");
   if (plan.kind != OutputKind::kStandardOutput) RefuseLockName(plan.path, plan.name);
-  if (const std::uintmax_t size = BytesIn(plan.path); plan.kind == OutputKind::kReplace && !options.replace && size != 0)
+  if (const std::uintmax_t size = BytesIn(plan.path);
+      plan.kind == OutputKind::kReplace && !options.replace && size != 0)
     if (const auto refusal = RefuseNotEmpty(plan, size, options.resume)) throw LabError(*refusal);
   const WorkSlice slice = options.shard ? ShardSlice(*options.shard, work.Count()) : WorkSlice{0, work.Count()};
   std::optional<OutputLock> lock;
@@ -226,14 +225,14 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   for (const std::string& warning : TargetWarnings(work.Variants()))
     *console.err << "gep-lab: warning: " << warning << std::endl;
   if (options.resume) {
-    *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size()
-                 << " records already done";
+    *console.err << "gep-lab: resuming: " << layout.DoneOfWork() << " of " << slice.Size() << " records already done";
     if (layout.BeyondWork() != 0)
       *console.err << ", " << layout.BeyondWork() << (layout.BeyondWork() == 1 ? " other record" : " other records")
                    << " kept";
     if (done.skippedLines != 0)
       *console.err << " (" << done.skippedLines
-                   << (done.skippedLines == 1 ? " last line without its line end" : " last lines without their line ends")
+                   << (done.skippedLines == 1 ? " last line without its line end"
+                                              : " last lines without their line ends")
                    << " left out)";
     *console.err << std::endl;
   }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shape.hpp"
 #include "lab/common/lab_console.hpp"
 #include "lab/settings/seed_range.hpp"
-#include "base/shape.hpp"
 #include "lab/settings/shard.hpp"
 
 namespace gep::lab {

@@ -137,8 +137,8 @@ void CheckSeparate(std::span<const OutputPlan> outputs, std::span<const std::str
     for (std::size_t j = 0; j < i; ++j) {
       const bool bothStandard = !outputs[i].identity && !outputs[j].identity;
       if (bothStandard || (outputs[i].identity && outputs[i].identity == outputs[j].identity))
-        throw LabError(outputs[j].option + " " + outputs[j].name + " and " + outputs[i].option + " " +
-                       outputs[i].name + " are the same file");
+        throw LabError(outputs[j].option + " " + outputs[j].name + " and " + outputs[i].option + " " + outputs[i].name +
+                       " are the same file");
     }
     if (!outputs[i].identity) continue;
     for (const std::string& input : inputs) {

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +40,7 @@ struct OutputPlan {
   std::string option;  // "--csv", for messages
   std::string name;    // as given
   OutputKind kind = OutputKind::kStandardOutput;
-  std::filesystem::path path;  // symlinks resolved
+  std::filesystem::path path;            // symlinks resolved
   std::optional<FileIdentity> identity;  // none for "-"
 };
 
@@ -107,7 +107,7 @@ class OutputTarget {
   int device_ = -1;             // the FIFO or device, written without blocking when a stop can come
   std::ostringstream pending_;  // what Stream() took for it, until Flush
   std::uint64_t whole_ = 0;     // bytes of the file that whole writes made
-  int lock_ = -1;  // held on the file beside the target, so a resume leaves it alone
+  int lock_ = -1;               // held on the file beside the target, so a resume leaves it alone
   bool done_ = false;
   bool kept_ = false;
 };

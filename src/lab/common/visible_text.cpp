@@ -83,8 +83,6 @@ std::string VisibleText(std::string_view text) { return Visible(text, true); }
 
 std::string TerminalSafeText(std::string_view text) { return Visible(text, false); }
 
-std::string MessageText(std::string_view message) {
-  return TerminalSafeText(ShortenedText(message, kLongestMessage));
-}
+std::string MessageText(std::string_view message) { return TerminalSafeText(ShortenedText(message, kLongestMessage)); }
 
 }  // namespace gep::lab

@@ -1,12 +1,12 @@
 #include "lab/records/compare.hpp"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -26,8 +26,8 @@ struct Reader {
   std::vector<std::pair<std::istream*, std::string>> files;  // stream and name
   std::size_t current = 0;
   std::optional<RecordSource> source;  // of files[current], once it is read
-  ShardSet shards;  // of the shard files read on this side
-  std::ostream* notes = nullptr;  // where a cut-off last line is noted; none makes it an error
+  ShardSet shards;                     // of the shard files read on this side
+  std::ostream* notes = nullptr;       // where a cut-off last line is noted; none makes it an error
 
   // The next record as a line without what may differ between two sweeps of
   // the same seeds: the times and the build. None at the end.
@@ -112,8 +112,8 @@ Comparison CompareReaders(Reader& left, const std::string& nameA, Reader& right,
     const std::optional<std::string> x = left.Next();
     const std::optional<std::string> y = right.Next();
     if (!x && !y)
-      return {true, nameA + " and " + nameB + " agree: " + std::to_string(count) +
-                        " records, the times and versions aside"};
+      return {true,
+              nameA + " and " + nameB + " agree: " + std::to_string(count) + " records, the times and versions aside"};
     if (x && y && *x == *y) continue;
     // Only a difference is worth the tree of values that names it.
     const ordered_json first = x ? ordered_json::parse(*x) : ordered_json();

@@ -36,7 +36,7 @@ struct ExecutionRecord {
   // The build that made the record and what the execution cost. Sweep files
   // written before these were recorded lack them.
   std::optional<std::string> version;
-  double elapsedSeconds = 0.0;  // wall clock
+  double elapsedSeconds = 0.0;       // wall clock
   std::optional<double> cpuSeconds;  // CPU time of the thread that ran it
 
   double SuccessRate() const {

@@ -39,11 +39,11 @@ class ExtendedSweep {
 
  private:
   struct Block {
-    const Shape* variant;  // in `work` or `done`
-    std::optional<SeedRange> requested;  // the slice's seeds of this variant
+    const Shape* variant;                                             // in `work` or `done`
+    std::optional<SeedRange> requested;                               // the slice's seeds of this variant
     std::vector<std::pair<std::uint32_t, const FoundRecord*>> found;  // ascending
-    std::size_t below = 0;  // found seeds before `requested`
-    std::size_t above = 0;  // index in `found` of the first seed after it
+    std::size_t below = 0;                                            // found seeds before `requested`
+    std::size_t above = 0;                                            // index in `found` of the first seed after it
   };
 
   std::vector<Block> blocks_;

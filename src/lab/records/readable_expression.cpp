@@ -53,8 +53,8 @@ void CheckChromosome(std::string_view chromosome, int head, int genes) {
     throw LabError(std::to_string(genes) + " genes are outside " + AllowedRange(*FindSetting("genes")));
   const int length = genes * GeneLength(head);
   if (chromosome.size() != static_cast<std::size_t>(length))
-    throw LabError("a chromosome of " + (genes > 1 ? std::to_string(genes) + " genes of " : std::string()) +
-                   "head " + std::to_string(head) + " has " + std::to_string(length) + " symbols, not " +
+    throw LabError("a chromosome of " + (genes > 1 ? std::to_string(genes) + " genes of " : std::string()) + "head " +
+                   std::to_string(head) + " has " + std::to_string(length) + " symbols, not " +
                    std::to_string(chromosome.size()));
 }
 

@@ -21,7 +21,6 @@ std::string ReadableExpression(std::span<const Expression> genes, char linking);
 void CheckChromosome(std::string_view chromosome, int head, int genes = 1);
 
 // `chromosome` holds the symbols of `genes` genes of this head.
-std::string ReadableChromosome(std::string_view chromosome, int head, int genes = 1,
-                               char linking = kDefaultLinking);
+std::string ReadableChromosome(std::string_view chromosome, int head, int genes = 1, char linking = kDefaultLinking);
 
 }  // namespace gep::lab

@@ -35,8 +35,8 @@ void CheckRun(const RunRecord& run, std::size_t index, const Shape& shape) {
   for (std::size_t g = 0; g < best.size(); ++g)
     if (best[g] > 1 && best[g] <= threshold)
       throw LabError("\"best_fitness\" holds " + std::to_string(best[g]) + " at generation " + std::to_string(g) +
-                     ", which no individual scores at a hit threshold of " + std::to_string(threshold) +
-                     " (1 to " + std::to_string(threshold) + " hits score 1)" + InRun(index));
+                     ", which no individual scores at a hit threshold of " + std::to_string(threshold) + " (1 to " +
+                     std::to_string(threshold) + " hits score 1)" + InRun(index));
   // From generation 1 on the best individual of the generation before is
   // carried over and scored alike, so the best never falls and, as it scored
   // above 0, no population dies out.

@@ -10,9 +10,7 @@
 namespace gep::lab {
 namespace {
 
-std::string Place(const RecordSource& source, std::size_t line) {
-  return source.name + ":" + std::to_string(line);
-}
+std::string Place(const RecordSource& source, std::size_t line) { return source.name + ":" + std::to_string(line); }
 
 // The bytes of the next line, straight from the stream's buffer so that a
 // NUL or an overlong line stops the read at once: a file of zeros costs one
@@ -35,8 +33,8 @@ bool ReadLineText(RecordSource& source, RecordLine& line) {
       throw LabError(Place(source, line.number) + ": the line holds a NUL byte (at byte " +
                      std::to_string(line.text.size() + 1) + "); a records file is text");
     if (line.text.size() == kMaxRecordLineBytes)
-      throw LabError(Place(source, line.number) + ": the line is longer than " +
-                     std::to_string(kMaxRecordLineBytes) + " bytes, the most a record may take");
+      throw LabError(Place(source, line.number) + ": the line is longer than " + std::to_string(kMaxRecordLineBytes) +
+                     " bytes, the most a record may take");
     line.text += Traits::to_char_type(c);
   }
   if (!line.ended && line.text.empty()) return false;

@@ -36,7 +36,7 @@ enum class LineKind {
 
 struct RecordLine {
   LineKind kind = LineKind::kRecord;
-  std::string text;  // without its line end
+  std::string text;    // without its line end
   bool ended = false;  // whether a line end followed it
   std::size_t number = 0;
   std::uint64_t offset = 0;

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "gep.hpp"
-#include "lab/settings/settings_codec.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/visible_text.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
@@ -54,10 +54,22 @@ enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kSkipped 
 
 // Fields of each object, as bits of Level::seen.
 enum Field : unsigned {
-  kSeed = 1, kSuccessfulRuns = 2, kRunsField = 4, kFirstWinner = 8, kElapsed = 16, kVersion = 32, kCpu = 64,
-  kSettingsField = 128, kSuccessRate = 256,
-  kBestFitness = 1, kFirstSuccess = 2, kRestarts = 4,
-  kWinnerRun = 1, kWinnerGeneration = 2, kChromosome = 4, kExpression = 8,
+  kSeed = 1,
+  kSuccessfulRuns = 2,
+  kRunsField = 4,
+  kFirstWinner = 8,
+  kElapsed = 16,
+  kVersion = 32,
+  kCpu = 64,
+  kSettingsField = 128,
+  kSuccessRate = 256,
+  kBestFitness = 1,
+  kFirstSuccess = 2,
+  kRestarts = 4,
+  kWinnerRun = 1,
+  kWinnerGeneration = 2,
+  kChromosome = 4,
+  kExpression = 8,
 };
 
 struct Level {
@@ -114,7 +126,7 @@ struct RecordReader {
   bool Setting(const Value& v, Level& at) {
     try {
       ReadSettingsField(*record.settings, at.seen, at.key,
-                        v.kind == Kind::kString                     ? json(*v.text)
+                        v.kind == Kind::kString                   ? json(*v.text)
                         : v.kind == Kind::kInteger && !v.tooLarge ? json(v.integer)
                         : v.kind == Kind::kFloat                  ? json(v.number)
                                                                   : json());
@@ -232,8 +244,7 @@ struct RecordReader {
     Winner& winner = *record.firstWinner;
     std::int64_t n = 0;
     if (at.key == "run" || at.key == "generation") {
-      if (!Mark(at, at.key == "run" ? kWinnerRun : kWinnerGeneration) || !Integer(v, at.key, kIntMax, n))
-        return false;
+      if (!Mark(at, at.key == "run" ? kWinnerRun : kWinnerGeneration) || !Integer(v, at.key, kIntMax, n)) return false;
       (at.key == "run" ? winner.run : winner.generation) = static_cast<int>(n);
       return true;
     }
@@ -276,19 +287,22 @@ struct RecordReader {
     levels.pop_back();
     switch (done.frame) {
       case Frame::kRecord:
-        return Missing(done.seen, {{kSeed, "seed"}, {kSuccessfulRuns, "successful_runs"}, {kRunsField, "runs"},
-                                   {kFirstWinner, "first_winner"}, {kElapsed, "elapsed_seconds"}});
-      case Frame::kSettings:
-        return SettingsComplete(done.seen);
+        return Missing(done.seen, {{kSeed, "seed"},
+                                   {kSuccessfulRuns, "successful_runs"},
+                                   {kRunsField, "runs"},
+                                   {kFirstWinner, "first_winner"},
+                                   {kElapsed, "elapsed_seconds"}});
+      case Frame::kSettings: return SettingsComplete(done.seen);
       case Frame::kRun: {
         return Missing(done.seen,
                        {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}, {kRestarts, "restarts"}});
       }
       case Frame::kWinner:
-        return Missing(done.seen, {{kWinnerRun, "run"}, {kWinnerGeneration, "generation"}, {kChromosome, "chromosome"},
-                                 {kExpression, "expression"}});
-      default:
-        return true;
+        return Missing(done.seen, {{kWinnerRun, "run"},
+                                   {kWinnerGeneration, "generation"},
+                                   {kChromosome, "chromosome"},
+                                   {kExpression, "expression"}});
+      default: return true;
     }
   }
 

@@ -44,8 +44,8 @@ bool ScanLines(std::istream& in, const fs::path& path, std::size_t source, DoneR
       break;
     }
     if (line.kind != LineKind::kRecord) continue;
-    const std::pair<std::size_t, std::uint32_t> key{
-        VariantIndex(done, line.record.settings.value_or(Shape{})), line.record.seed};
+    const std::pair<std::size_t, std::uint32_t> key{VariantIndex(done, line.record.settings.value_or(Shape{})),
+                                                    line.record.seed};
     if (done.records.emplace(key, FoundRecord{source, line.offset, line.text.size()}).second) any = true;
   }
   return any;

@@ -26,10 +26,8 @@ std::optional<RecordPlace> SeedCoverage::Add(std::uint32_t seed, RecordPlace pla
 std::vector<SeedSpan> SeedCoverage::Spans() const {
   std::vector<SeedSpan> spans;
   for (const auto& [first, block] : blocks_) {
-    if (!spans.empty() && static_cast<std::uint64_t>(spans.back().last) + 1 == first)
-      spans.back().last = block.last;
-    else
-      spans.push_back({first, block.last});
+    if (!spans.empty() && static_cast<std::uint64_t>(spans.back().last) + 1 == first) spans.back().last = block.last;
+    else spans.push_back({first, block.last});
   }
   return spans;
 }

@@ -40,7 +40,7 @@ class SeedCoverage {
   // sweep file, the number of variants for one that interleaves them.
   struct Block {
     std::uint32_t last;
-    RecordPlace place;  // of `first`
+    RecordPlace place;       // of `first`
     std::size_t stride = 0;  // 0 while the block holds one seed
   };
   std::map<std::uint32_t, Block> blocks_;  // by first seed

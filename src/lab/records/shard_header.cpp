@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "lab/common/lab_error.hpp"
+#include "lab/common/visible_text.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/study_size.hpp"
-#include "lab/common/lab_error.hpp"
-#include "lab/common/visible_text.hpp"
 
 namespace gep::lab {
 namespace {
@@ -110,8 +110,7 @@ ShardHeader ParseShardHeader(std::string_view line) {
       std::set<Shape> seen;
       for (const nlohmann::json& name : *variants) {
         const Shape variant = SettingsFromDescription(name.get<std::string>());
-        if (!seen.insert(variant).second)
-          throw LabError("variant '" + name.get<std::string>() + "' is listed twice");
+        if (!seen.insert(variant).second) throw LabError("variant '" + name.get<std::string>() + "' is listed twice");
         header.variants.push_back(variant);
       }
     }

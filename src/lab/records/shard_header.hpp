@@ -77,12 +77,12 @@ class ShardSet {
   };
   std::optional<ShardHeader> first_;
   std::string firstWhere_;
-  std::optional<SweepWork> work_;           // of the sweep the headers name
+  std::optional<SweepWork> work_;  // of the sweep the headers name
   // Each variant's place in work_, to find a record's item. Only files with
   // shard headers need it: a sweep of a million variants is spared it.
   std::map<Shape, std::size_t> variantIndex_;
   std::map<std::uint32_t, ShardRead> read_;  // by shard index, only those read
-  std::optional<std::uint32_t> current_;    // the shard the records now read follow
+  std::optional<std::uint32_t> current_;     // the shard the records now read follow
 };
 
 }  // namespace gep::lab

@@ -132,8 +132,7 @@ void AcceptRepeat(Overlaps& overlaps, const SweepLine& line, RecordPlace before,
     throw LabError(repeated + suffix + " with a different record");
   if (overlaps.count++ == 0)
     overlaps.first = "seed " + std::to_string(line.record.seed) + " of " + variant + " in " +
-                     Where(NameOf(firstPath, standardInput), before.line) + " and " +
-                     Where(line.path, line.place.line);
+                     Where(NameOf(firstPath, standardInput), before.line) + " and " + Where(line.path, line.place.line);
 }
 
 void WriteOverlaps(const Overlaps& overlaps, std::ostream& notes) {
@@ -144,7 +143,8 @@ void WriteOverlaps(const Overlaps& overlaps, std::ostream& notes) {
 
 std::vector<ExecutionRecord> LoadSweepFiles(const std::vector<std::string>& paths, std::istream* standardInput) {
   std::vector<ExecutionRecord> records;
-  ReadSweepFiles(paths, [&](const ExecutionRecord& record) { records.push_back(record); }, standardInput);
+  ReadSweepFiles(
+      paths, [&](const ExecutionRecord& record) { records.push_back(record); }, standardInput);
   return records;
 }
 

@@ -41,8 +41,7 @@ using LineVisitor = std::function<void(const SweepLine&)>;
 // a last line without a line end that does not parse, as a copy that stopped
 // leaves it, is left out with a note there instead of failing the read.
 void ReadSweepLines(const std::vector<std::string>& paths, const LineVisitor& visit,
-                    std::istream* standardInput = nullptr, ShardSet* shards = nullptr,
-                    std::ostream* notes = nullptr);
+                    std::istream* standardInput = nullptr, ShardSet* shards = nullptr, std::ostream* notes = nullptr);
 
 // "PATH:LINE: the last line is cut off (no line end); left out", with its line end.
 std::string CutOffLine(const std::string& path, std::size_t line);
@@ -51,7 +50,7 @@ std::string CutOffLine(const std::string& path, std::size_t line);
 // one open file to read earlier lines again, not the records.
 struct Overlaps {
   std::uint64_t count = 0;
-  std::string first;  // "seed 3 of classic in a.jsonl:3 and b.jsonl:1"
+  std::string first;                                // "seed 3 of classic in a.jsonl:3 and b.jsonl:1"
   std::size_t file = static_cast<std::size_t>(-1);  // whose lines `in` is reading
   std::size_t line = 0;                             // the last line read from it
   std::ifstream in;

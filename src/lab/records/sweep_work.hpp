@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "lab/settings/seed_range.hpp"
 #include "base/shape.hpp"
+#include "lab/settings/seed_range.hpp"
 
 namespace gep::lab {
 

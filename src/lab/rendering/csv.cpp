@@ -55,11 +55,11 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
     out << Field(v.name);
     for (const Setting& setting : kSettings) out << ',' << Field(SettingText(v.settings, setting));
     out << ',' << (i == summary.baseline ? "true" : "false") << ',' << s.executions << ',' << s.runs << ','
-        << s.successfulRuns << ',' << Number("%.6f", s.pooledRate) << ',' << Number("%.6f", s.pooledInterval.low)
-        << ',' << Number("%.6f", s.pooledInterval.high) << ','
+        << s.successfulRuns << ',' << Number("%.6f", s.pooledRate) << ',' << Number("%.6f", s.pooledInterval.low) << ','
+        << Number("%.6f", s.pooledInterval.high) << ','
         << (s.meanFirstSuccess ? Number("%.4f", *s.meanFirstSuccess) : "") << ','
-        << (s.medianFirstSuccess ? Number("%.1f", *s.medianFirstSuccess) : "") << ',' << FormatEffort(v.effort)
-        << ',' << (v.effort.generation ? std::to_string(*v.effort.generation) : "") << ','
+        << (s.medianFirstSuccess ? Number("%.1f", *s.medianFirstSuccess) : "") << ',' << FormatEffort(v.effort) << ','
+        << (v.effort.generation ? std::to_string(*v.effort.generation) : "") << ','
         << (v.effort.runsNeeded ? std::to_string(*v.effort.runsNeeded) : "") << ','
         << (v.effort.atBudgetEnd ? "true" : "false") << ','
         << (s.medianCpuSeconds ? Number("%.3f", *s.medianCpuSeconds) : "") << ',' << s.executionsWithCpu << '\n';

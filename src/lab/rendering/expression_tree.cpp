@@ -126,7 +126,9 @@ void LayoutLinked(ExpressionTree& tree, const std::vector<int>& geneRoots) {
   const std::vector<int> chain = LinkingChain(tree);
   for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
     TreeNode& n = tree.nodes[static_cast<std::size_t>(*link)];
-    n.x = (tree.nodes[static_cast<std::size_t>(n.children[0])].x + tree.nodes[static_cast<std::size_t>(n.children[1])].x) / 2.0;
+    n.x = (tree.nodes[static_cast<std::size_t>(n.children[0])].x +
+           tree.nodes[static_cast<std::size_t>(n.children[1])].x) /
+          2.0;
   }
 }
 
@@ -155,10 +157,8 @@ void WriteInfix(const ExpressionTree& tree, const TreeNode& node, bool operand, 
   const bool bracketed = operand && !call && node.arity > 1;
   if (bracketed) out += '(';
   for (const char c : form) {
-    if (c == 'x' || c == 'y' || c == 'z')
-      WriteInfix(tree, Child(tree, node, c - 'x'), !call, out);
-    else
-      out += c;
+    if (c == 'x' || c == 'y' || c == 'z') WriteInfix(tree, Child(tree, node, c - 'x'), !call, out);
+    else out += c;
   }
   if (bracketed) out += ')';
 }
@@ -312,8 +312,7 @@ void WriteTreeSvg(const ExpressionTree& tree, std::ostream& out) {
     out << "<g class=\"node " << kind << "\"><title>" << NodeTitle(n)
         << (linking ? ", the linking function: joins the genes in order" : "") << "</title>"
         << "<circle cx=\"" << cx(n) << "\" cy=\"" << cy(n) << "\" r=\"" << Num(kRadius) << "\" fill=\"" << fill
-        << "\" stroke=\"" << stroke << "\" stroke-width=\"" << (empty ? "1.5\" stroke-dasharray=\"4 3" : "2")
-        << "\"/>";
+        << "\" stroke=\"" << stroke << "\" stroke-width=\"" << (empty ? "1.5\" stroke-dasharray=\"4 3" : "2") << "\"/>";
     // Function names fit the circle at a smaller size than single letters.
     const bool word = n.arity > 0;
     out << "<text x=\"" << cx(n) << "\" y=\"" << Num(kMargin + n.depth * kLevelGap + (word ? 4 : 5.5))

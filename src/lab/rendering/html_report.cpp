@@ -87,15 +87,18 @@ void Comparison(std::ostream& out, const ComparisonView& c) {
       << "<p>On the left the variants are compared generation by generation; on the right by the fitness "
          "evaluations spent, population \u00d7 (generation + 1). A larger population solves more runs per "
          "generation but spends more evaluations on each, which the effort in the table above weighs.</p>\n"
-      << "<figure class=\"chart comparison\">\n" << c.chartSvg << "</figure>\n</section>\n";
+      << "<figure class=\"chart comparison\">\n"
+      << c.chartSvg << "</figure>\n</section>\n";
 }
 
 void LegendEntry(std::ostream& out, std::string_view fill, std::string_view stroke, std::string_view dash,
                  std::string_view label, std::string_view text) {
   out << "<li><svg width=\"26\" height=\"26\" viewBox=\"0 0 26 26\" aria-hidden=\"true\"><circle cx=\"13\" "
-         "cy=\"13\" r=\"11\" fill=\"" << fill << "\" stroke=\"" << stroke << "\" stroke-width=\"1.5\"" << dash
+         "cy=\"13\" r=\"11\" fill=\""
+      << fill << "\" stroke=\"" << stroke << "\" stroke-width=\"1.5\"" << dash
       << "/><text x=\"13\" y=\"17\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"11\" "
-         "font-weight=\"bold\" fill=\"#1a1a1a\">" << label << "</text></svg>" << text << "</li>\n";
+         "font-weight=\"bold\" fill=\"#1a1a1a\">"
+      << label << "</text></svg>" << text << "</li>\n";
 }
 
 // The legend's sample node: the first of the shortest labels, which fits its circle best.
@@ -118,13 +121,12 @@ void Winner(std::ostream& out, const WinnerView& w) {
                    (w.genes > 1 ? std::to_string(w.genes) + " genes of " : std::string()) + "head " +
                    std::to_string(w.head) + ": it holds " + std::to_string(w.chromosome.size()) + " symbols");
   const auto head = static_cast<std::size_t>(w.head), gene = static_cast<std::size_t>(GeneLength(w.head));
-  out << "<p>The first execution in seed order that reached fitness " << kMaxFitness << ": seed " << w.seed
-      << ", run " << w.run << ", generation " << w.generation << ". Chromosome ";
+  out << "<p>The first execution in seed order that reached fitness " << kMaxFitness << ": seed " << w.seed << ", run "
+      << w.run << ", generation " << w.generation << ". Chromosome ";
   if (w.genes > 1)
     out << "of " << w.genes << " genes, each a head, then <span style=\"color:#777\">tail</span>, joined by "
         << EscapeHtml(NodeLabel(w.linking)) << " in gene order";
-  else
-    out << "(head, then <span style=\"color:#777\">tail</span>)";
+  else out << "(head, then <span style=\"color:#777\">tail</span>)";
   out << ": <code class=\"chromosome\">";
   for (std::size_t g = 0; g < static_cast<std::size_t>(w.genes); ++g) {
     const std::string_view symbols = std::string_view(w.chromosome).substr(g * gene, gene);
@@ -165,15 +167,13 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
   Facts(out, v.settings, "settings");
   out << "<h3>Summary</h3>\n";
   Facts(out, v.figures, "summary");
-  out << "<h3>Per generation</h3>\n<figure class=\"chart\">\n" << v.chartSvg
-      << "</figure>\n<details>\n<summary>Per-generation table (" << EscapeHtml(v.generationsCaption)
+  out << "<h3>Per generation</h3>\n<figure class=\"chart\">\n"
+      << v.chartSvg << "</figure>\n<details>\n<summary>Per-generation table (" << EscapeHtml(v.generationsCaption)
       << ")</summary>\n";
   Table(out, v.generations, "generations");
   out << "</details>\n<h3>Winning expression</h3>\n";
-  if (v.winner)
-    Winner(out, *v.winner);
-  else
-    out << "<p class=\"none\">No run of this variant reached fitness " << kMaxFitness << ".</p>\n";
+  if (v.winner) Winner(out, *v.winner);
+  else out << "<p class=\"none\">No run of this variant reached fitness " << kMaxFitness << ".</p>\n";
   out << "</section>\n";
 }
 
@@ -185,10 +185,8 @@ std::string LegendOfSymbols(std::string_view letters) {
     const int row = SymbolRow(letters[i]);
     if (row == kNoSymbol || letters.substr(0, i).find(letters[i]) != std::string_view::npos) continue;
     const Symbol& s = kSymbols[static_cast<std::size_t>(row)];
-    if (s.legend == s.label)
-      named += (named.empty() ? "" : ", ") + std::string(s.label);
-    else
-      described += "; " + std::string(s.legend);
+    if (s.legend == s.label) named += (named.empty() ? "" : ", ") + std::string(s.label);
+    else described += "; " + std::string(s.legend);
   }
   return named.empty() && !described.empty() ? described.substr(2) : named + described;
 }

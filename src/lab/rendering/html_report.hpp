@@ -46,30 +46,30 @@ struct WinnerView {
 
 struct VariantView {
   std::string title;
-  std::string colour;          // its colour in every chart, shown beside the title
+  std::string colour;  // its colour in every chart, shown beside the title
 
   std::vector<Fact> settings;  // what this variant ran
   std::vector<Fact> figures;   // its summary
   TextTable generations;
   std::string generationsCaption;  // how many generations the table's rows stand for
-  std::string chartSvg;  // an <svg> element without XML prolog
+  std::string chartSvg;            // an <svg> element without XML prolog
   std::optional<WinnerView> winner;
 };
 
 // The variants against the baseline, as the text summary gives them, and the
 // chart that compares them.
 struct ComparisonView {
-  std::vector<std::string> notes;  // on the design: settings shared, confounding
-  TextTable variants;              // one row per variant
+  std::vector<std::string> notes;         // on the design: settings shared, confounding
+  TextTable variants;                     // one row per variant
   std::vector<std::string> variantNotes;  // below that table
-  std::string heading;             // what the comparison table holds
-  TextTable comparisons;           // one row per variant but the baseline
-  std::string caution;             // on testing many variants
-  std::string chartSvg;            // an <svg> element without XML prolog
+  std::string heading;                    // what the comparison table holds
+  TextTable comparisons;                  // one row per variant but the baseline
+  std::string caution;                    // on testing many variants
+  std::string chartSvg;                   // an <svg> element without XML prolog
 };
 
 struct StudyView {
-  std::vector<Fact> run;  // what was run, over all variants
+  std::vector<Fact> run;                     // what was run, over all variants
   std::optional<ComparisonView> comparison;  // for two or more variants
   std::vector<VariantView> variants;
 };

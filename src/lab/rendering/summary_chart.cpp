@@ -129,7 +129,8 @@ void Frame(std::ostream& out, const Plot& plot, int xTicks, int yTicks, bool yLa
            const std::string& yTitle) {
   for (int i = 0; i <= yTicks; ++i) {
     const double share = plot.share * i / yTicks;
-    if (i > 0) Line(out, plot.left, plot.Y(share), plot.right, plot.Y(share), std::string("stroke=\"") + kGridColour + "\"");
+    if (i > 0)
+      Line(out, plot.left, plot.Y(share), plot.right, plot.Y(share), std::string("stroke=\"") + kGridColour + "\"");
     if (yLabels) svg::Tick(out, "y-tick", plot.left - 6, plot.Y(share) + 4, "end", Label(share * 100.0));
   }
   for (const auto& [value, label] : XTicks(plot, xTicks)) {
@@ -179,8 +180,9 @@ double OverlaidPair(std::ostream& out, const VariantsSummary& summary, const std
   order.push_back(summary.baseline);
   for (const bool evaluations : {false, true}) {
     const int side = evaluations ? 1 : 0;
-    const Plot plot{kPairLeft[side], top, kPairRight[side], top + kPairHeight, evaluations,
-                    evaluations ? extent.evaluations : extent.lastGeneration, extent.share};
+    const Plot plot{kPairLeft[side],   top,         kPairRight[side],
+                    top + kPairHeight, evaluations, evaluations ? extent.evaluations : extent.lastGeneration,
+                    extent.share};
     out << "<g class=\"" << (evaluations ? "solved-by-evaluations" : "solved-by-generation") << "\">\n";
     Frame(out, plot, 5, 5, true, evaluations ? kEvaluationTitle : kGenerationTitle, "Runs solved (%)");
     Text(out, plot.left, top - 12, "start",
@@ -214,8 +216,13 @@ double SmallMultiples(std::ostream& out, const VariantsSummary& summary, const s
   for (std::size_t i = 0; i < n; ++i) {
     const double left = kLeft + static_cast<double>(i % columns) * (cellWidth + gap);
     const double cellTop = top + static_cast<double>(i / columns) * kCellPitch;
-    const Plot plot{left, cellTop, left + cellWidth, cellTop + kCellHeight, evaluations,
-                    evaluations ? extent.evaluations : extent.lastGeneration, extent.share};
+    const Plot plot{left,
+                    cellTop,
+                    left + cellWidth,
+                    cellTop + kCellHeight,
+                    evaluations,
+                    evaluations ? extent.evaluations : extent.lastGeneration,
+                    extent.share};
     const VariantSummary& v = summary.variants[i];
     out << "<g class=\"cell\">\n";
     Frame(out, plot, 3, 2, i % columns == 0, "", "");
@@ -334,8 +341,8 @@ double RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::
     // A variant whose curve is dashed gets a hollow point: the colours repeat.
     const bool hollow = !looks[i].dash.empty();
     out << "<circle class=\"rate\" cx=\"" << Num(x[i]) << "\" cy=\"" << Num(y(s.pooledRate)) << "\" r=\"4.5\" fill=\""
-        << (hollow ? std::string("white") : colour) << "\" stroke=\"" << colour
-        << "\" stroke-width=\"1.8\"><title>" << Escaped(summary.variants[i].name) << "</title></circle>\n";
+        << (hollow ? std::string("white") : colour) << "\" stroke=\"" << colour << "\" stroke-width=\"1.8\"><title>"
+        << Escaped(summary.variants[i].name) << "</title></circle>\n";
   }
   out << "</g>\n";
   return bottom + 60;
@@ -378,8 +385,8 @@ void WriteVariantsSvg(const VariantsSummary& summary, std::uint64_t executions, 
   const double height = Legend(body, summary, looks, y + 16) + 16;
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\""
-      << Num(height) << "\" viewBox=\"0 0 " << kWidth << ' ' << Num(height)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\"" << Num(height)
+      << "\" viewBox=\"0 0 " << kWidth << ' ' << Num(height)
       << "\" class=\"variants\" font-family=\"sans-serif\" font-size=\"13\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(out, kWidth / 2, 28, "middle", "Runs solved by generation and by fitness evaluations, by variant",

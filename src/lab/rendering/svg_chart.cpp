@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/rendering/svg_chart.hpp"
+#include "base/rules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -43,13 +43,13 @@ std::vector<int> GenerationTicks(int last) {
 
 void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,
           const std::string& extra) {
-  out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" text-anchor=\"" << anchor << "\"" << extra << ">"
-      << text << "</text>\n";
+  out << "<text x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" text-anchor=\"" << anchor << "\"" << extra << ">" << text
+      << "</text>\n";
 }
 
 void Line(std::ostream& out, double x1, double y1, double x2, double y2, const std::string& style) {
-  out << "<line x1=\"" << Num(x1) << "\" y1=\"" << Num(y1) << "\" x2=\"" << Num(x2) << "\" y2=\"" << Num(y2)
-      << "\" " << style << "/>\n";
+  out << "<line x1=\"" << Num(x1) << "\" y1=\"" << Num(y1) << "\" x2=\"" << Num(x2) << "\" y2=\"" << Num(y2) << "\" "
+      << style << "/>\n";
 }
 
 void Tick(std::ostream& out, const char* axis, double x, double y, const std::string& anchor, const std::string& text,
@@ -151,9 +151,7 @@ double FitnessY(double v) {
 
 struct SolvedScale {
   double top;  // share at the top of the panel
-  double operator()(double share) const {
-    return kSolvedBottom - share / top * (kSolvedBottom - kSolvedTop);
-  }
+  double operator()(double share) const { return kSolvedBottom - share / top * (kSolvedBottom - kSolvedTop); }
 };
 
 SolvedScale SolvedScaleOf(std::span<const GenerationRow> table, const ConvergenceStyle& style) {
@@ -210,7 +208,8 @@ void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const
       << "\" height=\"" << Num(kLowBand) << "\" fill=\"#f4f4f4\"/>\n";
   Text(out, kLeft - 8, FitnessY(kBreak) + 4, "end", Label(kBreak));
   Text(out, kLeft - 8, FitnessY(0) + 4, "end", "0");
-  Text(out, kRight - 6, FitnessY(kBreak / 2) + 4, "end", "scale compressed below 96", " font-size=\"11\" fill=\"#777\"");
+  Text(out, kRight - 6, FitnessY(kBreak / 2) + 4, "end", "scale compressed below 96",
+       " font-size=\"11\" fill=\"#777\"");
 
   if (!table.empty()) {
     const auto q1 = [](const GenerationRow& r) { return FitnessY(r.q1); };
@@ -229,7 +228,8 @@ void FitnessPanel(std::ostream& out, std::span<const GenerationRow> table, const
   const double breakY = FitnessY(kBreak);
   Line(out, kLeft, kFitnessTop, kLeft, breakY - 4, "stroke=\"black\"");
   Line(out, kLeft, breakY + 4, kLeft, kFitnessBottom, "stroke=\"black\"");
-  for (const double dy : {-4.0, 4.0}) Line(out, kLeft - 6, breakY + dy + 3, kLeft + 6, breakY + dy - 3, "stroke=\"black\"");
+  for (const double dy : {-4.0, 4.0})
+    Line(out, kLeft - 6, breakY + dy + 3, kLeft + 6, breakY + dy - 3, "stroke=\"black\"");
   Line(out, kLeft, kFitnessBottom, kRight, kFitnessBottom, "stroke=\"black\"");
   Text(out, 0, 0, "middle", "Best fitness of the run",
        " transform=\"translate(" + Num(kLeft - 55) + "," + Num((kFitnessTop + kFitnessBottom) / 2) + ") rotate(-90)\"");
@@ -287,11 +287,14 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\"" << kHeight
-      << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight << "\" class=\"convergence\" font-family=\"sans-serif\" font-size=\"13\">\n"
+      << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight
+      << "\" class=\"convergence\" font-family=\"sans-serif\" font-size=\"13\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(out, kWidth / 2, 28, "middle", "Best fitness and runs solved per generation", " font-size=\"18\"");
   std::string subtitle = Count(executions, "execution", "executions");
-  if (!seeds.empty()) subtitle += std::string(seeds.find_first_of(",-") == std::string_view::npos ? " (seed " : " (seeds ") + std::string(seeds) + ")";
+  if (!seeds.empty())
+    subtitle += std::string(seeds.find_first_of(",-") == std::string_view::npos ? " (seed " : " (seeds ") +
+                std::string(seeds) + ")";
   subtitle += ", " + Count(runs, "run", "runs");
   Text(out, kWidth / 2, 50, "middle", subtitle, " fill=\"#555\"");
 
@@ -313,7 +316,8 @@ void WriteConvergenceSvg(std::span<const GenerationRow> table, std::uint64_t exe
        "Note: fitness is the number of the 128 cases answered when above 96; 1 to 96 hits score 1, none scores 0.",
        note);
   Text(out, kLeft, kHeight - 41, "start",
-       "Runs still at 1 pull the mean far below the median, and it often leaves the quartile band, which fitness in steps",
+       "Runs still at 1 pull the mean far below the median, and it often leaves the quartile band, which fitness in "
+       "steps",
        note);
   Text(out, kLeft, kHeight - 22, "start", "of 4 keeps narrow. The median is the figure to read.", note);
   out << "</svg>\n";

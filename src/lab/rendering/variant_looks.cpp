@@ -36,7 +36,8 @@ std::string Tint(const std::string& colour, double share) {
   char text[8];
   int channels[3];
   for (int i = 0; i < 3; ++i) {
-    const int value = static_cast<int>(std::strtol(colour.substr(1 + 2 * static_cast<std::size_t>(i), 2).c_str(), nullptr, 16));
+    const int value =
+        static_cast<int>(std::strtol(colour.substr(1 + 2 * static_cast<std::size_t>(i), 2).c_str(), nullptr, 16));
     channels[i] = static_cast<int>(std::lround(value + (255 - value) * share));
   }
   std::snprintf(text, sizeof text, "#%02x%02x%02x", channels[0], channels[1], channels[2]);

@@ -13,8 +13,7 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
   char text[64];
   if (left >= 3600)
     std::snprintf(text, sizeof text, ", %.1f/s, %lldh %02lldm left", rate, left / 3600, left % 3600 / 60);
-  else
-    std::snprintf(text, sizeof text, ", %.1f/s, %lldm %02llds left", rate, left / 60, left % 60);
+  else std::snprintf(text, sizeof text, ", %.1f/s, %lldm %02llds left", rate, left / 60, left % 60);
   return line + text;
 }
 

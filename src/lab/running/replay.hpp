@@ -15,7 +15,7 @@ struct ReplayOptions {
   std::uint32_t seed = 0;
   std::optional<std::string> resultsFile;  // answers the file-name question
   std::optional<char> answer;              // answers the solution prompt
-  Shape settings;                       // the variant; the classic experiment by default
+  Shape settings;                          // the variant; the classic experiment by default
 };
 
 // The same dialogue, results file and exit status as gep, at the variant's

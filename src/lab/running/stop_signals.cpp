@@ -20,7 +20,7 @@ std::atomic<std::int64_t> receivedAt{0};
 std::array<struct sigaction, kStopSignals.size()> previous{};
 
 std::int64_t Now() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }

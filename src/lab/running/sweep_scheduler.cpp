@@ -28,9 +28,9 @@ struct SharedState {
   std::uint64_t nextToEmit = 0;
   std::map<std::uint64_t, std::string> finished;  // results waiting for their turn
   std::exception_ptr failure;
-  bool failed = false;     // drop everything and end
-  bool draining = false;   // take nothing new, finish what was taken
-  unsigned working = 0;    // workers not yet ended
+  bool failed = false;    // drop everything and end
+  bool draining = false;  // take nothing new, finish what was taken
+  unsigned working = 0;   // workers not yet ended
 };
 
 void Fail(SharedState& s) {
@@ -46,9 +46,8 @@ void Work(SharedState& s, std::uint64_t count, std::uint64_t ahead, const Execut
   try {
     for (;;) {
       std::unique_lock lock(s.mutex);
-      s.changed.wait(lock, [&] {
-        return s.failed || s.draining || s.nextToTake >= count || s.nextToTake < s.nextToEmit + ahead;
-      });
+      s.changed.wait(
+          lock, [&] { return s.failed || s.draining || s.nextToTake >= count || s.nextToTake < s.nextToEmit + ahead; });
       // A stop is seen here too, before anything new is taken: the calling
       // thread may be busy writing records while this one runs ahead.
       if (stop != nullptr && stop->load() != 0) s.draining = true;
@@ -110,7 +109,8 @@ std::uint64_t RunInOrder(std::uint64_t count, unsigned jobs, const ExecuteItem& 
     }
   } catch (const std::system_error& error) {
     stopAndJoin();
-    throw LabFailure("cannot start " + std::to_string(workers) + (workers == 1 ? " worker thread: " : " worker threads: ") + error.what());
+    throw LabFailure("cannot start " + std::to_string(workers) +
+                     (workers == 1 ? " worker thread: " : " worker threads: ") + error.what());
   } catch (...) {
     stopAndJoin();
     throw;
@@ -145,9 +145,8 @@ std::uint64_t RunInOrder(std::uint64_t count, unsigned jobs, const ExecuteItem& 
     lock.unlock();
     if (report) report(done);
     lock.lock();
-    s.changed.wait_for(lock, kWakeInterval, [&] {
-      return s.failed || s.finished.contains(s.nextToEmit) || (s.draining && s.working == 0);
-    });
+    s.changed.wait_for(lock, kWakeInterval,
+                       [&] { return s.failed || s.finished.contains(s.nextToEmit) || (s.draining && s.working == 0); });
   }
   const std::uint64_t emitted = s.nextToEmit;
   lock.unlock();

@@ -21,8 +21,7 @@ std::uint32_t ParseSeed(std::string_view text) {
   if (!AllDigits(text)) throw LabError("seed '" + std::string(text) + "' is not a decimal number");
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() ||
-      value > std::numeric_limits<std::uint32_t>::max())
+  if (ec != std::errc{} || end != text.data() + text.size() || value > std::numeric_limits<std::uint32_t>::max())
     throw LabError("seed " + std::string(text) + " is outside 0..4294967295");
   return static_cast<std::uint32_t>(value);
 }

@@ -86,9 +86,7 @@ void ReadSetting(Shape& shape, const Setting& setting, std::string_view text) {
       if (auto problem = TerminalsProblem(text)) throw LabError(*problem);
       SetTerminalEntries(shape, text);
       return;
-    case SettingKind::kTarget:
-      shape.target = ReadTarget(text);
-      return;
+    case SettingKind::kTarget: shape.target = ReadTarget(text); return;
     case SettingKind::kCoverage:
       if (text != "all" && text != "none") Refuse(setting, text, "is neither all nor none");
       shape.coverAll = text == "all";
@@ -258,8 +256,8 @@ std::vector<std::string> TargetWarnings(std::span<const Shape> variants) {
     std::string cells;
     for (const char c : missing) cells += std::string(cells.empty() ? "" : ", ") + c;
     warnings.push_back("variant " + DescribeSettings(shape) + ": terminals=" + std::string(shape.Terminals()) +
-                       " lack " + (missing.size() == 1 ? "the cell " : "the cells ") + cells + " that target=" +
-                       RuleText(shape.target) + " depends on, so no expression can reproduce it");
+                       " lack " + (missing.size() == 1 ? "the cell " : "the cells ") + cells +
+                       " that target=" + RuleText(shape.target) + " depends on, so no expression can reproduce it");
   }
   return warnings;
 }

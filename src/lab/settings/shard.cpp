@@ -12,8 +12,7 @@ namespace {
 // Digits only: from_chars would accept "3x" as 3, and a sign or blank slips
 // past a shell script's own check too easily.
 bool ParsePart(std::string_view text, std::uint32_t& value) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc{} && end == text.data() + text.size();
 }
@@ -29,8 +28,7 @@ Shard ParseShard(std::string_view text) {
     throw LabError(quoted + " is not of the form K/N with whole numbers up to 4294967295");
   if (shard.count == 0) throw LabError(quoted + ": the number of shards must be at least 1");
   if (shard.index == 0) throw LabError(quoted + ": shards count from 1");
-  if (shard.index > shard.count)
-    throw LabError(quoted + ": there are only " + std::to_string(shard.count) + " shards");
+  if (shard.index > shard.count) throw LabError(quoted + ": there are only " + std::to_string(shard.count) + " shards");
   return shard;
 }
 

@@ -89,8 +89,7 @@ class Reader {
   [[noreturn]] void Fail(const std::string& expected) const {
     if (next_ == tokens_.size()) throw LabError("the expression ends where it needs " + expected);
     const Token& t = tokens_[next_];
-    throw LabError("'" + t.text + "' at character " + std::to_string(t.at) + " where the expression needs " +
-                   expected);
+    throw LabError("'" + t.text + "' at character " + std::to_string(t.at) + " where the expression needs " + expected);
   }
   const std::string* Peek() const { return next_ < tokens_.size() ? &tokens_[next_].text : nullptr; }
   void Expect(const std::string& token) {
@@ -116,10 +115,8 @@ class Reader {
   Rule Prefix(const Form& form) {
     std::array<Rule, 3> args{};
     for (const std::string& token : form.tokens) {
-      if (IsPlaceholder(token))
-        args[static_cast<std::size_t>(token[0] - 'x')] = form.call ? Expression() : Operand();
-      else
-        Expect(token);
+      if (IsPlaceholder(token)) args[static_cast<std::size_t>(token[0] - 'x')] = form.call ? Expression() : Operand();
+      else Expect(token);
     }
     return Apply(*form.symbol, args);
   }

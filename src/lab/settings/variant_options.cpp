@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "base/rules.hpp"
+#include "lab/common/lab_error.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/study_size.hpp"
-#include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
 namespace {
@@ -26,10 +26,8 @@ std::vector<std::string> SplitList(std::string_view list) {
   int depth = 0;
   for (const char c : list) {
     depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-    if (c == ',' && depth <= 0)
-      items.emplace_back();
-    else
-      items.back() += c;
+    if (c == ',' && depth <= 0) items.emplace_back();
+    else items.back() += c;
   }
   return items;
 }
@@ -80,8 +78,7 @@ void CheckGivenThenClassic(const Shape& variant, std::span<const Option> options
     if (auto problem = SettingProblem(givenOnly, setting, givenOnly.population)) throw LabError(*problem);
   // The classic linking is a default, not a choice: named with one gene, it
   // would say the study joins genes it does not have.
-  if (variant.genes == 1 && given(*FindSetting("linking")))
-    throw LabError(LinkingWithOneGeneProblem(variant.linking));
+  if (variant.genes == 1 && given(*FindSetting("linking"))) throw LabError(LinkingWithOneGeneProblem(variant.linking));
   for (const Setting& setting : kSettings) {
     if (!setting.boundByPopulation || given(setting) || variant.*setting.count <= variant.population) continue;
     throw LabError(Assignment(variant, setting) + ", its classic value, is out of range; " + MustBe(setting) +
@@ -141,7 +138,8 @@ std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::
   std::vector<std::size_t> digit(varied.size(), 0);
   while (stop == nullptr || stop->load() == 0) {
     Shape variant = base;
-    for (std::size_t k = 0; k < varied.size(); ++k) ReadSetting(variant, *varied[k].setting, varied[k].values[digit[k]]);
+    for (std::size_t k = 0; k < varied.size(); ++k)
+      ReadSetting(variant, *varied[k].setting, varied[k].values[digit[k]]);
     CompleteShape(variant, terminalsGiven);
     CheckGivenThenClassic(variant, options);
     variants.push_back(variant);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "lab/analysis/variant_names.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
-#include "base/rules.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
@@ -96,7 +96,7 @@ TEST(VariantNames, TheClassicKeepsItsNameInACrossDesign) {
       shapes.push_back(s);
     }
   EXPECT_EQ(VariantNames(shapes), (std::vector<std::string>{"population=50 head=7", "population=50 head=15",
-                                                              "population=100 head=7", "classic"}));
+                                                            "population=100 head=7", "classic"}));
   EXPECT_EQ(SharedSettingsLeftOut(shapes), "");
   // One setting varied: a variant is named by how it differs from the classic.
   const std::vector<Shape> heads = {shapes[0], shapes[1]};
@@ -128,8 +128,8 @@ TEST(VariantNames, OneGeneIsNotNamedByALinking) {
   shapes[1].genes = shapes[2].genes = 3;
   shapes[1].head = shapes[2].head = 5;
   shapes[2].linking = 'O';
-  EXPECT_EQ(VariantNames(shapes), (std::vector<std::string>{"head=15 genes=1", "head=5 genes=3 linking=A",
-                                                              "head=5 genes=3 linking=O"}));
+  EXPECT_EQ(VariantNames(shapes),
+            (std::vector<std::string>{"head=15 genes=1", "head=5 genes=3 linking=A", "head=5 genes=3 linking=O"}));
 }
 
 }  // namespace

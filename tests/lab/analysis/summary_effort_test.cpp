@@ -52,18 +52,24 @@ const Case kCases[] = {
     // P(3) = 1: R = 1, E = 40. No run fewer is possible, so one generation before the end is not the end.
     {"certain one generation before the end",
      {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
-     "Computational effort: 40 individuals, reached at generation 3 (1 run)", false},
+     "Computational effort: 40 individuals, reached at generation 3 (1 run)",
+     false},
     // P(3) = 0.8: R = 3, E = 120; generation 4 adds nothing, E = 150. One generation more needing one run
     // fewer would cost 10 x 6 x 2 = 120: not below the least, so nothing lies beyond.
     {"one generation before the end, beyond it only as much",
      {3, 3, 3, 3, 3, 3, 3, 3, no, no},
-     "Computational effort: 120 individuals, reached at generation 3 (3 runs)", false},
+     "Computational effort: 120 individuals, reached at generation 3 (3 runs)",
+     false},
     // P(1) = 0.5 and no more: R = 7, E = 140 at generation 1; 10 x 6 x 6 = 360 would not go below it.
-    {"least early", {1, 1, 1, 1, 1, no, no, no, no, no},
-     "Computational effort: 140 individuals, reached at generation 1 (7 runs)", false},
+    {"least early",
+     {1, 1, 1, 1, 1, no, no, no, no, no},
+     "Computational effort: 140 individuals, reached at generation 1 (7 runs)",
+     false},
     // A run that is solved when it starts needs one run of one generation: nothing lies beyond.
-    {"certain at once", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-     "Computational effort: 10 individuals, reached at generation 0 (1 run)", false},
+    {"certain at once",
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     "Computational effort: 10 individuals, reached at generation 0 (1 run)",
+     false},
 };
 
 class SummaryEffortTest : public test_support::TempFilesTest {
@@ -85,10 +91,9 @@ TEST_F(SummaryEffortTest, MarksALeastEffortAtTheEndOfTheGenerationsRun) {
     EXPECT_EQ(LineStarting(one.out, "Computational effort: "), c.effort) << one.out;
 
     // Beside the classic (no run solved there): the table's mark, its note and the CSV's column.
-    const std::string both = Write(
-        "both.jsonl",
-        StudyLines({StudyExecution(1, shape, first), StudyExecution(2, shape, second)}) +
-            ToJsonLine(SolvedRecord(1, false)) + "\n");
+    const std::string both =
+        Write("both.jsonl", StudyLines({StudyExecution(1, shape, first), StudyExecution(2, shape, second)}) +
+                                ToJsonLine(SolvedRecord(1, false)) + "\n");
     const LabResult r = RunLabWith({"summary", both, "--csv", dir_.File("t.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string row = LineStarting(r.out, "runs=5 ");

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "lab/rendering/csv.hpp"
 #include "lab/analysis/generation_table.hpp"
-#include "lab/common/lab_error.hpp"
-#include "lab/records/record_json.hpp"
 #include "lab/analysis/statistics.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/commands/summary_command.hpp"
-#include "lab/records/sweep_files.hpp"
+#include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/records/sweep_files.hpp"
+#include "lab/rendering/csv.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
 
@@ -34,8 +34,7 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs, const
     const std::optional<int> success = record.runs[i].firstSuccess;
     if (!success) continue;
     ++record.successfulRuns;
-    if (!record.firstWinner)
-      record.firstWinner = Winner{static_cast<int>(i), *success, kSolution, kSolutionExpression};
+    if (!record.firstWinner) record.firstWinner = Winner{static_cast<int>(i), *success, kSolution, kSolutionExpression};
   }
   return record;
 }
@@ -244,7 +243,8 @@ TEST_F(SweepFilesTest, BlankLinesAreSkipped) {
 TEST_F(SweepFilesTest, AConsecutiveFileIsKeptAsOneRange) {
   // What keeps the duplicate check small: a sweep of many seeds costs one range.
   std::string text;
-  for (std::uint32_t seed = 500; seed < 1500; ++seed) text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0}}, SmallShape(1, 1))) + "\n";
+  for (std::uint32_t seed = 500; seed < 1500; ++seed)
+    text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0}}, SmallShape(1, 1))) + "\n";
   const std::string path = Write("many.jsonl", text);
   std::uint64_t visited = 0;
   const SeedCoverage seeds = ReadSweepFiles({path}, [&](const ExecutionRecord&) { ++visited; });
@@ -291,8 +291,10 @@ TEST_F(SweepFilesTest, ProvenanceOfTheWrongTypeIsAnError) {
     std::string tail, error;
   } cases[] = {
       {",\"version\":3,\"cpu_seconds\":0.2}", "field \"version\" is not a string"},
-      {",\"version\":\"x\",\"cpu_seconds\":\"0.2\"}", "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
-      {",\"version\":\"x\",\"cpu_seconds\":-1}", "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
+      {",\"version\":\"x\",\"cpu_seconds\":\"0.2\"}",
+       "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
+      {",\"version\":\"x\",\"cpu_seconds\":-1}",
+       "field \"cpu_seconds\" is not a number of seconds from 0 to 1000000000.0"},
   };
   for (const auto& c : cases) {
     const std::string path = Write("bad.jsonl", "\n" + head + c.tail + "\n");

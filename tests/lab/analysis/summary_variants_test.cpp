@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "lab/rendering/csv.hpp"
-#include "lab/common/lab_error.hpp"
-#include "lab/records/record_json.hpp"
 #include "lab/commands/summary_command.hpp"
-#include "support/files.hpp"
-#include "support/temp_files_test.hpp"
+#include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/rendering/csv.hpp"
 #include "lab/study_records.hpp"
 #include "lab/well_formed_xml.hpp"
+#include "support/files.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -26,8 +26,7 @@ using test_support::WriteFile;
 
 // Every run of the settings and every generation: best fitness 100 until the
 // first success, 128 from then on. The runs after `firsts` do not succeed.
-ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings,
-                          std::vector<std::optional<int>> firsts) {
+ExecutionRecord Execution(std::uint32_t seed, std::optional<Shape> settings, std::vector<std::optional<int>> firsts) {
   firsts.resize(static_cast<std::size_t>(settings.value_or(Shape{}).runs));
   ExecutionRecord record = StudyExecution(seed, settings.value_or(Shape{}), firsts);
   record.settings = std::move(settings);
@@ -77,10 +76,8 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> fields(1);
     for (const char c : line) {
-      if (c == ',')
-        fields.emplace_back();
-      else
-        fields.back().push_back(c);
+      if (c == ',') fields.emplace_back();
+      else fields.back().push_back(c);
     }
     if (!rows.empty()) {
       EXPECT_EQ(fields.size(), rows.front().size()) << line;
@@ -105,8 +102,12 @@ class SummaryVariantsTest : public test_support::TempFilesTest {
     const auto optional = [&](const std::string& name) {
       return std::filesystem::exists(dir_.File(name)) ? ReadFile(dir_.File(name)) : std::string("(none)");
     };
-    return {out.str(), err.str(), ReadFile(*options.csv), optional(tag + "-variants.csv"),
-            optional(tag + "-comparisons.csv"), ReadFile(*options.svg)};
+    return {out.str(),
+            err.str(),
+            ReadFile(*options.csv),
+            optional(tag + "-variants.csv"),
+            optional(tag + "-comparisons.csv"),
+            ReadFile(*options.svg)};
   }
   std::string ErrorOf(std::vector<std::string> inputs) {
     try {
@@ -174,8 +175,9 @@ TEST_F(SummaryVariantsTest, ASeedMayAppearOncePerVariant) {
     return record;
   };
   const std::string path = Write("again.jsonl", Lines({records[0], records[1], records[2], altered(records[0])}));
-  EXPECT_EQ(ErrorOf({path}), path + ":4: seed 1 already appears at " + path +
-                                 ":1 (variant runs=5 generations=5 population=10 recombinations=10) with a different record");
+  EXPECT_EQ(ErrorOf({path}),
+            path + ":4: seed 1 already appears at " + path +
+                ":1 (variant runs=5 generations=5 population=10 recombinations=10) with a different record");
   const std::string classic = Write("classic.jsonl", Lines({records[1], altered(records[1])}));
   EXPECT_EQ(ErrorOf({classic}), classic + ":2: seed 1 already appears at " + classic + ":1 with a different record");
 }
@@ -201,9 +203,10 @@ TEST_F(SummaryVariantsTest, OneVariantOtherThanTheClassicAddsItsSettingsAndEffor
   const auto records = Interleaved();
   const Output result = Summary({Write("small.jsonl", Lines({records[0], records[2]}))}, "small");
   EXPECT_TRUE(result.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 4\n")) << result.out;
-  EXPECT_TRUE(result.out.ends_with("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
-                                   "CPU time per execution: not recorded\n"
-                                   "Settings: runs=5 generations=5 population=10 recombinations=10\n"))
+  EXPECT_TRUE(
+      result.out.ends_with("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
+                           "CPU time per execution: not recorded\n"
+                           "Settings: runs=5 generations=5 population=10 recombinations=10\n"))
       << result.out;
   // Its tables name it; the chart stays that of one sweep.
   EXPECT_EQ(ParseCsv(result.variants).size(), 2u);
@@ -248,19 +251,17 @@ TEST_F(SummaryVariantsTest, TheCsvTablesHoldEveryVariantAndComparison) {
 
   const auto comparisons = ParseCsv(result.comparisons);
   ASSERT_EQ(comparisons.size(), 2u);
-  EXPECT_EQ(comparisons[0],
-            (std::vector<std::string>{"variant", "baseline", "successful_runs", "total_runs", "baseline_successful_runs",
-                                      "baseline_total_runs", "difference", "difference_low", "difference_high", "z",
-                                      "p_value"}));
-  EXPECT_EQ(comparisons[1], (std::vector<std::string>{"runs=5 generations=5 population=10 recombinations=10",
-                                                      "classic", "4", "10", "20", "200", "0.300000", "0.062974",
-                                                      "0.589370", "2.909938", "0.003615"}));
+  EXPECT_EQ(comparisons[0], (std::vector<std::string>{"variant", "baseline", "successful_runs", "total_runs",
+                                                      "baseline_successful_runs", "baseline_total_runs", "difference",
+                                                      "difference_low", "difference_high", "z", "p_value"}));
+  EXPECT_EQ(comparisons[1],
+            (std::vector<std::string>{"runs=5 generations=5 population=10 recombinations=10", "classic", "4", "10",
+                                      "20", "200", "0.300000", "0.062974", "0.589370", "2.909938", "0.003615"}));
 }
 
 TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {
-  const Output result =
-      Summary({Write("never.jsonl", Lines({Execution(1, Head(5), {no, no}), Execution(1, std::nullopt, {0, no})}))},
-              "never");
+  const Output result = Summary(
+      {Write("never.jsonl", Lines({Execution(1, Head(5), {no, no}), Execution(1, std::nullopt, {0, no})}))}, "never");
   const auto variants = ParseCsv(result.variants);
   ASSERT_EQ(variants.size(), 3u);
   EXPECT_EQ(variants[1][0], "head=5");

@@ -26,8 +26,8 @@ TEST(CompareRates, NewcombeIntervalMatchesThePublishedExamples) {
     std::uint64_t x1, n1, x2, n2;
     double low, high;
   } cases[] = {
-      {56, 70, 48, 80, 0.0524, 0.3339}, {9, 10, 3, 10, 0.1705, 0.8090}, {6, 7, 2, 7, 0.0582, 0.8062},
-      {5, 56, 0, 29, -0.0381, 0.1926}, {0, 10, 0, 20, -0.1611, 0.2775}, {10, 10, 0, 20, 0.6791, 1.0000},
+      {56, 70, 48, 80, 0.0524, 0.3339}, {9, 10, 3, 10, 0.1705, 0.8090},  {6, 7, 2, 7, 0.0582, 0.8062},
+      {5, 56, 0, 29, -0.0381, 0.1926},  {0, 10, 0, 20, -0.1611, 0.2775}, {10, 10, 0, 20, 0.6791, 1.0000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "/" << c.n1 << " - " << c.x2 << "/" << c.n2);
@@ -58,9 +58,12 @@ TEST(CompareRates, TwoProportionTestMatchesHandComputedValues) {
     std::uint64_t x1, n1, x2, n2;
     double z, p;
   } cases[] = {
-      {15, 20, 5, 20, 3.162278, 0.0015654}, {56, 70, 48, 80, 2.650172, 0.0080451},
-      {5, 20, 15, 20, -3.162278, 0.0015654}, {10, 40, 10, 40, 0.0, 1.0},
-      {7, 7, 9, 9, 0.0, 1.0},                {0, 5, 0, 8, 0.0, 1.0},
+      {15, 20, 5, 20, 3.162278, 0.0015654},
+      {56, 70, 48, 80, 2.650172, 0.0080451},
+      {5, 20, 15, 20, -3.162278, 0.0015654},
+      {10, 40, 10, 40, 0.0, 1.0},
+      {7, 7, 9, 9, 0.0, 1.0},
+      {0, 5, 0, 8, 0.0, 1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "/" << c.n1 << " vs " << c.x2 << "/" << c.n2);
@@ -78,8 +81,8 @@ TEST(RunsNeeded, MatchesHandComputedCounts) {
   const struct {
     double p;
     std::optional<std::uint64_t> runs;
-  } cases[] = {{0.0, std::nullopt}, {0.1, 44}, {0.3, 13}, {0.4, 10}, {0.5, 7},
-               {0.9, 2},            {0.99, 1}, {0.999, 1}, {1.0, 1},  {0.01, 459}};
+  } cases[] = {{0.0, std::nullopt}, {0.1, 44},  {0.3, 13}, {0.4, 10},  {0.5, 7}, {0.9, 2},
+               {0.99, 1},           {0.999, 1}, {1.0, 1},  {0.01, 459}};
   for (const auto& c : cases) EXPECT_EQ(RunsNeeded(c.p), c.runs) << "p " << c.p;
 }
 
@@ -125,7 +128,8 @@ TEST(MinimumEffort, InfiniteWithoutSuccessAndOneRunWhenCertain) {
 // g = 0 (7 runs, 7 * 1 * 7 = 49) and P = 1 at g = 6 (7 * 7 * 1 = 49) the
 // first generation of the tie is reported.
 TEST(MinimumEffort, ReportsTheFirstGenerationOfTheMinimum) {
-  const ComputationalEffort early = MinimumEffort(CumulativeSuccessCurve(MakeRuns({0, 0, 0, 0, 0, 0, 0, 0, 0}, 1), 2), 7);
+  const ComputationalEffort early =
+      MinimumEffort(CumulativeSuccessCurve(MakeRuns({0, 0, 0, 0, 0, 0, 0, 0, 0}, 1), 2), 7);
   EXPECT_EQ(early.effort, 14u);
   EXPECT_EQ(early.generation, 0);
   const ComputationalEffort tie = MinimumEffort(CumulativeSuccessCurve(MakeRuns({0, 6}, 0), 7), 7);
@@ -159,10 +163,9 @@ TEST(FirstSuccess, MeanAndMedianOverTheSuccessfulRunsOnly) {
     std::size_t count;
     std::optional<double> mean, median;
   } cases[] = {
-      {MakeRuns({}, 3), 0, std::nullopt, std::nullopt},
-      {MakeRuns({7}, 2), 1, 7.0, 7.0},
-      {MakeRuns({9, 1, 4}, 5), 3, 14.0 / 3.0, 4.0},       // sorted 1 4 9
-      {MakeRuns({10, 2, 30, 6}, 0), 4, 12.0, 8.0},        // sorted 2 6 10 30: (6 + 10) / 2
+      {MakeRuns({}, 3), 0, std::nullopt, std::nullopt}, {MakeRuns({7}, 2), 1, 7.0, 7.0},
+      {MakeRuns({9, 1, 4}, 5), 3, 14.0 / 3.0, 4.0},  // sorted 1 4 9
+      {MakeRuns({10, 2, 30, 6}, 0), 4, 12.0, 8.0},   // sorted 2 6 10 30: (6 + 10) / 2
       {MakeRuns({0, 0, 99, 99, 99}, 1), 5, 59.4, 99.0},
   };
   for (const auto& c : cases) {
@@ -207,11 +210,11 @@ TEST(CumulativeSuccessCurve, FromAHistogramEndsWhereTheRecordsDo) {
     int generations;
     std::size_t points;
   } cases[] = {
-      {{}, 4, 1000, 1},                 // no success: one point for all
-      {{1, 0, 2}, 10, 1000, 4},         // three generations held, then the rest
-      {{0, 0, 0, 0, 1}, 5, 5, 5},       // held to the last generation: nothing to join
-      {{0, 1, 1, 2}, 10, 5, 5},         // least at the last held, one before the end
-      {{0, 9}, 10, 7, 3},               // certain-ish early, long flat tail
+      {{}, 4, 1000, 1},            // no success: one point for all
+      {{1, 0, 2}, 10, 1000, 4},    // three generations held, then the rest
+      {{0, 0, 0, 0, 1}, 5, 5, 5},  // held to the last generation: nothing to join
+      {{0, 1, 1, 2}, 10, 5, 5},    // least at the last held, one before the end
+      {{0, 9}, 10, 7, 3},          // certain-ish early, long flat tail
       {{0, 0, 0, 0, 0, 0, 9}, 10, 7, 7},
   };
   for (const auto& c : cases) {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "lab/record_lines.hpp"
+#include "lab/records/record_json.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/running/record_execution.hpp"
-#include "lab/records/record_json.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -86,7 +86,8 @@ TEST_F(CliTest, BadInputIsOneLineStatusTwoAndLeavesFilesAlone) {
       {{"sweep", "--seeds", "1-2", "--jobs", "4294967296"}, "not a whole number"},
       {{"sweep", "--seeds", "1-2", "--jobs", "1025"}, "at most 1024"},
       {{"sweep", "--seeds", "1-2", "--jobs", "two"}, "not a whole number"},
-      {{"sweep", "--seeds", "1-2", "--output", Path("missing/out.jsonl")}, "cannot write --output " + Path("missing/out.jsonl")},
+      {{"sweep", "--seeds", "1-2", "--output", Path("missing/out.jsonl")},
+       "cannot write --output " + Path("missing/out.jsonl")},
       {{"sweep", "--seeds", "1-2", "--output", Path("folder")}, "it is a directory"},
       {{"sweep"}, "--seeds is required"},
       {{"sweep", "--seeds", "1-2", "--fast"}, "--fast"},
@@ -135,7 +136,8 @@ TEST_F(CliTest, EveryCommandHasHelpAndTheToolHasAVersion) {
   EXPECT_NE(RunTool({"replay", "--help"}).out.find("--set NAME=VALUE"), std::string::npos);
   const Result top = RunTool({"--help"});
   EXPECT_EQ(top.status, 0);
-  for (const char* command : {"replay", "sweep", "summary", "compare"}) EXPECT_NE(top.out.find(command), std::string::npos);
+  for (const char* command : {"replay", "sweep", "summary", "compare"})
+    EXPECT_NE(top.out.find(command), std::string::npos);
   const Result version = RunTool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, VersionLine() + "\n");
@@ -181,7 +183,8 @@ TEST_F(CliTest, ALostStandardOutputIsStatusTwoAndOneLine) {
       {tool + " summary good.jsonl >&-", "Bad file descriptor"},
       {tool + " --help >&-", "Bad file descriptor"},
       // The reader leaves after the first 100 bytes, long before the sweep ends.
-      {"{ " + tool + " sweep --seeds 1-4 --jobs 1; echo $? > status.txt; } | head -c 100 > head.txt; exit $(cat status.txt)",
+      {"{ " + tool +
+           " sweep --seeds 1-4 --jobs 1; echo $? > status.txt; } | head -c 100 > head.txt; exit $(cat status.txt)",
        "Broken pipe"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 // Inputs without end, through a FIFO as /dev/zero or a stuck writer would give
 // them: every command that reads records stops at the first NUL byte, or at
 // the line cap, having read no more than that, and refuses with status 2.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -52,8 +52,9 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
       {"winner before the first success", Replaced(solved, "\"generation\":2,", "\"generation\":1,"),
        "\"first_winner\" is at run 1, generation 1, but the first success is at run 1, generation 2"},
       {"winner with 0 successful runs",
-       Replaced(unsolved, "\"first_winner\":null",
-                "\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"" + kSolution + "\",\"expression\":\"u\"}"),
+       Replaced(
+           unsolved, "\"first_winner\":null",
+           "\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"" + kSolution + "\",\"expression\":\"u\"}"),
        "\"first_winner\" is given but no run succeeded"},
       {"no winner of a classic record with a success",
        solved.substr(0, solved.find("\"first_winner\":")) + "\"first_winner\":null" +
@@ -73,7 +74,8 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
       {"negative elapsed time", Replaced(solved, "\"elapsed_seconds\":0.4", "\"elapsed_seconds\":-5.0"),
        "field \"elapsed_seconds\" is not a number of seconds from 0 to 1000000000.0"},
       {"control bytes in a setting's key",
-       Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\":1},"), "unknown setting \"\\x1b[2J\""},
+       Replaced(solved, "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\":1},"),
+       "unknown setting \"\\x1b[2J\""},
       {"died out at generation 0", ToJsonLine(diedAtZero),
        "\"best_fitness\" holds 0 where the population cannot have died out in run 0"},
       {"50 where 1 to 96 hits score 1", Replaced(solved, "\"best_fitness\":[1,104,", "\"best_fitness\":[1,50,"),
@@ -124,7 +126,8 @@ TEST(ForgedRecords, AVersionIsShownEscaped) {
   ASSERT_TRUE(dir.Valid());
   const std::string line = Replaced(ToJsonLine(SolvedRecord(1)), "\"elapsed_seconds\"",
                                     "\"version\":\"\\u001b]0;owned\\u0007 \\u009b31m\",\"elapsed_seconds\"");
-  const std::string other = Replaced(ToJsonLine(SolvedRecord(2)), "\"elapsed_seconds\"", "\"version\":\"b\",\"elapsed_seconds\"");
+  const std::string other =
+      Replaced(ToJsonLine(SolvedRecord(2)), "\"elapsed_seconds\"", "\"version\":\"b\",\"elapsed_seconds\"");
   const std::string one = (dir.Path() / "one.jsonl").string();
   const std::string two = (dir.Path() / "two.jsonl").string();
   WriteFile(one, line + "\n");

@@ -8,8 +8,8 @@
 
 #include "lab/commands/cli.hpp"
 #include "lab/record_lines.hpp"
-#include "lab/run_lab.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/run_lab.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
 
@@ -84,9 +84,8 @@ TEST_F(OverlapTest, ACutOffLastLineIsLeftOutWithOneNote) {
   EXPECT_EQ(report.err, note);
   EXPECT_NE(html.find("<td>1-3 (3 seeds)</td>"), std::string::npos);
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"compare", cut, three},
-                                               {"compare", three, cut},
-                                               {"compare", three, "--to", cut}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"compare", cut, three}, {"compare", three, cut}, {"compare", three, "--to", cut}}) {
     SCOPED_TRACE(args[1]);
     const Ran compare = Lab(args);
     EXPECT_EQ(compare.status, 0) << compare.err;
@@ -125,7 +124,8 @@ TEST_F(OverlapTest, ADamagedLineElsewhereIsStillAnError) {
     const std::string path = Write("damaged.jsonl", c.text);
     Ran report{};
     Report({path}, "damaged", report);
-    for (const Ran& ran : {Lab({"summary", path}), report, Lab({"compare", path, good}), Lab({"compare", good, path})}) {
+    for (const Ran& ran :
+         {Lab({"summary", path}), report, Lab({"compare", path, good}), Lab({"compare", good, path})}) {
       EXPECT_EQ(ran.status, 2) << ran.err;
       EXPECT_NE(ran.err.find(path + c.where), std::string::npos) << ran.err;
       EXPECT_EQ(ran.err.find("cut off"), std::string::npos) << ran.err;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/symbols.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/rendering/expression_tree.hpp"
 #include "lab/rendering/html_report.hpp"
-#include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/settings/target_expression.hpp"
 #include "support/files.hpp"
@@ -113,8 +113,8 @@ TEST_F(ReportCommandTest, ClassicRecordsWithAndWithoutSettingsAreOneVariant) {
   ExecutionRecord named = SolvedRecord(1);
   named.settings.emplace();
   const std::string namedLine = ToJsonLine(named);
-  const std::string settings = namedLine.substr(namedLine.find("\"settings\":"),
-                                                namedLine.find('}') + 1 - namedLine.find("\"settings\":"));
+  const std::string settings =
+      namedLine.substr(namedLine.find("\"settings\":"), namedLine.find('}') + 1 - namedLine.find("\"settings\":"));
   ExecutionRecord reordered = SolvedRecord(2);
   reordered.settings.emplace();
   const std::string reorderedLine =
@@ -177,11 +177,18 @@ TEST_F(ReportCommandTest, MarksExactlyTheVariantsHeadAsHead) {
 // A variant of another target: the page names it, and the tree is checked
 // against its cases, not the classic rule's.
 TEST_F(ReportCommandTest, ChecksTheWinnerAgainstItsVariantsTarget) {
-  const std::string path =
-      Sweep("and.jsonl", {"--seeds", "1", "--set", "runs=2", "--set", "generations=5", "--set", "population=30",
-                          "--set", "head=5", "--set", "functions=AOX", "--set", "target=c AND u", "--set",
-                          "terminals=cu", "--set", "mutations=9", "--set", "is_rate=0.1", "--set", "root_rate=0.1",
-                          "--set", "recombination_rate=0.3"});
+  const std::string path = Sweep("and.jsonl", {"--seeds", "1",
+                                               "--set",   "runs=2",
+                                               "--set",   "generations=5",
+                                               "--set",   "population=30",
+                                               "--set",   "head=5",
+                                               "--set",   "functions=AOX",
+                                               "--set",   "target=c AND u",
+                                               "--set",   "terminals=cu",
+                                               "--set",   "mutations=9",
+                                               "--set",   "is_rate=0.1",
+                                               "--set",   "root_rate=0.1",
+                                               "--set",   "recombination_rate=0.3"});
   const std::string html = Report({path});
   EXPECT_NE(html.find("<p class=\"check ok\">128 of 128 cases correct</p>\n<p class=\"target\">Target: "
                       "ff00ff00ff00ff000000000000000000</p>"),
@@ -197,8 +204,9 @@ TEST_F(ReportCommandTest, ChecksTheWinnerAgainstItsVariantsTarget) {
   const std::string other = Write("or.jsonl", text);
   const LabResult refused = RunLabWith({"report", other, "--html", Path("or.html")});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find(other + ":1: the winner's chromosome answers 64 of 128 cases of the record's target, so it scores "
-                                     "1, not 128"),
+  EXPECT_NE(refused.err.find(other +
+                             ":1: the winner's chromosome answers 64 of 128 cases of the record's target, so it scores "
+                             "1, not 128"),
             std::string::npos)
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists(Path("or.html")));
@@ -252,7 +260,7 @@ TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
   const LabResult r = RunLabWith({"report", bad, "--html", Path("b.html")});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find(bad + ":1: the winner's chromosome holds a symbol that is not of the variant's alphabet "
-                       "at position 1"),
+                             "at position 1"),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(Path("b.html")));

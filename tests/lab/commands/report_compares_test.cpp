@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/rendering/variant_looks.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/rendering/variant_looks.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/study_records.hpp"
 #include "support/files.hpp"
@@ -85,7 +85,8 @@ TEST(ReportCompares, CarriesTheComparisonAndDrawsEveryVariantAlike) {
   EXPECT_NE(html.find("Confounded: the population and head vary"), std::string::npos);
 
   // The comparison chart: by generation and by evaluations, 10 x 5 = 50 and 100 x 100 = 10,000 at most.
-  const auto chart = html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"", html.find("id=\"comparison\""));
+  const auto chart =
+      html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"", html.find("id=\"comparison\""));
   ASSERT_NE(chart, std::string::npos);
   const std::string comparison = html.substr(chart, html.find("</svg>", chart) - chart);
   EXPECT_NE(comparison.find("class=\"solved-by-generation\""), std::string::npos);
@@ -107,7 +108,8 @@ TEST(ReportCompares, CarriesTheComparisonAndDrawsEveryVariantAlike) {
   EXPECT_NE(smallColour, kClassicColour);
   EXPECT_NE(sections[0].find("class=\"swatch\" style=\"background:" + smallColour), std::string::npos);
   // ... and in the comparison chart: the curve named after each variant in its colour.
-  for (const auto& [variant, colour] : {std::pair{name, smallColour}, std::pair{std::string("classic"), std::string(kClassicColour)}}) {
+  for (const auto& [variant, colour] :
+       {std::pair{name, smallColour}, std::pair{std::string("classic"), std::string(kClassicColour)}}) {
     const auto title = comparison.find("<title>" + variant + "</title>");
     ASSERT_NE(title, std::string::npos) << variant;
     const auto curve = comparison.rfind("<polyline", title);

@@ -26,7 +26,8 @@ TEST(SettingsHelp, SweepAndReplayListEverySettingWithItsRange) {
     }
   }
   const std::string sweep = RunLabWith({"sweep", "--help"}).out;
-  EXPECT_NE(sweep.find("  is_transpositions             10                        0..population\n"), std::string::npos) << sweep;
+  EXPECT_NE(sweep.find("  is_transpositions             10                        0..population\n"), std::string::npos)
+      << sweep;
   EXPECT_NE(sweep.find("; needs --output FILE\n"), std::string::npos) << sweep;
   EXPECT_NE(sweep.find("  --shard K/N  "), std::string::npos) << "shown as taking one shard";
   EXPECT_EQ(sweep.find("--shard K/N ..."), std::string::npos);

@@ -32,7 +32,8 @@ std::string Line(std::uint32_t seed, int head = 0) {
     record.settings.emplace();
     record.settings->head = head;
   }
-  record.runs = UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
+  record.runs =
+      UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
   return ToJsonLine(record) + "\n";
 }
 
@@ -93,7 +94,8 @@ TEST_F(ShardRecordsTest, HeadersAgreeWithTheirRecordsAndCoverageComesFromTheReco
        0,
        "Shards: 2 of 3 missing: 2/3, 3/3; of the shards read, 1 of their 3 executions are missing: seed 2\n"},
       {"missing records of several variants, named variant by variant",
-       {Header("1-4", "1/2", R"(["head=5","head=7"])") + Seeds(1, 2, 5), Header("1-4", "2/2", R"(["head=5","head=7"])") + Seeds(3, 4, 7)},
+       {Header("1-4", "1/2", R"(["head=5","head=7"])") + Seeds(1, 2, 5),
+        Header("1-4", "2/2", R"(["head=5","head=7"])") + Seeds(3, 4, 7)},
        0,
        "Shards: all 2 present, but 4 of their 8 executions are missing: seeds 3-4 of head=5, seeds 1-2 of head=7\n"},
       {"shards joined in one file",
@@ -112,7 +114,8 @@ TEST_F(ShardRecordsTest, HeadersAgreeWithTheirRecordsAndCoverageComesFromTheReco
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"summary"};
-    for (std::size_t i = 0; i < c.files.size(); ++i) args.push_back(Write(std::string("f").append(std::to_string(i)), c.files[i]));
+    for (std::size_t i = 0; i < c.files.size(); ++i)
+      args.push_back(Write(std::string("f").append(std::to_string(i)), c.files[i]));
     const LabResult r = RunLabWith(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status == 2) {
@@ -188,8 +191,8 @@ TEST_F(ShardRecordsTest, AHugeShardCountCostsNoMoreMemoryThanTwo) {
     const long sharded = SummaryPeakKb(dir_, Write("sharded", Header("1-2", "1/" + count) + Seeds(1, 1)));
     ASSERT_GT(sharded, 0) << test_support::ReadFile(dir_.File("summary.out"));
     EXPECT_LT(sharded, plain + 4096) << "kB; a plain 2-line summary takes " << plain << " kB";
-    EXPECT_NE(test_support::ReadFile(dir_.File("summary.out")).find("Shards: " + std::to_string(std::stoull(count) - 1) +
-                                                                 " of " + count + " missing: 2/" + count),
+    EXPECT_NE(test_support::ReadFile(dir_.File("summary.out"))
+                  .find("Shards: " + std::to_string(std::stoull(count) - 1) + " of " + count + " missing: 2/" + count),
               std::string::npos);
   }
 }

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "lab/record_lines.hpp"
 #include "lab/commands/cli.hpp"
+#include "lab/commands/sweep_command.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/compare.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
-#include "lab/commands/sweep_command.hpp"
 #include "lab/run_lab.hpp"
-#include "support/files.hpp"
 #include "lab/without_times.hpp"
+#include "support/files.hpp"
 
 namespace gep::lab {
 namespace {
@@ -28,15 +28,17 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
+  record.runs =
+      UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
   return ToJsonLine(record);
 }
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // Everything but the shard headers, in the order given.
 std::string Records(const std::vector<std::string>& files) {
@@ -61,13 +63,15 @@ TEST_F(ShardSweepTest, MergedShardsAreTheWholeSweepByteForByteTimesAside) {
   std::vector<std::string> shards;
   for (const char* k : {"1", "2", "3"}) {
     shards.push_back(Path(std::string("s") + k + ".jsonl"));
-    const LabResult r = RunLabWith({"sweep", "--seeds", "11-17", "--shard", std::string(k) + "/3", "--jobs", "2", "--output", shards.back()});
+    const LabResult r = RunLabWith(
+        {"sweep", "--seeds", "11-17", "--shard", std::string(k) + "/3", "--jobs", "2", "--output", shards.back()});
     ASSERT_EQ(r.status, 0) << r.err;
   }
   // 7 in 3: the first shard takes the odd one, and each file names itself first.
   EXPECT_EQ(Lines(ReadFile(shards[0])), 1u + 3u);
   EXPECT_EQ(Lines(ReadFile(shards[2])), 1u + 2u);
-  EXPECT_TRUE(ReadFile(shards[1]).starts_with(R"({"sweep":{"seeds":"11-17","shard":"2/3"}})" "\n"));
+  EXPECT_TRUE(ReadFile(shards[1]).starts_with(R"({"sweep":{"seeds":"11-17","shard":"2/3"}})"
+                                              "\n"));
   EXPECT_EQ(WithoutTimes(Records(shards)), WithoutTimes(ReadFile(Path("whole.jsonl"))));
 
   // compare reads shard files joined as one stream.
@@ -96,8 +100,14 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   empty.seeds = {1, 2};
   empty.shard = Shard{3, 3};
   empty.output = Path("empty.jsonl");
-  ASSERT_EQ(Sweep(empty, console, never, [](const Shape&, std::uint32_t) -> std::string { ADD_FAILURE() << "ran"; return ""; }), 0);
-  EXPECT_EQ(ReadFile(Path("empty.jsonl")), R"({"sweep":{"seeds":"1-2","shard":"3/3"}})" "\n");
+  ASSERT_EQ(Sweep(empty, console, never,
+                  [](const Shape&, std::uint32_t) -> std::string {
+                    ADD_FAILURE() << "ran";
+                    return "";
+                  }),
+            0);
+  EXPECT_EQ(ReadFile(Path("empty.jsonl")), R"({"sweep":{"seeds":"1-2","shard":"3/3"}})"
+                                           "\n");
 
   SweepOptions options;
   options.seeds = {1, 3000};
@@ -115,20 +125,31 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
 
   options.resume = true;
   std::vector<std::uint32_t> ran;
-  ASSERT_EQ(Sweep(options, console, never, [&](const Shape&, std::uint32_t seed) { ran.push_back(seed); return Line(seed); }), 0);
+  ASSERT_EQ(Sweep(options, console, never,
+                  [&](const Shape&, std::uint32_t seed) {
+                    ran.push_back(seed);
+                    return Line(seed);
+                  }),
+            0);
   // Only the rest of the shard's own seeds run again.
   ASSERT_FALSE(ran.empty());
   EXPECT_GT(ran.front(), 1001u);
   EXPECT_EQ(ran.back(), 2000u);
-  std::string expected = R"({"sweep":{"seeds":"1-3000","shard":"2/3"}})" "\n";
+  std::string expected = R"({"sweep":{"seeds":"1-3000","shard":"2/3"}})"
+                         "\n";
   for (std::uint32_t seed = 1001; seed <= 2000; ++seed) expected += Line(seed) + "\n";
   EXPECT_EQ(ReadFile(Path("s2.jsonl")), expected);
 }
 
 TEST_F(ShardSweepTest, BadShardsExitTwoBeforeAnyWork) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--shard", "0/3"}, {"--shard", "4/3"}, {"--shard", "1/0"}, {"--shard", "a/b"},
-      {"--shard", "1/3", "--shard", "2/3"}, {"--shard", "1/3", "--shard", "1/3"}, {"--shard", ""}, {"--shard", "1/3/3"}};
+  const std::vector<std::vector<std::string>> cases = {{"--shard", "0/3"},
+                                                       {"--shard", "4/3"},
+                                                       {"--shard", "1/0"},
+                                                       {"--shard", "a/b"},
+                                                       {"--shard", "1/3", "--shard", "2/3"},
+                                                       {"--shard", "1/3", "--shard", "1/3"},
+                                                       {"--shard", ""},
+                                                       {"--shard", "1/3/3"}};
   for (const auto& shard : cases) {
     std::vector<std::string> args = {"sweep", "--seeds", "1-3", "--output", Path("s.jsonl")};
     args.insert(args.end(), shard.begin(), shard.end());

@@ -77,28 +77,50 @@ TEST_F(SweepGrowthTest, AResumeExtendsTheFileToWhatOneSweepOfTheUnionWrites) {
     std::vector<std::string> fresh;
     const char* says;
   } cases[] = {
-      {"more seeds", {{{"--seeds", "1-4"}, "s.jsonl"}}, {"--seeds", "5-6"}, {"--seeds", "1-6"},
+      {"more seeds",
+       {{{"--seeds", "1-4"}, "s.jsonl"}},
+       {"--seeds", "5-6"},
+       {"--seeds", "1-6"},
        "0 of 2 records already done, 4 other records kept\n"},
-      {"fewer seeds", {{{"--seeds", "1-6"}, "s.jsonl"}}, {"--seeds", "2-3"}, {"--seeds", "1-6"},
+      {"fewer seeds",
+       {{{"--seeds", "1-6"}, "s.jsonl"}},
+       {"--seeds", "2-3"},
+       {"--seeds", "1-6"},
        "2 of 2 records already done, 4 other records kept\n"},
-      {"one of the variants, in the file's order", {{{"--seeds", "1-4", "--vary", "head=7,5"}, "s.jsonl"}},
-       {"--seeds", "2-4", "--set", "head=5"}, {"--seeds", "1-4", "--vary", "head=7,5"},
+      {"one of the variants, in the file's order",
+       {{{"--seeds", "1-4", "--vary", "head=7,5"}, "s.jsonl"}},
+       {"--seeds", "2-4", "--set", "head=5"},
+       {"--seeds", "1-4", "--vary", "head=7,5"},
        "3 of 3 records already done, 5 other records kept\n"},
-      {"another variant", {{{"--seeds", "1-3", "--set", "head=5"}, "s.jsonl"}}, {"--seeds", "1-3", "--set", "head=7"},
-       {"--seeds", "1-3", "--vary", "head=5,7"}, "0 of 3 records already done, 3 other records kept\n"},
-      {"a shard, then the whole", {{{"--seeds", "1-6", "--shard", "1/2"}, "s.jsonl"}}, {"--seeds", "1-6"},
-       {"--seeds", "1-6"}, "3 of 6 records already done\n"},
-      {"an interrupted shard", {{{"--seeds", "1-6", "--shard", "2/2"}, "s.jsonl.partial-12", 2}},
-       {"--seeds", "1-6", "--shard", "2/2"}, {"--seeds", "1-6", "--shard", "2/2"},
+      {"another variant",
+       {{{"--seeds", "1-3", "--set", "head=5"}, "s.jsonl"}},
+       {"--seeds", "1-3", "--set", "head=7"},
+       {"--seeds", "1-3", "--vary", "head=5,7"},
+       "0 of 3 records already done, 3 other records kept\n"},
+      {"a shard, then the whole",
+       {{{"--seeds", "1-6", "--shard", "1/2"}, "s.jsonl"}},
+       {"--seeds", "1-6"},
+       {"--seeds", "1-6"},
+       "3 of 6 records already done\n"},
+      {"an interrupted shard",
+       {{{"--seeds", "1-6", "--shard", "2/2"}, "s.jsonl.partial-12", 2}},
+       {"--seeds", "1-6", "--shard", "2/2"},
+       {"--seeds", "1-6", "--shard", "2/2"},
        "1 of 3 records already done (1 last line without its line end left out)\n"},
-      {"a partial file with more records than asked for", {{{"--seeds", "1-6"}, "s.jsonl.partial-77"}},
-       {"--seeds", "2-3"}, {"--seeds", "1-6"}, "2 of 2 records already done, 4 other records kept\n"},
+      {"a partial file with more records than asked for",
+       {{{"--seeds", "1-6"}, "s.jsonl.partial-77"}},
+       {"--seeds", "2-3"},
+       {"--seeds", "1-6"},
+       "2 of 2 records already done, 4 other records kept\n"},
       {"an interrupted resume",
        {{{"--seeds", "1-2"}, "s.jsonl"}, {{"--seeds", "1-6"}, "s.jsonl.partial-5", 4}},
-       {"--seeds", "1-6"}, {"--seeds", "1-6"}, "4 of 6 records already done (1 last line without its line end left out)\n"},
+       {"--seeds", "1-6"},
+       {"--seeds", "1-6"},
+       "4 of 6 records already done (1 last line without its line end left out)\n"},
       {"two interrupted sweeps",
        {{{"--seeds", "1-6"}, "s.jsonl.partial-5", 2}, {{"--seeds", "1-6"}, "s.jsonl.partial-6", 3}},
-       {"--seeds", "1-6"}, {"--seeds", "1-6"},
+       {"--seeds", "1-6"},
+       {"--seeds", "1-6"},
        "3 of 6 records already done (2 last lines without their line ends left out)\n"},
   };
   for (const auto& c : cases) {
@@ -238,7 +260,8 @@ TEST_F(SweepGrowthTest, AKilledSweepLeavesNothingThatBlocksTheNext) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    const char* argv[] = {GEP_LAB_BINARY, "sweep", "--seeds", "1-200", "--jobs", "1", "--output", output.c_str(), nullptr};
+    const char* argv[] = {GEP_LAB_BINARY, "sweep",        "--seeds", "1-200", "--jobs", "1",
+                          "--output",     output.c_str(), nullptr};
     ::execv(argv[0], const_cast<char* const*>(argv));
     ::_exit(127);
   }
@@ -324,10 +347,14 @@ TEST_F(SweepGrowthTest, AnOutputThatHoldsSomethingElseIsNamedForWhatItHolds) {
   } cases[] = {
       {"notes", "my notes\n", "holds 9 bytes that are not sweep records (it begins 'my notes\\x0a')"},
       {"one byte", "x", "holds 1 byte that is not sweep records (it begins 'x')"},
-      {"long text", std::string(50, 'a'), "holds 50 bytes that are not sweep records (it begins '" +
-                                              std::string(40, 'a') + "...')"},
-      {"binary", std::string("\x7f" "ELF\x02\x01", 6), "holds 6 bytes that are not sweep records (it begins "
-                                                          "'\\x7fELF\\x02\\x01')"},
+      {"long text", std::string(50, 'a'),
+       "holds 50 bytes that are not sweep records (it begins '" + std::string(40, 'a') + "...')"},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01",
+                   6),
+       "holds 6 bytes that are not sweep records (it begins "
+       "'\\x7fELF\\x02\\x01')"},
       {"records", ReadFile(Path("records.jsonl")), records},
       {"a shard file", ReadFile(Path("shard.jsonl")), records},
   };
@@ -345,9 +372,10 @@ TEST_F(SweepGrowthTest, AnOutputThatHoldsSomethingElseIsNamedForWhatItHolds) {
   WriteFile(output, "my notes\n");
   const LabResult notes = FastSweep({"--seeds", "3", "--resume"}, output);
   EXPECT_EQ(notes.status, 2);
-  EXPECT_EQ(notes.err, "gep-lab: error: --output " + output + " holds 9 bytes that are not sweep records (it begins "
-                       "'my notes\\x0a'), so --resume would find nothing to keep: give --replace to write a sweep "
-                       "over it, or choose another name\n");
+  EXPECT_EQ(notes.err, "gep-lab: error: --output " + output +
+                           " holds 9 bytes that are not sweep records (it begins "
+                           "'my notes\\x0a'), so --resume would find nothing to keep: give --replace to write a sweep "
+                           "over it, or choose another name\n");
   EXPECT_EQ(ReadFile(output), "my notes\n");
   WriteFile(output, ReadFile(Path("records.jsonl")));
   const LabResult resumed = FastSweep({"--seeds", "1-2", "--resume"}, output);

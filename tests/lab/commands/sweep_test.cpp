@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "lab/commands/sweep_command.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/lab_version.hpp"
-#include "lab/records/record_json.hpp"
-#include "lab/commands/sweep_command.hpp"
-#include "lab/running/sweep_scheduler.hpp"
 #include "lab/record_lines.hpp"
-#include "support/files.hpp"
+#include "lab/records/record_json.hpp"
+#include "lab/running/sweep_scheduler.hpp"
 #include "lab/without_times.hpp"
+#include "support/files.hpp"
 
 namespace gep::lab {
 namespace {
@@ -39,7 +39,8 @@ std::string SlowEcho(std::uint64_t item) {
 
 std::vector<std::string> Collect(std::uint64_t count, unsigned jobs, const ExecuteItem& execute) {
   std::vector<std::string> emitted;
-  RunInOrder(count, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr);
+  RunInOrder(
+      count, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr);
   return emitted;
 }
 
@@ -56,7 +57,8 @@ TEST(SweepScheduler, EmitsInItemOrderWhateverTheNumberOfJobs) {
 
 TEST(SweepScheduler, ReportsProgressUpToTheEnd) {
   std::vector<std::uint64_t> reports;
-  RunInOrder(50, 3, SlowEcho, [](const std::string&) {}, [&](std::uint64_t done) { reports.push_back(done); });
+  RunInOrder(
+      50, 3, SlowEcho, [](const std::string&) {}, [&](std::uint64_t done) { reports.push_back(done); });
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), 50u);
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
@@ -70,7 +72,8 @@ TEST(SweepScheduler, AFailingExecutionStopsTheSweepAndIsRethrown) {
       if (item == 30) throw std::runtime_error("item 30 failed");
       return SlowEcho(item);
     };
-    EXPECT_THROW(RunInOrder(300, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr),
+    EXPECT_THROW(RunInOrder(
+                     300, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr),
                  std::runtime_error);
     ASSERT_LE(emitted.size(), 30u);
     for (std::size_t i = 0; i < emitted.size(); ++i) EXPECT_EQ(emitted[i], std::to_string(i));
@@ -83,7 +86,8 @@ TEST(SweepScheduler, AFailingEmitStopsTheSweepAndIsRethrown) {
     ++executed;
     return SlowEcho(item);
   };
-  EXPECT_THROW(RunInOrder(100001, 2, execute, [](const std::string&) { throw LabError("disk full"); }, nullptr),
+  EXPECT_THROW(RunInOrder(
+                   100001, 2, execute, [](const std::string&) { throw LabError("disk full"); }, nullptr),
                LabError);
   EXPECT_LT(executed.load(), 1000) << "workers ran on far past the failure";
 }
@@ -99,8 +103,8 @@ TEST(SweepScheduler, AStopLetsTheExecutionsUnderWayFinishAndStartsNoOther) {
       if (item == 10) stop = SIGINT;
       return SlowEcho(item);
     };
-    const std::uint64_t count =
-        RunInOrder(99991, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr, &stop);
+    const std::uint64_t count = RunInOrder(
+        99991, jobs, execute, [&](const std::string& s) { emitted.push_back(s); }, nullptr, &stop);
     EXPECT_EQ(count, emitted.size());
     EXPECT_EQ(static_cast<int>(count), executed.load()) << "every execution started is finished and handed on";
     EXPECT_GE(count, 11u);
@@ -203,7 +207,8 @@ TEST(Sweep, EachRecordIsPassedOnWholeAsSoonAsItIsDone) {
   options.seeds = {40, 49};
   options.jobs = 3;
   const std::atomic<int> noStop = 0;
-  ASSERT_EQ(Sweep(options, Console(out, err), noStop, [](const Shape& v, std::uint32_t s) { return FakeLine(v, s); }), 0);
+  ASSERT_EQ(Sweep(options, Console(out, err), noStop, [](const Shape& v, std::uint32_t s) { return FakeLine(v, s); }),
+            0);
   std::string expected;
   std::vector<std::string> afterEach;
   for (std::uint32_t seed = 40; seed <= 49; ++seed) afterEach.push_back(expected += FakeLine(seed) + "\n");
@@ -279,8 +284,8 @@ TEST(Sweep, AStoppedSweepKeepsItsRecordsAndAResumeCompletesTheSameFile) {
   EXPECT_GE(seed, 111u);
   EXPECT_EQ(err.str(), "gep-lab: stopped by SIGTERM after " + std::to_string(seed - 100) +
                            " of 60 executions; the records of seeds 100-" + std::to_string(seed - 1) + " are in " +
-                           left[0].string() + "\ngep-lab: to go on: gep-lab sweep --seeds 100-159 --output '" +
-                           output + "' --resume --jobs 2\n");
+                           left[0].string() + "\ngep-lab: to go on: gep-lab sweep --seeds 100-159 --output '" + output +
+                           "' --resume --jobs 2\n");
 
   std::vector<std::uint32_t> ranAgain;
   std::mutex mutex;
@@ -393,8 +398,9 @@ TEST(Sweep, AStopBeforeTheFirstExecutionWritesNothing) {
                   }),
             128 + SIGINT);
   EXPECT_EQ(executed.load(), 0);
-  EXPECT_EQ(err.str(), "gep-lab: stopped by SIGINT while the sweep was being set up, before any execution; "
-                       "nothing was written\n");
+  EXPECT_EQ(err.str(),
+            "gep-lab: stopped by SIGINT while the sweep was being set up, before any execution; "
+            "nothing was written\n");
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 

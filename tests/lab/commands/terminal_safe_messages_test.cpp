@@ -62,11 +62,12 @@ TEST_F(TerminalSafeMessagesTest, FileTextAndItsNameAreEscapedOnceEach) {
   const std::string line =
       Replaced(ToJsonLine(SolvedRecord(1)), "{\"seed\":1,", "{\"seed\":1,\"settings\":{\"\\u001b[2J\\\\\":1},");
   const std::string path = Write("f" + kClear + ".jsonl", line + "\n");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"summary", path},
-                                               std::vector<std::string>{"compare", path, path}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"summary", path}, std::vector<std::string>{"compare", path, path}}) {
     const LabResult r = RunLabWith(args);
     EXPECT_EQ(r.status, 2) << args.front();
-    EXPECT_EQ(r.err, "gep-lab: error: " + Path("f" + kClearShown + ".jsonl") + ":1: \"settings\" holds an unknown setting \"\\x1b[2J\\\\\"\n");
+    EXPECT_EQ(r.err, "gep-lab: error: " + Path("f" + kClearShown + ".jsonl") +
+                         ":1: \"settings\" holds an unknown setting \"\\x1b[2J\\\\\"\n");
   }
 }
 

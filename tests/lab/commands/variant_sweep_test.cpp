@@ -5,8 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "lab/commands/sweep_command.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
-#include "lab/commands/sweep_command.hpp"
-#include "lab/settings/settings_codec.hpp"
 #include "lab/run_lab.hpp"
-#include "lab/record_lines.hpp"
-#include "support/files.hpp"
+#include "lab/settings/settings_codec.hpp"
 #include "lab/without_times.hpp"
+#include "support/files.hpp"
 
 namespace gep::lab {
 namespace {
@@ -121,9 +121,10 @@ TEST_F(VariantSweepTest, BadSettingsExitTwoBeforeAnyWorkNamingTheSettingAndItsRa
 
 TEST_F(VariantSweepTest, RecordsComeVariantByVariantAndEachVariantInSeedOrderForAnyJobs) {
   std::vector<std::string> expected;
-  for (const char* variant : {"runs=3 population=50 head=5", "runs=3 head=5",
-                              "runs=3 population=50 head=7", "runs=3 head=7"})
-    for (std::uint32_t seed = 8; seed <= 12; ++seed) expected.push_back(variant + std::string(" seed ") + std::to_string(seed));
+  for (const char* variant :
+       {"runs=3 population=50 head=5", "runs=3 head=5", "runs=3 population=50 head=7", "runs=3 head=7"})
+    for (std::uint32_t seed = 8; seed <= 12; ++seed)
+      expected.push_back(variant + std::string(" seed ") + std::to_string(seed));
   // The shard slices the same list: 20 items in 3 are 7, 7 and 6, across variants.
   const std::vector<std::pair<std::size_t, std::size_t>> slices = {{0, 7}, {7, 14}, {14, 20}};
   const std::atomic<int> noStop = 0;
@@ -166,9 +167,9 @@ TEST_F(VariantSweepTest, EveryRecordNamesItsVariantAndRunsItsNumbers) {
     const ExecutionRecord record = ParseJsonLine(lines[i]);
     EXPECT_EQ(record.seed, 3 + i % 2);
     ASSERT_TRUE(record.settings) << "the record names no variant";
-    EXPECT_EQ(DescribeSettings(*record.settings),
-              std::string("runs=2 generations=4 population=") + (i < 2 ? "20" : "30") +
-                  " is_transpositions=5 root_transpositions=5 recombinations=20");
+    EXPECT_EQ(DescribeSettings(*record.settings), std::string("runs=2 generations=4 population=") +
+                                                      (i < 2 ? "20" : "30") +
+                                                      " is_transpositions=5 root_transpositions=5 recombinations=20");
     ASSERT_EQ(record.runs.size(), 2u);
     for (const RunRecord& run : record.runs) EXPECT_LE(run.bestFitness.size(), 4u);
   }
@@ -183,7 +184,9 @@ TEST_F(VariantSweepTest, ClassicValuesGivenExplicitlyAreTheClassicSweep) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(WithoutTimes(given.out), WithoutTimes(plain.out));
-  EXPECT_TRUE(plain.out.starts_with(R"({"sweep":{"seeds":"1-2","shard":"1/1"}})" "\n")) << plain.out.substr(0, 80);
+  EXPECT_TRUE(plain.out.starts_with(R"({"sweep":{"seeds":"1-2","shard":"1/1"}})"
+                                    "\n"))
+      << plain.out.substr(0, 80);
   // Seed 1 of the classic experiment, as it has always been recorded.
   const std::vector<std::string> lines = LinesOf(plain.out);
   ASSERT_EQ(lines.size(), 3u);
@@ -250,7 +253,8 @@ TEST_F(VariantSweepTest, MergedShardsOfAVariantSweepAreTheWholeSweepTimesAside) 
   }
   EXPECT_EQ(WithoutTimes(merged), WithoutTimes(ReadFile(Path("whole.jsonl"))));
   EXPECT_EQ(LinesOf(merged).size(), 6u);
-  const LabResult compare = RunLabWith({"compare", files[0], files[1], files[2], files[3], "--to", Path("whole.jsonl")});
+  const LabResult compare =
+      RunLabWith({"compare", files[0], files[1], files[2], files[3], "--to", Path("whole.jsonl")});
   EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
 }
 
@@ -313,7 +317,8 @@ TEST(ShardHeaderVariants, ReadBackAsWrittenAndMalformedListsRefused) {
   SetFunctionEntries(small, "AOM");
   header.variants = {five, Shape{}, small};
   const std::string line = ShardHeaderLine(header);
-  EXPECT_EQ(line, R"({"sweep":{"seeds":"1-9","variants":["head=5","classic","population=50 functions=AOM"],"shard":"2/3"}})");
+  EXPECT_EQ(line,
+            R"({"sweep":{"seeds":"1-9","variants":["head=5","classic","population=50 functions=AOM"],"shard":"2/3"}})");
   const ShardHeader back = ParseShardHeader(line);
   EXPECT_EQ(back.variants, header.variants);
   EXPECT_EQ(back.seeds.first, 1u);
@@ -324,9 +329,9 @@ TEST(ShardHeaderVariants, ReadBackAsWrittenAndMalformedListsRefused) {
                                R"(["head=5",  "head=5"])", R"(["head=5 population=50"])", R"(["head=15"])",
                                R"(["head=5 "])", R"(["head"])", R"(["size=5"])", R"(["head=4"])"}) {
     SCOPED_TRACE(variants);
-    EXPECT_THROW(ParseShardHeader(std::string(R"({"sweep":{"seeds":"1-9","variants":)") + variants +
-                                  R"(,"shard":"2/3"}})"),
-                 LabError);
+    EXPECT_THROW(
+        ParseShardHeader(std::string(R"({"sweep":{"seeds":"1-9","variants":)") + variants + R"(,"shard":"2/3"}})"),
+        LabError);
   }
 }
 
@@ -460,7 +465,8 @@ TEST(VariantSweepStop, OnStandardOutputSaysHowToRunTheRestOfEachVariant) {
                          covered.back().substr(0, covered.back().find(" seed")) + ", went to standard output");
   for (std::size_t i = 1; i < said.size(); ++i) {
     SCOPED_TRACE(said[i]);
-    const std::string opening = i == 1 ? "gep-lab: to go on: gep-lab sweep --seeds " : "gep-lab: and then: gep-lab sweep --seeds ";
+    const std::string opening =
+        i == 1 ? "gep-lab: to go on: gep-lab sweep --seeds " : "gep-lab: and then: gep-lab sweep --seeds ";
     ASSERT_TRUE(said[i].starts_with(opening));
     unsigned first = 0, last = 0, head = 0;
     const std::string rest = said[i].substr(opening.size());

@@ -119,7 +119,7 @@ TEST(OutputLock, AnOutputNamedAsAnotherOutputsLockIsRefused) {
     const char* target;
     bool refused;
   } cases[] = {
-      {"/d/s.jsonl.lock", true}, {"/d/x.lock", true},       {"/d/.lock", false},
+      {"/d/s.jsonl.lock", true}, {"/d/x.lock", true},        {"/d/.lock", false},
       {"/d/s.jsonl", false},     {"/d/s.lock.jsonl", false}, {"/d/s.jsonl.locked", false},
   };
   for (const auto& c : cases) {

@@ -23,8 +23,8 @@
 #include "lab/commands/cli.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
-#include "lab/records/record_json.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/records/record_json.hpp"
 #include "lab/run_lab.hpp"
 #include "support/files.hpp"
 
@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
-
 
 // What stands at each name in the directory, so that any change shows.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -91,7 +90,7 @@ TEST(OutputTarget, EveryKindOfPath) {
   ASSERT_TRUE(referenceDir.Valid());
   WriteFile(referenceDir.File("in.jsonl"), input);
   const LabResult reference = RunLabWith({"summary", referenceDir.File("in.jsonl"), "--csv", referenceDir.File("t.csv"),
-                                    "--svg", referenceDir.File("t.svg")});
+                                          "--svg", referenceDir.File("t.svg")});
   ASSERT_EQ(reference.status, 0) << reference.err;
   const std::string csv = ReadFile(referenceDir.File("t.csv"));
   const std::string svg = ReadFile(referenceDir.File("t.svg"));
@@ -122,20 +121,38 @@ TEST(OutputTarget, EveryKindOfPath) {
   } cases[] = {
       {"regular file", file("t.csv", "old"), {"--csv", "@/t.csv"}, 0, {{"t.csv", "file holding " + csv}}, ""},
       {"new file", nothing, {"--csv", "@/t.csv"}, 0, {{"t.csv", "file holding " + csv}}, ""},
-      {"symlink", both(file("real.csv", "old"), link("t.csv", "real.csv")), {"--csv", "@/t.csv"}, 0,
-       {{"real.csv", "file holding " + csv}}, ""},
-      {"symlink to a file not there yet", both([](const fs::path& d) { fs::create_directory(d / "sub"); },
-                                               link("t.csv", "sub/real.csv")),
-       {"--csv", "@/t.csv"}, 0, {{"sub/real.csv", "file holding " + csv}}, ""},
-      {"FIFO", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0); },
-       {"--csv", "@/pipe"}, 0, {}, csv},
+      {"symlink",
+       both(file("real.csv", "old"), link("t.csv", "real.csv")),
+       {"--csv", "@/t.csv"},
+       0,
+       {{"real.csv", "file holding " + csv}},
+       ""},
+      {"symlink to a file not there yet",
+       both([](const fs::path& d) { fs::create_directory(d / "sub"); }, link("t.csv", "sub/real.csv")),
+       {"--csv", "@/t.csv"},
+       0,
+       {{"sub/real.csv", "file holding " + csv}},
+       ""},
+      {"FIFO",
+       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0); },
+       {"--csv", "@/pipe"},
+       0,
+       {},
+       csv},
       {"character device",
        [](const fs::path& d) {
          ASSERT_EQ(::mknod((d / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << std::strerror(errno);
        },
-       {"--csv", "@/null"}, 0, {}, ""},
+       {"--csv", "@/null"},
+       0,
+       {},
+       ""},
       {"standard output", nothing, {"--svg", "-"}, 0, {}, svg},
-      {"directory", [](const fs::path& d) { fs::create_directory(d / "folder"); }, {"--csv", "@/folder"}, 2, {},
+      {"directory",
+       [](const fs::path& d) { fs::create_directory(d / "folder"); },
+       {"--csv", "@/folder"},
+       2,
+       {},
        "it is a directory"},
       {"socket",
        [](const fs::path& d) {
@@ -146,13 +163,23 @@ TEST(OutputTarget, EveryKindOfPath) {
          ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
          ::close(fd);
        },
-       {"--csv", "@/socket"}, 2, {}, "it is a socket"},
+       {"--csv", "@/socket"},
+       2,
+       {},
+       "it is a socket"},
       {"same as the input", nothing, {"--csv", "@/in.jsonl"}, 2, {}, "same file as the input"},
-      {"the input by another name", link("alias", "in.jsonl"), {"--csv", "@/./alias"}, 2, {},
-       "same file as the input"},
-      {"CSV and SVG on one file", file("same.out", "old"), {"--csv", "@/same.out", "--svg", "@/./same.out"}, 2, {},
+      {"the input by another name", link("alias", "in.jsonl"), {"--csv", "@/./alias"}, 2, {}, "same file as the input"},
+      {"CSV and SVG on one file",
+       file("same.out", "old"),
+       {"--csv", "@/same.out", "--svg", "@/./same.out"},
+       2,
+       {},
        "are the same file"},
-      {"CSV and SVG on one new file", nothing, {"--csv", "@/new.out", "--svg", "@/sub/../new.out"}, 2, {},
+      {"CSV and SVG on one new file",
+       nothing,
+       {"--csv", "@/new.out", "--svg", "@/sub/../new.out"},
+       2,
+       {},
        "are the same file"},
       {"both on standard output", nothing, {"--csv", "-", "--svg", "-"}, 2, {}, "are the same file"},
       {"empty name", nothing, {"--csv", ""}, 2, {}, "the name is empty"},
@@ -212,7 +239,7 @@ TEST(OutputTarget, AWriteThatDoesNotFitIsCutBackToTheLastWholeOne) {
     std::ostringstream standardOutput;
     OutputTarget target(PlanOutput("--output", dir.File("s.jsonl")), standardOutput);
     target.Keep();
-    rlimit before {};
+    rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previous = ::signal(SIGXFSZ, SIG_IGN);
     rlimit small = before;

@@ -18,12 +18,14 @@ TEST(VisibleText, EscapesWhatATerminalWouldActOnAndKeepsPrintableText) {
       {"tab\tnew\nline\r\x7f", "tab\\x09new\\x0aline\\x0d\\x7f"},
       {"back\\slash", "back\\\\slash"},
       {"\xff\xfe", "\\xff\\xfe"},
-      {"\xc3", "\\xc3"},                       // cut off
-      {"\xc0\xaf", "\\xc0\\xaf"},              // overlong
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // a surrogate
+      {"\xc3", "\\xc3"},                             // cut off
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
-      {"\xc2\x9b" "31m", "\\u009b31m"},         // C1 control sequence introducer
-      {"\xc2\xa0", "\xc2\xa0"},                // no-break space, printable
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},            // C1 control sequence introducer
+      {"\xc2\xa0", "\xc2\xa0"},  // no-break space, printable
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
 }
@@ -36,7 +38,9 @@ TEST(TerminalSafeText, EscapesAsVisibleTextButKeepsBackslashes) {
       {"back\\slash", "back\\slash"},
       {"--seeds 1-\x1b]0;t\x07", "--seeds 1-\\x1b]0;t\\x07"},
       {"two\nlines", "two\\x0alines"},
-      {"\xc2\x9b" "31m caf\xc3\xa9", "\\u009b31m caf\xc3\xa9"},
+      {"\xc2\x9b"
+       "31m caf\xc3\xa9",
+       "\\u009b31m caf\xc3\xa9"},
       {"\xff", "\\xff"},
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalSafeText(c.text), c.shown) << c.shown;

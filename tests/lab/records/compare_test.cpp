@@ -8,9 +8,9 @@
 
 #include "lab/commands/cli.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/record_lines.hpp"
 #include "lab/records/readable_expression.hpp"
 #include "lab/records/record_json.hpp"
-#include "lab/record_lines.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {
@@ -67,8 +67,12 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
       {"blank lines", "\n" + base + "\n", true, "a.jsonl and b.jsonl agree: 3 records, the times and versions aside"},
       {"a fitness", changed(1, [](ExecutionRecord& r) { r.runs[1].bestFitness[1] = 124; }), false,
        "seed 2 differs in runs[1].best_fitness[1]: 120 in a.jsonl, 124 in b.jsonl"},
-      {"a later fitness", changed(2, [](ExecutionRecord& r) { r.runs[0].bestFitness = {100, 104, 112}; }), false,
-       "seed 3 differs in runs[0].best_fitness[2]: 104 in a.jsonl, 112 in b.jsonl"},
+      {"a later fitness",
+       changed(2,
+               [](ExecutionRecord& r) {
+                 r.runs[0].bestFitness = {100, 104, 112};
+               }),
+       false, "seed 3 differs in runs[0].best_fitness[2]: 104 in a.jsonl, 112 in b.jsonl"},
       {"the winner",
        changed(0,
                [](ExecutionRecord& r) {
@@ -89,7 +93,8 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
     EXPECT_EQ(result.same, c.same);
     EXPECT_EQ(result.verdict, c.verdict);
   }
-  EXPECT_EQ(Compare(Lines({Record(1)}), base).verdict, "seed 2 (record 2) is in b.jsonl but a.jsonl ends after 1 records");
+  EXPECT_EQ(Compare(Lines({Record(1)}), base).verdict,
+            "seed 2 (record 2) is in b.jsonl but a.jsonl ends after 1 records");
 }
 
 TEST(Compare, TheCommandExitsZeroOneOrTwo) {
@@ -109,12 +114,18 @@ TEST(Compare, TheCommandExitsZeroOneOrTwo) {
     std::string err;
   } cases[] = {
       {{a, a}, "", 0, a + " and " + a + " agree: 2 records, the times and versions aside\n", ""},
-      {{"-", a}, Lines({Record(7), Record(8)}), 0,
-       "standard input and " + a + " agree: 2 records, the times and versions aside\n", ""},
+      {{"-", a},
+       Lines({Record(7), Record(8)}),
+       0,
+       "standard input and " + a + " agree: 2 records, the times and versions aside\n",
+       ""},
       {{a, b}, "", 1, "seed 8 differs in runs[0].restarts: 0 in " + a + ", 3 in " + b + "\n", ""},
       {{a, bad}, "", 2, "", "gep-lab: error: " + bad + ":2: missing field \"successful_runs\"\n"},
-      {{a, dir.File("absent")}, "", 2, "", "gep-lab: error: cannot read " + dir.File("absent") +
-                                               ": No such file or directory\n"},
+      {{a, dir.File("absent")},
+       "",
+       2,
+       "",
+       "gep-lab: error: cannot read " + dir.File("absent") + ": No such file or directory\n"},
       {{"-", "-"}, "", 2, "", "gep-lab: error: standard input ('-') can be only one of the two files\n"},
   };
   for (const auto& c : cases) {

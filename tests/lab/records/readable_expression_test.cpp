@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/records/readable_expression.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,8 @@ TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
     SharedRandomSource random(state);
     DrawRandomPopulation(random, codes, symbols, shape);
     const auto gene = static_cast<std::size_t>(GeneLength(shape.head));
-    for (std::size_t i = 0; i < 20; ++i) ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene), head);
+    for (std::size_t i = 0; i < 20; ++i)
+      ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene), head);
   }
   // Head 3 of one three-argument function: every other node is a terminal.
   EXPECT_EQ(ReadableChromosome("Mcua1u3uuu", 3), ReadableChromosome(Padded("Mcua", 'u'), kHeadLength));

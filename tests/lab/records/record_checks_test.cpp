@@ -91,8 +91,8 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
        "holds 2 at generation 1, which no individual scores at a hit threshold of 96 (1 to 96 hits score 1) in run 0"},
       {"50, as 1 to 96 hits score 1", replaced("[1,100,112]", "[1,50,112]"), "holds 50 at generation 1"},
       {"the threshold itself", replaced("[1,100,112]", "[1,96,112]"), "holds 96 at generation 1"},
-      {"a threshold of 127 leaves 128 alone",
-       Changed([](ExecutionRecord& r) { r.settings->hitThreshold = 127; }), "holds 100 at generation 1"},
+      {"a threshold of 127 leaves 128 alone", Changed([](ExecutionRecord& r) { r.settings->hitThreshold = 127; }),
+       "holds 100 at generation 1"},
       {"a fall", replaced("[110,110,111]", "[110,109,111]"),
        "\"best_fitness\" falls from 110 to 109 at generation 1, though the best individual is kept in run 2"},
       {"a fall after a success", replaced("[120,128,128]", "[120,128,127]"), "falls from 128 to 127 at generation 2"},
@@ -112,8 +112,7 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
        "\"chromosome\" does not hold 43 symbols"},
       {"a symbol of no alphabet", replaced(kSolution, WithSymbol(kSolution, 20, 'b')),
        "the winner's chromosome holds a symbol that is not of the variant's alphabet at position 20"},
-      {"terminals without 3",
-       Changed([](ExecutionRecord& r) { SetTerminalEntries(*r.settings, "cau1"); }),
+      {"terminals without 3", Changed([](ExecutionRecord& r) { SetTerminalEntries(*r.settings, "cau1"); }),
        "not of the variant's alphabet at position 6"},
       {"functions without I", Changed([](ExecutionRecord& r) { SetFunctionEntries(*r.settings, "AOX"); }),
        "not of the variant's alphabet at position 0"},
@@ -121,8 +120,7 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
        "the winner's chromosome holds a function in the tail of a gene of head 15, at position 20"},
       {"another expression", replaced(kSolutionExpression, "u"),
        "the winner's \"expression\" is not the expression of its chromosome"},
-      {"an expression of another linking",
-       Changed([](ExecutionRecord& r) {
+      {"an expression of another linking", Changed([](ExecutionRecord& r) {
          r.settings->genes = 2;
          r.settings->linking = 'O';
          r.firstWinner->chromosome = kSolution + kSolution;
@@ -133,8 +131,7 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
        "the winner's chromosome answers 100 of 128 cases of the record's target, so it scores 100, not 128"},
       {"another target", Changed([](ExecutionRecord& r) { r.settings->target = FindNamedRule("gkl")->rule; }),
        "the winner's chromosome answers"},
-      {"a winner lacking terminals the coverage asks for",
-       Changed([&](ExecutionRecord& r) {
+      {"a winner lacking terminals the coverage asks for", Changed([&](ExecutionRecord& r) {
          r.settings->target = onlyC;
          WinWith(r, "Acc" + std::string(43, 'c'));
        }),
@@ -155,24 +152,20 @@ TEST(CheckRecord, TakesWhatAnExecutionCanWrite) {
   } cases[] = {
       {"the fixture", ToJsonLine(Valid())},
       {"1 and the first fitness above the threshold", Replaced(ToJsonLine(Valid()), "[1,100,112]", "[1,97,112]")},
-      {"any fitness at a threshold of 0",
-       Changed([](ExecutionRecord& r) {
+      {"any fitness at a threshold of 0", Changed([](ExecutionRecord& r) {
          r.settings->hitThreshold = 0;
          r.runs[0].bestFitness = {2, 50, 96};
        })},
-      {"a threshold of 1",
-       Changed([](ExecutionRecord& r) {
+      {"a threshold of 1", Changed([](ExecutionRecord& r) {
          r.settings->hitThreshold = 1;
          r.runs[0].bestFitness = {1, 2, 3};
        })},
-      {"two genes joined by OR",
-       Changed([](ExecutionRecord& r) {
+      {"two genes joined by OR", Changed([](ExecutionRecord& r) {
          r.settings->genes = 2;
          r.settings->linking = 'O';
          WinWith(r, kSolution + kSolution);
        })},
-      {"a winner of fewer terminals without the coverage check",
-       Changed([&](ExecutionRecord& r) {
+      {"a winner of fewer terminals without the coverage check", Changed([&](ExecutionRecord& r) {
          r.settings->target = onlyC;
          r.settings->coverAll = false;
          WinWith(r, "Acc" + std::string(43, 'c'));

@@ -116,8 +116,7 @@ TEST(RecordFile, CapsTheLineLengthWellAboveTheLongestRecord) {
 
   const std::string endless(kMaxRecordLineBytes + 1000, 'x');
   const Reading refused = Read(kRecord + "\n" + endless + "\n" + kRecord + "\n");
-  EXPECT_EQ(refused.error,
-            "r.jsonl:2: the line is longer than 16777216 bytes, the most a record may take");
+  EXPECT_EQ(refused.error, "r.jsonl:2: the line is longer than 16777216 bytes, the most a record may take");
   EXPECT_EQ(refused.unread, 1000 + 1 + kRecord.size() + 1 - 1) << "reading stops at the cap";
   const Reading atCap = Read(std::string(kMaxRecordLineBytes, ' ') + "\n" + kRecord);
   EXPECT_EQ(atCap.error, "") << "a line of exactly the cap is read";

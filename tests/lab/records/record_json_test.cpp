@@ -122,7 +122,8 @@ TEST(RecordJson, WritesTheSettingsAfterTheSeedAndReadsThemBack) {
   ExecutionRecord classic = SolvedRecord(4294967295u);
   classic.settings.emplace();
   const std::string classicLine = ToJsonLine(classic);
-  EXPECT_TRUE(classicLine.starts_with(std::string("{\"seed\":4294967295,") + kClassicSettings + ",\"successful_runs\":1,"))
+  EXPECT_TRUE(
+      classicLine.starts_with(std::string("{\"seed\":4294967295,") + kClassicSettings + ",\"successful_runs\":1,"))
       << classicLine;
   const ExecutionRecord classicRead = ParseJsonLine(classicLine);
   ASSERT_TRUE(classicRead.settings);
@@ -217,8 +218,7 @@ TEST(RecordJson, RefusesANestingDeeperThanTheLimitWithoutRecursion) {
       {Replaced(good, "{\"run\":1", "{\"later\":" + deep + ",\"run\":1"), "nested more than 64 levels deep"},
       // Known fields refuse the first level that is not theirs.
       {Replaced(good, "\"seed\":4294967295", "\"seed\":" + deep), "\"seed\" is not an integer"},
-      {"{\"settings\":" + deep + "," + good.substr(1),
-       "field \"settings\" is not an object"},
+      {"{\"settings\":" + deep + "," + good.substr(1), "field \"settings\" is not an object"},
       {Replaced(good, "[120,128,128]", deep), "not a fitness in run 1"},
       {Replaced(good, "\"runs\":[", "\"runs\":[" + deep + ","), "expected an object holding \"best_fitness\""},
   };

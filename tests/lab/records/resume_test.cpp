@@ -1,7 +1,7 @@
 #include "lab/records/resume.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -18,8 +18,8 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
-#include "support/files.hpp"
 #include "lab/without_times.hpp"
+#include "support/files.hpp"
 
 extern char** environ;
 
@@ -34,7 +34,8 @@ using test_support::WriteFile;
 std::string Line(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
-  record.runs = UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
+  record.runs =
+      UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
   return ToJsonLine(record);
 }
 
@@ -47,7 +48,7 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   WriteFile(target, Line(1) + "\n" + Line(2) + "\n" + Line(99) + "\n");
   WriteFile(dir.File("s.jsonl.partial-17"), Line(2) + "\n" + Line(3) + "\n" + Line(4).substr(0, 20));
   WriteFile(dir.File("s.jsonl.partial-4-2"), "\n" + Line(6) + "\n" + Line(5));
-  WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");       // not a name a sweep gives
+  WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");      // not a name a sweep gives
   WriteFile(dir.File("other.jsonl.partial-3"), Line(8) + "\n");  // another output's
   WriteFile(dir.File("s.jsonl.partial-9"), Line(9) + "\n");      // a sweep still at work
   const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
@@ -148,7 +149,8 @@ TEST(Resume, AfterARealInterruptGivesTheBytesOfASweepNeverInterrupted) {
   EXPECT_TRUE(ReadFile(partial).ends_with("\n"));
 
   const std::string said = ReadFile(errors);
-  const std::string resume = std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output " + output + " --resume --jobs 2";
+  const std::string resume =
+      std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output " + output + " --resume --jobs 2";
   EXPECT_EQ(said, "gep-lab: stopped by SIGINT after " + std::to_string(kept) +
                       " of 10 executions; the records of seeds 1-" + std::to_string(kept) + " are in " +
                       partial.string() + "\ngep-lab: to go on: " + resume + "\n");
@@ -157,7 +159,8 @@ TEST(Resume, AfterARealInterruptGivesTheBytesOfASweepNeverInterrupted) {
   EXPECT_EQ(ReadFile(errors), "gep-lab: resuming: " + std::to_string(kept) + " of 10 records already done\n");
   EXPECT_FALSE(fs::exists(partial));
   const std::string uninterrupted = dir.File("whole.jsonl");
-  ASSERT_EQ(std::system((std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output '" + uninterrupted + "'").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(GEP_LAB_BINARY) + " sweep --seeds 1-10 --output '" + uninterrupted + "'").c_str()),
+            0);
   const std::string resumed = ReadFile(output);
   EXPECT_EQ(WithoutTimes(resumed), WithoutTimes(ReadFile(uninterrupted)));
   EXPECT_EQ(std::count(resumed.begin(), resumed.end(), '\n'), 10);

@@ -26,11 +26,13 @@ TEST(ShardSet, NamesTheShardsNotReadFromThoseRead) {
   } cases[] = {
       {3, {1, 2, 3}, ""},
       {8, {4, 1, 7, 3}, "4 of 8 missing: 2/8, 5/8, 6/8, 8/8"},
-      {4294967295u, {4294967295u, 2}, "4294967293 of 4294967295 missing: 1/4294967295, 3/4294967295, 4/4294967295, "
-                                      "5/4294967295, 6/4294967295, 7/4294967295, 8/4294967295, 9/4294967295, "
-                                      "10/4294967295, 11/4294967295, 12/4294967295, 13/4294967295, 14/4294967295, "
-                                      "15/4294967295, 16/4294967295, 17/4294967295, 18/4294967295, 19/4294967295, "
-                                      "20/4294967295, 21/4294967295, ..."},
+      {4294967295u,
+       {4294967295u, 2},
+       "4294967293 of 4294967295 missing: 1/4294967295, 3/4294967295, 4/4294967295, "
+       "5/4294967295, 6/4294967295, 7/4294967295, 8/4294967295, 9/4294967295, "
+       "10/4294967295, 11/4294967295, 12/4294967295, 13/4294967295, 14/4294967295, "
+       "15/4294967295, 16/4294967295, 17/4294967295, 18/4294967295, 19/4294967295, "
+       "20/4294967295, 21/4294967295, ..."},
       {22, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, "1 of 22 missing: 21/22"},
   };
   for (const auto& c : cases) {
@@ -110,11 +112,10 @@ TEST(ShardHeader, ASweepLargerThanAStudyMayBeIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seeds + std::string(c.variants));
-    const std::string line = R"({"sweep":{"seeds":")" + std::string(c.seeds) + "\"" + c.variants + R"(,"shard":"1/2"}})";
-    if (c.accepted)
-      EXPECT_NO_THROW(ParseShardHeader(line));
-    else
-      EXPECT_THROW(ParseShardHeader(line), LabError);
+    const std::string line =
+        R"({"sweep":{"seeds":")" + std::string(c.seeds) + "\"" + c.variants + R"(,"shard":"1/2"}})";
+    if (c.accepted) EXPECT_NO_THROW(ParseShardHeader(line));
+    else EXPECT_THROW(ParseShardHeader(line), LabError);
   }
 }
 
@@ -126,7 +127,7 @@ TEST(ItemRanges, KeepsMaximalRangesInAnyOrder) {
   } cases[] = {
       {{0, 1, 2, 3}, {{0, 4}}, 4},
       {{3, 2, 1, 0}, {{0, 4}}, 4},
-      {{0, 4, 2, 1, 3}, {{0, 5}}, 5},       // 1 joins 0 and 2 is already there; 3 bridges two ranges
+      {{0, 4, 2, 1, 3}, {{0, 5}}, 5},                   // 1 joins 0 and 2 is already there; 3 bridges two ranges
       {{5, 1, 5, 1, 9}, {{1, 2}, {5, 6}, {9, 10}}, 3},  // repeats count once
       {{7, 8, 6, 10}, {{6, 9}, {10, 11}}, 4},
   };

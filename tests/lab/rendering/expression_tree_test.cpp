@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/rendering/expression_tree.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
-#include "genome/initial_population.hpp"
 #include "genome/fixed_lengths.hpp"
+#include "genome/initial_population.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/readable_expression.hpp"
@@ -97,7 +97,8 @@ TEST(ExpressionTree, FollowsTheEngineOnRandomPopulations) {
 TEST(ExpressionTree, FollowsTheEngineOnCappedLevelsAndEmptySlots) {
   for (const std::string& chromosome :
        {Padded(std::string(kHeadLength, 'I'), '3'), Padded("IIIIMMMMIIIIMMM", 'a'), Padded("MIMIMIMIMIMIMIM", 'c'),
-        Padded(std::string(13, 'M') + "uc", '1'), Padded(std::string(kHeadLength, 'A'), 'u'), Padded(std::string(kHeadLength, 'N'), '1')})
+        Padded(std::string(13, 'M') + "uc", '1'), Padded(std::string(kHeadLength, 'A'), 'u'),
+        Padded(std::string(kHeadLength, 'N'), '1')})
     ExpectFollowsTheEngine(chromosome);
 }
 
@@ -106,8 +107,8 @@ TEST(ExpressionTree, ArgumentsReadFromEmptySlotsAreNodesOfTheirOwn) {
   // reads its third argument from the empty level below.
   const std::string chromosome = Padded(std::string(13, 'I') + "ac", '3');
   const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength);
-  const auto empty = std::count_if(tree.nodes.begin(), tree.nodes.end(),
-                                   [](const TreeNode& n) { return n.symbol == kEmptyArgument; });
+  const auto empty =
+      std::count_if(tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& n) { return n.symbol == kEmptyArgument; });
   const std::string text = ReadableChromosome(chromosome, kHeadLength);
   EXPECT_EQ(empty, std::count(text.begin(), text.end(), '0'));
   EXPECT_EQ(empty, 1);
@@ -172,7 +173,8 @@ TEST(ExpressionTree, InfixForms) {
       {"OIc", 'u', "(IF u THEN u ELSE u) OR c"},
       {"IXMa", '3', "IF (3 XOR 3) THEN MAJ(3, 3, 3) ELSE a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill), kHeadLength)), c.infix);
+  for (const auto& c : cases)
+    EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill), kHeadLength)), c.infix);
 }
 
 TEST(ExpressionTree, LaysOutASmallTreeCompactly) {
@@ -222,7 +224,6 @@ TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
   EXPECT_EQ(count("<g"), count("</g>"));
 }
 
-
 // Chromosomes of several genes: one tree, the linking nodes above the genes,
 // each gene apart from the others, answering as the engine's linked evaluation
 // does, its infix form the same function.
@@ -245,8 +246,8 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
       const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
       std::vector<char> marks(static_cast<std::size_t>(shape.population));
       std::vector<TruthTable> responses(marks.size());
-      ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, columns, marks, responses, genes, linking)
-                       .failedAllocation);
+      ASSERT_FALSE(
+          EvaluatePopulation(MallocAllocator, expressions, columns, marks, responses, genes, linking).failedAllocation);
       const auto length = static_cast<std::size_t>(ChromosomeLength(shape));
       for (int i = 0; i < shape.population; ++i) {
         const std::string_view chromosome(symbols.data() + static_cast<std::size_t>(i) * length, length);
@@ -263,7 +264,8 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
           EXPECT_EQ(link.symbol, linking);
           EXPECT_EQ(link.depth, k);
           EXPECT_DOUBLE_EQ(link.x, (tree.nodes[static_cast<std::size_t>(link.children[0])].x +
-                                    tree.nodes[static_cast<std::size_t>(link.children[1])].x) / 2);
+                                    tree.nodes[static_cast<std::size_t>(link.children[1])].x) /
+                                       2);
         }
         // Each gene in columns of its own, in gene order, a gap apart.
         std::vector<double> left(static_cast<std::size_t>(genes), 1e9), right(static_cast<std::size_t>(genes), -1e9);
@@ -314,7 +316,8 @@ TEST(ExpressionTree, WritesTheLinkedInfixFormAndFramesEachGene) {
 TEST(ExpressionTree, RejectsChromosomesThatAreNotTheirGenes) {
   const std::string gene = "Ac1uuuuuuu";
   EXPECT_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 3, 'O'), LabError);  // two genes, not three
-  EXPECT_THROW(BuildExpressionTree(gene + "Acu1uuuuuA", 3, FunctionTerminalSet, 2, 'O'), LabError);  // a function in gene 2's tail
+  EXPECT_THROW(BuildExpressionTree(gene + "Acu1uuuuuA", 3, FunctionTerminalSet, 2, 'O'),
+               LabError);  // a function in gene 2's tail
   EXPECT_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 2, 'N'), LabError);  // no linking function
   EXPECT_THROW(BuildExpressionTree(std::string(11 * 10, 'u'), 3, FunctionTerminalSet, 11, 'O'), LabError);
   EXPECT_NO_THROW(BuildExpressionTree(gene + gene, 3, FunctionTerminalSet, 2, 'O'));

@@ -67,7 +67,9 @@ TEST(EscapeHtml, ShowsControlBytesEscapedOnce) {
     std::string text, page;
   } cases[] = {
       {"a\x1b[2J<b>", "a\\x1b[2J&lt;b&gt;"},
-      {"\x1b]0;t\x07 \xc2\x9b" "31m", "\\x1b]0;t\\x07 \\u009b31m"},
+      {"\x1b]0;t\x07 \xc2\x9b"
+       "31m",
+       "\\x1b]0;t\\x07 \\u009b31m"},
       {VisibleText("\x1b\\ & more"), "\\x1b\\\\ &amp; more"},
       {"no\nbreak\xff", "no\\x0abreak\\xff"},
   };
@@ -122,7 +124,8 @@ TEST_F(ReportTest, ManySeedsFromSeveralFilesWithBuildsAndCpuTime) {
 
 TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
   const std::string lines = LineWith(R"("version":"v1","cpu_seconds":2.0)", SolvedRecord(1, true)) +
-                            LineWith(R"("version":"v1")", SolvedRecord(2, true)) + ToJsonLine(SolvedRecord(3, true)) + "\n";
+                            LineWith(R"("version":"v1")", SolvedRecord(2, true)) + ToJsonLine(SolvedRecord(3, true)) +
+                            "\n";
   ASSERT_EQ(Report({Write("m.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_NE(html.find("<td>2.8 s: the CPU time of 1 execution and the elapsed time of 2 executions that record none"),
@@ -133,8 +136,12 @@ TEST_F(ReportTest, RecordsWithoutCpuTimeCountWithTheirElapsedTime) {
 TEST_F(ReportTest, OneSectionPerSetOfSettings) {
   std::string lines;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", SolvedRecord(seed, true));
-    lines += LineWith(R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})", SolvedRecord(seed, false));
+    lines += LineWith(
+        R"("settings":{"runs":100,"generations":100,"population":100,"head":15,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})",
+        SolvedRecord(seed, true));
+    lines += LineWith(
+        R"("settings":{"runs":100,"generations":100,"population":100,"head":8,"mutations":200,"is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AAAOOONNNIIIXXXDDDRRRMMM"})",
+        SolvedRecord(seed, false));
   }
   ASSERT_EQ(Report({Write("v.jsonl", lines), "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
@@ -187,9 +194,8 @@ TEST_F(ReportTest, AWinnerOfSeveralGenesIsDrawnGeneByGene) {
 
 TEST_F(ReportTest, EveryTextFromTheInputIsEscaped) {
   const std::string input =
-      Write("x&<y>.jsonl",
-            LineWith(R"("version":")" + std::string("<b>build</b><i>n</i><script>x</script>") + R"(")",
-                     SolvedRecord(1, true)));
+      Write("x&<y>.jsonl", LineWith(R"("version":")" + std::string("<b>build</b><i>n</i><script>x</script>") + R"(")",
+                                    SolvedRecord(1, true)));
   ASSERT_EQ(Report({input, "--html", Path("r.html")}).status, 0);
   const std::string html = ReadFile(Path("r.html"));
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -206,8 +212,8 @@ TEST_F(ReportTest, FetchesNothing) {
   for (auto at = html.find("xmlns=\"http://www.w3.org/2000/svg\""); at != std::string::npos;
        at = html.find("xmlns=\"http://www.w3.org/2000/svg\""))
     html.erase(at, 34);
-  for (const char* fetch : {"<script", "<link", "<img", "<iframe", "src=", "href=\"http", "url(", "@import", "http:",
-                            "https:", "@font-face"})
+  for (const char* fetch : {"<script", "<link", "<img", "<iframe", "src=", "href=\"http", "url(", "@import",
+                            "http:", "https:", "@font-face"})
     EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
 }
 

@@ -104,7 +104,7 @@ TEST(PageSize, ALongTableOfGenerationsShowsOneRowInEveryFewAndTheLast) {
   const std::string table = page.substr(from, page.find("</table>", from) - from);
   std::size_t rows = 0;
   for (std::size_t at = table.find("<tr>"); at != std::string::npos; at = table.find("<tr>", at + 1)) ++rows;
-  EXPECT_LE(rows, 252u);  // the header, at most 250 rows and the last
+  EXPECT_LE(rows, 252u);                                 // the header, at most 250 rows and the last
   EXPECT_NE(table.find("999</td>"), std::string::npos);  // the last row ends at the last generation
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +25,15 @@ std::vector<GenerationRow> Table() {
   for (int g = 0; g < 100; ++g) {
     const double best = std::min(128.0, 100.0 + g * 0.4);
     const double solved = g * 0.003;
-    table.push_back({g, 400, g < 10 ? 60.0 : best - 2, g < 10 ? 1.0 : best - 4, best, std::min(128.0, best + 4), 128,
-                     solved, {std::max(0.0, solved - 0.02), solved + 0.02}});
+    table.push_back({g,
+                     400,
+                     g < 10 ? 60.0 : best - 2,
+                     g < 10 ? 1.0 : best - 4,
+                     best,
+                     std::min(128.0, best + 4),
+                     128,
+                     solved,
+                     {std::max(0.0, solved - 0.02), solved + 0.02}});
   }
   return table;
 }
@@ -79,7 +86,8 @@ TEST(SvgChart, SubtitleAndTicksOfOneExecution) {
   const auto texts = CheckWellFormed(Chart(table, 1, "7"));
   EXPECT_NE(std::find(texts.begin(), texts.end(), "1 execution (seed 7), 100 runs"), texts.end());
   // Ticks at the first and the last generation, round ones between.
-  for (const char* tick : {"0", "5", "30", "36"}) EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
+  for (const char* tick : {"0", "5", "30", "36"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), tick), texts.end()) << tick;
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "35"), texts.end()) << "35 would crowd 36";
 }
 
@@ -90,7 +98,7 @@ TEST(SvgChart, EachPanelDrawsInsideItsOwnArea) {
     std::size_t points;
     double top, bottom;
   } shapes[] = {
-      {"quartiles", 400, 100, 420}, {"median", 200, 100, 420},         {"mean", 200, 100, 420},
+      {"quartiles", 400, 100, 420}, {"median", 200, 100, 420},          {"mean", 200, 100, 420},
       {"solved", 200, 455, 625},    {"solved-interval", 400, 455, 625},
   };
   for (const auto& shape : shapes) {
@@ -164,10 +172,12 @@ TEST(SvgChart, ALoneGenerationStillShows) {
 
 TEST(SvgChart, CheckerCatchesBrokenXml) {
   // The checker itself must notice faults, or the test above proves nothing.
-  for (const char* bad : {"<svg><text>a</svg></text>", "<svg><g></svg>", "<svg x=1/>", "<svg><text>a & b</text></svg>"}) {
+  for (const char* bad :
+       {"<svg><text>a</svg></text>", "<svg><g></svg>", "<svg x=1/>", "<svg><text>a & b</text></svg>"}) {
     testing::TestPartResultArray failures;
     {
-      testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
       CheckWellFormed(bad);
     }
     EXPECT_GT(failures.size(), 0) << bad;

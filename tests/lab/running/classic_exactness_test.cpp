@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lab/records/record_json.hpp"
-#include "lab/settings/baseline.hpp"
 #include "lab/run_lab.hpp"
+#include "lab/settings/baseline.hpp"
 #include "support/files.hpp"
 
 namespace gep::lab {

@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/running/record_execution.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -75,7 +75,8 @@ TEST_F(RecordedExecution, SuccessRateAgreesWithTheResultsFileAndTheRuns) {
   ASSERT_TRUE(last.starts_with("Success rate: ")) << last;
   EXPECT_NEAR(std::stod(last.substr(14)), record_->successfulRuns / 100.0, 1e-9);
   ASSERT_EQ(record_->runs.size(), 100u);
-  EXPECT_EQ(std::count_if(record_->runs.begin(), record_->runs.end(), [](const RunRecord& r) { return r.firstSuccess.has_value(); }),
+  EXPECT_EQ(std::count_if(record_->runs.begin(), record_->runs.end(),
+                          [](const RunRecord& r) { return r.firstSuccess.has_value(); }),
             record_->successfulRuns);
   EXPECT_GT(record_->successfulRuns, 0) << "pick a seed with a success";
   EXPECT_DOUBLE_EQ(record_->SuccessRate(), record_->successfulRuns / 100.0);
@@ -125,7 +126,8 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
 
   ASSERT_EQ(winner.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
-  TranslateChromosome(std::span<const char, kGeneLength>(winner.chromosome.data(), kGeneLength), kHeadLength, expression);
+  TranslateChromosome(std::span<const char, kGeneLength>(winner.chromosome.data(), kGeneLength), kHeadLength,
+                      expression);
   const auto cases = MakeFitnessCaseTable();
   const CaseColumns columns = ColumnsOf(cases);
   EXPECT_EQ(EvaluateExpression(expression, columns), columns[kExpected]);

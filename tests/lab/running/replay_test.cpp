@@ -1,5 +1,5 @@
-#include "base/rules.hpp"
 #include "lab/running/replay.hpp"
+#include "base/rules.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,8 +15,8 @@
 #include <string>
 
 #include "driver/program.hpp"
-#include "lab/running/record_execution.hpp"
 #include "lab/run_lab.hpp"
+#include "lab/running/record_execution.hpp"
 
 namespace gep::lab {
 namespace {
@@ -38,9 +38,8 @@ std::string Read(const fs::path& path) {
 class ReplayTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("gep-lab-replay-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("gep-lab-replay-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -96,9 +95,9 @@ class ReplayTest : public testing::Test {
 TEST_F(ReplayTest, SameDialogueFileAndStatusAsTheProgram) {
   const struct {
     std::uint32_t seed;
-    std::optional<char> answer;   // given with the option, else typed
-    bool nameGiven;               // the file name given with the option, else typed
-    const char* typedAnswer;      // what follows the name on standard input
+    std::optional<char> answer;  // given with the option, else typed
+    bool nameGiven;              // the file name given with the option, else typed
+    const char* typedAnswer;     // what follows the name on standard input
     int status;
   } cases[] = {
       {2, 'n', true, "", 1},
@@ -118,10 +117,8 @@ TEST_F(ReplayTest, SameDialogueFileAndStatusAsTheProgram) {
     options.seed = c.seed;
     options.answer = c.answer;
     std::string typed = c.answer ? "" : c.typedAnswer;
-    if (c.nameGiven)
-      options.resultsFile = mine.string();
-    else
-      typed = mine.string() + "\n" + typed;
+    if (c.nameGiven) options.resultsFile = mine.string();
+    else typed = mine.string() + "\n" + typed;
     const Outcome lab = Lab(options, typed, mine);
     ExpectSame(lab, driver);
     EXPECT_EQ(lab.status, c.status);
@@ -180,8 +177,8 @@ TEST_F(ReplayTest, AResultsFileThatCannotBeOpenedIsReportedAsTheProgramDoes) {
 
 TEST_F(ReplayTest, TheBuiltToolMatchesTheProgramInProcess) {
   const fs::path mine = dir_ / "lab.txt", theirs = dir_ / "gep.txt";
-  const Outcome lab = Process(std::string(GEP_LAB_BINARY) + " replay --seed 4 --results '" + mine.string() + "' --answer n",
-                              "", mine);
+  const Outcome lab =
+      Process(std::string(GEP_LAB_BINARY) + " replay --seed 4 --results '" + mine.string() + "' --answer n", "", mine);
   ExpectSame(lab, Driver(4, theirs.string() + "\nn\n", theirs));
   EXPECT_EQ(lab.status, 1);
 }
@@ -249,7 +246,6 @@ TEST_F(ReplayTest, ClassicValuesGivenWithSetReplayTheClassicExecution) {
   EXPECT_EQ(r.err, driver.errors);
   EXPECT_EQ(Read(mine), driver.results);
 }
-
 
 // Three genes linked by OR: the header says so, the report prints each gene's
 // levels under its number and then the linking function, and the genes are

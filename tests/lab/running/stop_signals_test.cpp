@@ -36,7 +36,8 @@ TEST(StopSignals, AHangupIgnoredAtTheStartStaysIgnored) {
       if (ignored) ::signal(SIGHUP, SIG_IGN);
       const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd >= 0) ::dup2(fd, STDERR_FILENO);
-      const char* argv[] = {GEP_LAB_BINARY, "sweep", "--seeds", "1-12", "--jobs", "1", "--output", output.c_str(), nullptr};
+      const char* argv[] = {GEP_LAB_BINARY, "sweep",        "--seeds", "1-12", "--jobs", "1",
+                            "--output",     output.c_str(), nullptr};
       ::execv(argv[0], const_cast<char* const*>(argv));
       ::_exit(127);
     }
@@ -170,9 +171,9 @@ TEST(StopSignals, TheFirstTermEndsASweepIntoAFifoThatNobodyReads) {
     const int reader = opened ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     const std::string errors = dir.File("err.txt");
     // Small records, so that many are done before the pipe is full.
-    const pid_t pid = StartLab({"sweep", "--seeds", "1-5000", "--set", "runs=2", "--set", "generations=5", "--jobs",
-                                "1", "--output", fifo},
-                               errors);
+    const pid_t pid = StartLab(
+        {"sweep", "--seeds", "1-5000", "--set", "runs=2", "--set", "generations=5", "--jobs", "1", "--output", fifo},
+        errors);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilCaught(pid, SIGTERM));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -35,9 +35,9 @@ TEST(SeedRange, AcceptsRangesUpToTheLargestClockValue) {
 }
 
 TEST(SeedRange, RejectsMalformedReversedAndOutOfRangeText) {
-  const char* cases[] = {"",        "-",         "5-",         "-5",          "a-b",         "1-2-3",
-                         "+5-6",    " 5-6",      "5-6 ",       "5 - 6",       "0x10",        "1e3",
-                         "9-3",     "4294967296", "0-4294967296", "99999999999999999999-1", "-1-5", "3--4"};
+  const char* cases[] = {"",     "-",     "5-",   "-5",  "a-b", "1-2-3",      "+5-6",         " 5-6",
+                         "5-6 ", "5 - 6", "0x10", "1e3", "9-3", "4294967296", "0-4294967296", "99999999999999999999-1",
+                         "-1-5", "3--4"};
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     EXPECT_THROW(ParseSeedRange(text), LabError);

@@ -139,10 +139,9 @@ TEST(SettingsCodec, ReadingARefusedValueChangesNothing) {
 }
 
 TEST(SettingsCodec, JsonListsEveryNameInOrder) {
-  EXPECT_EQ(SettingsJson(Shape{}),
-            R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,)"
-            R"("is_transpositions":10,"root_transpositions":10,"recombinations":50,)"
-            R"("functions":"AAAOOONNNIIIXXXDDDRRRMMM"})");
+  EXPECT_EQ(SettingsJson(Shape{}), R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,)"
+                                   R"("is_transpositions":10,"root_transpositions":10,"recombinations":50,)"
+                                   R"("functions":"AAAOOONNNIIIXXXDDDRRRMMM"})");
 }
 
 TEST(SettingsCodec, JsonRoundTripsAVariant) {
@@ -221,14 +220,13 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
       case SettingKind::kFunctions:
       case SettingKind::kTerminals:
         EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
-        EXPECT_TRUE(rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
+        EXPECT_TRUE(
+            rows[i][2].starts_with(std::to_string(setting.lo) + ".." + std::to_string(setting.hi) + " letters"));
         for (const char letter : setting.kind == SettingKind::kFunctions ? kFunctionLetters : kCellLetterText)
           EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
         break;
       case SettingKind::kTarget:
-      case SettingKind::kCoverage:
-        EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
-        break;
+      case SettingKind::kCoverage: EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1]; break;
       case SettingKind::kLinking:
         EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
         for (const char letter : kLinkingLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
@@ -266,8 +264,9 @@ TEST(SettingsCodec, TargetsAreReadByNameHexOrExpression) {
   EXPECT_EQ(RuleHex(ReadTarget("c")), "ffffffffffffffff0000000000000000");
   EXPECT_EQ(RuleHex(ReadTarget("u")), "ff00ff00ff00ff00ff00ff00ff00ff00");
   const std::string message = ErrorOf([] { ReadTarget("parity7"); });
-  EXPECT_TRUE(message.starts_with("target=parity7 is not a name, 32 hex digits or an expression: 'parity7' at "
-                                  "character 1"))
+  EXPECT_TRUE(
+      message.starts_with("target=parity7 is not a name, 32 hex digits or an expression: 'parity7' at "
+                          "character 1"))
       << message;
   EXPECT_NE(message.find("target must be classic, majority, gkl, multiplexer6, parity6, 32 hex digits or an "
                          "expression of the cells"),
@@ -298,14 +297,16 @@ TEST(SettingsCodec, AnotherTargetDrawsTheCellsItDependsOnUnlessTerminalsAreGiven
   EXPECT_EQ(ErrorOf([] { WithNewSettings({"hit_threshold=128"}); }),
             "hit_threshold=128 is out of range; hit_threshold must be 0..127");
   // Every distinct terminal must fit an expression of the head.
-  EXPECT_NE(ErrorOf([] { WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1"}); })
+  EXPECT_NE(ErrorOf([] {
+              WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1"});
+            })
                 .find("terminal coverage: with head=3 and functions=AO an expression has at most 4 terminals, fewer "
                       "than the 5 (c, b, a, u, 1)"),
             std::string::npos);
   EXPECT_EQ(ErrorOf([] { WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau"}); }), "");
-  EXPECT_EQ(WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1", "coverage=none"})
-                .coverAll,
-            false);
+  EXPECT_EQ(
+      WithNewSettings({"head=3", "is_transpositions=0", "functions=AO", "terminals=cbau1", "coverage=none"}).coverAll,
+      false);
 }
 
 TEST(SettingsCodec, NewSettingsAreNamedWhenTheyAreNotClassic) {
@@ -318,11 +319,10 @@ TEST(SettingsCodec, NewSettingsAreNamedWhenTheyAreNotClassic) {
   EXPECT_EQ(DescribeSettings(WithNewSettings({"population=50", "mutation_rate=0.05", "recombination_rate=0.5"})),
             "population=50 mutation_rate=0.05 recombination_rate=0.5");
   EXPECT_EQ(DescribeSettings(WithNewSettings({"target=classic", "hit_threshold=96", "coverage=all"})), "classic");
-  for (const Shape& shape :
-       {WithNewSettings({"target=parity6", "terminals=cbau123", "coverage=none"}),
-        WithNewSettings({"target=a AND 2", "hit_threshold=0"}),
-        WithNewSettings({"population=50", "head=7", "mutation_rate=0.05", "is_rate=0.1", "root_rate=0.125",
-                         "recombination_rate=0.5"})}) {
+  for (const Shape& shape : {WithNewSettings({"target=parity6", "terminals=cbau123", "coverage=none"}),
+                             WithNewSettings({"target=a AND 2", "hit_threshold=0"}),
+                             WithNewSettings({"population=50", "head=7", "mutation_rate=0.05", "is_rate=0.1",
+                                              "root_rate=0.125", "recombination_rate=0.5"})}) {
     SCOPED_TRACE(DescribeSettings(shape));
     EXPECT_EQ(SettingsFromDescription(DescribeSettings(shape)), shape);
     EXPECT_EQ(FromJson(SettingsJson(shape)), shape);
@@ -337,20 +337,24 @@ TEST(SettingsCodec, RecordsNameTheTargetAsHexAndRatesBesideTheirCounts) {
       "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\"";
   EXPECT_EQ(SettingsJson(Shape{}), classic + "}");
   EXPECT_EQ(SettingsJson(WithNewSettings({"target=classic", "coverage=all", "hit_threshold=96"})), classic + "}");
-  EXPECT_EQ(SettingsJson(WithNewSettings({"target=parity6", "coverage=none"})),
-            classic + ",\"target\":\"c33c3cc33cc3c33c3cc3c33cc33c3cc3\",\"terminals\":\"cbau12\",\"coverage\":\"none\"}");
+  EXPECT_EQ(
+      SettingsJson(WithNewSettings({"target=parity6", "coverage=none"})),
+      classic + ",\"target\":\"c33c3cc33cc3c33c3cc3c33cc33c3cc3\",\"terminals\":\"cbau12\",\"coverage\":\"none\"}");
   const Shape rates = WithNewSettings({"population=50", "mutation_rate=0.0434783", "recombination_rate=0.5"});
-  EXPECT_EQ(SettingsJson(rates),
-            "{\"runs\":100,\"generations\":100,\"population\":50,\"head\":15,\"mutations\":100,\"is_transpositions\":10,"
-            "\"root_transpositions\":10,\"recombinations\":24,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\","
-            "\"mutation_rate\":0.0434783,\"recombination_rate\":0.5}");
+  EXPECT_EQ(
+      SettingsJson(rates),
+      "{\"runs\":100,\"generations\":100,\"population\":50,\"head\":15,\"mutations\":100,\"is_transpositions\":10,"
+      "\"root_transpositions\":10,\"recombinations\":24,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\","
+      "\"mutation_rate\":0.0434783,\"recombination_rate\":0.5}");
   // The count must be the one the rate gives.
   std::string changed = SettingsJson(rates);
   changed.replace(changed.find("\"mutations\":100"), 15, "\"mutations\":101");
   EXPECT_EQ(ErrorOf([&] { FromJson(changed); }),
             "field \"settings\": mutation_rate=0.0434783 gives 100, not the 101 the record names");
-  EXPECT_EQ(ErrorOf([] { FromJson(R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,
-    "is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AO","mutation_rate":0.0000000001})"); }),
+  EXPECT_EQ(ErrorOf([] {
+              FromJson(R"({"runs":100,"generations":100,"population":100,"head":15,"mutations":200,
+    "is_transpositions":10,"root_transpositions":10,"recombinations":50,"functions":"AO","mutation_rate":0.0000000001})");
+            }),
             "field \"settings\": mutation_rate=a number of more than nine places is not a decimal in range; "
             "mutation_rate must be a decimal 0..1000 with at most 9 digits after the point");
 }
@@ -365,10 +369,11 @@ TEST(SettingsCodec, GenesAndTheirOperatorsAreNamedAndRecordedWhenNotClassic) {
                                         "two_point_recombinations=20", "gene_recombinations=10"});
   EXPECT_EQ(DescribeSettings(linked),
             "head=5 genes=3 linking=O gene_transpositions=10 two_point_recombinations=20 gene_recombinations=10");
-  EXPECT_EQ(SettingsJson(linked),
-            "{\"runs\":100,\"generations\":100,\"population\":100,\"head\":5,\"mutations\":200,\"is_transpositions\":10,"
-            "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\",\"genes\":3,"
-            "\"linking\":\"O\",\"gene_transpositions\":10,\"two_point_recombinations\":20,\"gene_recombinations\":10}");
+  EXPECT_EQ(
+      SettingsJson(linked),
+      "{\"runs\":100,\"generations\":100,\"population\":100,\"head\":5,\"mutations\":200,\"is_transpositions\":10,"
+      "\"root_transpositions\":10,\"recombinations\":50,\"functions\":\"AAAOOONNNIIIXXXDDDRRRMMM\",\"genes\":3,"
+      "\"linking\":\"O\",\"gene_transpositions\":10,\"two_point_recombinations\":20,\"gene_recombinations\":10}");
   const Shape byDefault = WithNewSettings({"genes=2", "linking=A"});
   // Several genes name their linking even when it is the default.
   EXPECT_EQ(DescribeSettings(byDefault), "genes=2 linking=A");
@@ -398,7 +403,8 @@ TEST(SettingsCodec, GenesAndTheirOperatorsAreNamedAndRecordedWhenNotClassic) {
     std::string text;
     std::string expected;
   } refused[] = {
-      {classic + ",\"linking\":\"O\"}", "field \"settings\": linking=O joins the genes of a chromosome, and genes=1 has one"},
+      {classic + ",\"linking\":\"O\"}",
+       "field \"settings\": linking=O joins the genes of a chromosome, and genes=1 has one"},
       {classic + ",\"genes\":2,\"linking\":\"N\"}", "linking=N is not a two-argument function"},
       {classic + ",\"genes\":2,\"linking\":79}", "\"linking\" is not a string"},
       {classic + ",\"genes\":11}", "genes=11 is out of range; genes must be 1..10"},

@@ -19,8 +19,10 @@ TEST(StudySize, LimitsVariantsAndExecutionsAtTheirBoundaries) {
       {kMaxVariants, {7, 7}, nullptr},
       {kMaxVariants + 1, {7, 7}, "1000001 variants are more than a study may have, at most 1000000"},
       {2, {0, 2147483647u}, nullptr},
-      {2, {0, 2147483648u}, "2 variants of 2147483649 seeds are 4294967298 executions, more than a study may have, "
-                            "at most 4294967296"},
+      {2,
+       {0, 2147483648u},
+       "2 variants of 2147483649 seeds are 4294967298 executions, more than a study may have, "
+       "at most 4294967296"},
       {kMaxVariants, {0, 4294967295u}, "at most 4294967296"},  // the largest product, without overflow
   };
   for (const auto& c : cases) {

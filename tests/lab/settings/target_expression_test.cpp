@@ -36,11 +36,14 @@ TEST(TargetExpression, ReadsTheReportsInfixForms) {
       {"MAJ(c, a AND b, IF u THEN 1 ELSE 3)",
        [](int n) {
          return static_cast<int>(Cell(n, 'c')) + (Cell(n, 'a') && Cell(n, 'b')) +
-                    (Cell(n, 'u') ? Cell(n, '1') : Cell(n, '3')) >= 2;
+                    (Cell(n, 'u') ? Cell(n, '1') : Cell(n, '3')) >=
+                2;
        }},
       {"((c))", [](int n) { return Cell(n, 'c'); }},
       {"c XOR b XOR a XOR u XOR 1 XOR 2",
-       [](int n) { return (Cell(n, 'c') + Cell(n, 'b') + Cell(n, 'a') + Cell(n, 'u') + Cell(n, '1') + Cell(n, '2')) % 2; }},
+       [](int n) {
+         return (Cell(n, 'c') + Cell(n, 'b') + Cell(n, 'a') + Cell(n, 'u') + Cell(n, '1') + Cell(n, '2')) % 2;
+       }},
       {"a AND b AND 3", [](int n) { return Cell(n, 'a') && Cell(n, 'b') && Cell(n, '3'); }},
   };
   for (const ExpressionCase& c : cases) {
@@ -97,7 +100,8 @@ TEST(TargetExpression, OperandsAndWholeExpressionsStandWhereTheGrammarPutsThem) 
     RuleOfExpression("IF a AND b THEN c ELSE u");
     ADD_FAILURE() << "a compound condition without brackets was read";
   } catch (const LabError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("'AND' at character 6 where the expression needs 'THEN'")) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("'AND' at character 6 where the expression needs 'THEN'"))
+        << e.what();
   }
 }
 
@@ -107,8 +111,8 @@ struct Operator {
 };
 
 const Operator kOperators[] = {
-    {"AND", [](bool x, bool y) { return x && y; }},   {"OR", [](bool x, bool y) { return x || y; }},
-    {"XOR", [](bool x, bool y) { return x != y; }},   {"NAND", [](bool x, bool y) { return !(x && y); }},
+    {"AND", [](bool x, bool y) { return x && y; }},    {"OR", [](bool x, bool y) { return x || y; }},
+    {"XOR", [](bool x, bool y) { return x != y; }},    {"NAND", [](bool x, bool y) { return !(x && y); }},
     {"NOR", [](bool x, bool y) { return !(x || y); }},
 };
 

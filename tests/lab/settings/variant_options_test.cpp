@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <signal.h>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -93,7 +93,8 @@ TEST(VariantOptions, EveryRangeErrorNamesTheSettingAndItsRange) {
        {},
        {"gene_transpositions=11", "0..population", "population=10"}},
       {{"gene_transposition_rate=0.1"}, {}, {"gene_transposition_rate=0.1 gives gene_transpositions=10", "genes=1"}},
-      {{"genes=2", "gene_recombination_rate=0.2", "gene_recombinations=20"}, {},
+      {{"genes=2", "gene_recombination_rate=0.2", "gene_recombinations=20"},
+       {},
        {"gene_recombination_rate and gene_recombinations are both given"}},
       // Four genes of one-argument functions and head 3 express four terminals at most.
       {{"genes=4", "head=3", "is_transpositions=0", "functions=N"}, {}, {"terminal coverage", "genes=4", "at most 4"}},
@@ -174,8 +175,8 @@ TEST(VariantOptions, SetValuesReachEveryField) {
 }
 
 TEST(VariantOptions, CrossProductVariesTheFirstListSlowest) {
-  const auto variants = ExpandVariants(std::vector<std::string>{"runs=10"},
-                                       std::vector<std::string>{"head=5,7", "population=50,100,60"});
+  const auto variants =
+      ExpandVariants(std::vector<std::string>{"runs=10"}, std::vector<std::string>{"head=5,7", "population=50,100,60"});
   const std::vector<std::pair<int, int>> expected = {{5, 50}, {5, 100}, {5, 60}, {7, 50}, {7, 100}, {7, 60}};
   ASSERT_EQ(variants.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -217,8 +218,7 @@ TEST(VariantOptions, RatesGiveTheirCountsAtEveryPopulationAndHead) {
     SCOPED_TRACE("population " + std::to_string(c.population) + " head " + std::to_string(c.head));
     const std::vector<Shape> variants = ExpandVariants(
         std::vector<std::string>{"population=" + std::to_string(c.population), "head=" + std::to_string(c.head),
-                                 "mutation_rate=0.0434783", "is_rate=0.1", "root_rate=0.1",
-                                 "recombination_rate=0.5"},
+                                 "mutation_rate=0.0434783", "is_rate=0.1", "root_rate=0.1", "recombination_rate=0.5"},
         std::vector<std::string>{});
     ASSERT_EQ(variants.size(), 1u);
     EXPECT_EQ(variants[0].mutations, c.mutations);
@@ -235,15 +235,15 @@ TEST(VariantOptions, RatesGiveTheirCountsAtEveryPopulationAndHead) {
   EXPECT_EQ(varied[2].recombinations, 60);
   EXPECT_EQ(varied[2].mutations, 200);  // no rate given: the count stands
   // The rates of the operators of genes, and mutation per position of every gene.
-  const std::vector<Shape> genes = ExpandVariants(
-      std::vector<std::string>{"gene_transposition_rate=0.1", "two_point_recombination_rate=0.3",
-                               "gene_recombination_rate=0.1", "mutation_rate=0.0434783"},
-      std::vector<std::string>{"genes=2,3", "population=50,100"});
+  const std::vector<Shape> genes =
+      ExpandVariants(std::vector<std::string>{"gene_transposition_rate=0.1", "two_point_recombination_rate=0.3",
+                                              "gene_recombination_rate=0.1", "mutation_rate=0.0434783"},
+                     std::vector<std::string>{"genes=2,3", "population=50,100"});
   ASSERT_EQ(genes.size(), 4u);
   EXPECT_EQ(genes[0].geneTranspositions, 5);
   EXPECT_EQ(genes[0].twoPointRecombinations, 14);  // 15: a tie between 14 and 16
   EXPECT_EQ(genes[0].geneRecombinations, 4);       // 5: a tie
-  EXPECT_EQ(genes[0].mutations, 200);               // 0.0434783 x 50 x 92
+  EXPECT_EQ(genes[0].mutations, 200);              // 0.0434783 x 50 x 92
   EXPECT_EQ(genes[1].geneRecombinations, 10);
   EXPECT_EQ(genes[3].mutations, 600);  // 0.0434783 x 100 x 138 = 600.001
 }
@@ -253,22 +253,27 @@ TEST(VariantOptions, ARateWhoseCountIsOutOfRangeIsRefusedBeforeAnyWork) {
     std::vector<std::string> sets, varies;
     std::string expected;
   } cases[] = {
-      {{"is_rate=1.5"}, {},
+      {{"is_rate=1.5"},
+       {},
        "is_transpositions=150, which is_rate=1.5 gives, is out of range; is_transpositions must be 0..population "
        "(population=100)"},
-      {{"mutation_rate=30"}, {},
+      {{"mutation_rate=30"},
+       {},
        "mutations=138000, which mutation_rate=30 gives, is out of range; mutations must be 0..100000 "
        "(population=100 head=15)"},
       {{"root_rate=1", "is_rate=0.1", "recombination_rate=0.5"}, {"population=10,1000"}, ""},
-      {{"recombination_rate=1.02"}, {"population=50,100"},
+      {{"recombination_rate=1.02"},
+       {"population=50,100"},
        "recombinations=102, which recombination_rate=1.02 gives, is out of range; recombinations must be even, "
        "0..population (population=100)"},
       {{"head=4", "is_rate=0.01"}, {}, "insertion-sequence transposition: the insertion site range 1..head-4 is empty"},
       {{"head=4", "is_rate=0.001"}, {}, ""},  // 0.1 rounds to no transposition at all
-      {{"is_rate=0.1", "is_transpositions=10"}, {},
+      {{"is_rate=0.1", "is_transpositions=10"},
+       {},
        "is_rate and is_transpositions are both given (--set is_rate=0.1 and --set is_transpositions=10); the rate "
        "sets the count: give one of them"},
-      {{"mutations=10"}, {"mutation_rate=0.1,0.2"},
+      {{"mutations=10"},
+       {"mutation_rate=0.1,0.2"},
        "mutation_rate and mutations are both given (--vary mutation_rate=0.1,0.2 and --set mutations=10)"},
       {{"is_rate=0.0000000001"}, {}, "is_rate=0.0000000001 is not a decimal in range"},
       {{"is_rate=1e-3"}, {}, "is_rate=1e-3 is not a decimal in range"},
@@ -277,17 +282,14 @@ TEST(VariantOptions, ARateWhoseCountIsOutOfRangeIsRefusedBeforeAnyWork) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sets.front());
     const std::string message = ErrorOf(c.sets, c.varies);
-    if (c.expected.empty())
-      EXPECT_EQ(message, "");
-    else
-      EXPECT_TRUE(message.starts_with(c.expected)) << message;
+    if (c.expected.empty()) EXPECT_EQ(message, "");
+    else EXPECT_TRUE(message.starts_with(c.expected)) << message;
   }
 }
 
 TEST(VariantOptions, TargetsAreVariedWithExpressionsHoldingCommas) {
-  const std::vector<Shape> variants =
-      ExpandVariants(std::vector<std::string>{"runs=5"},
-                     std::vector<std::string>{"target=MAJ(c, a, 3),parity6,classic"});
+  const std::vector<Shape> variants = ExpandVariants(std::vector<std::string>{"runs=5"},
+                                                     std::vector<std::string>{"target=MAJ(c, a, 3),parity6,classic"});
   ASSERT_EQ(variants.size(), 3u);
   EXPECT_EQ(variants[0].Terminals(), "ca3");
   EXPECT_EQ(variants[1].target, FindNamedRule("parity6")->rule);
@@ -298,8 +300,8 @@ TEST(VariantOptions, TargetsAreVariedWithExpressionsHoldingCommas) {
 }
 
 TEST(VariantOptions, ATerminalSetLackingATargetsCellRunsWithOneWarning) {
-  const std::vector<Shape> variants = ExpandVariants(std::vector<std::string>{"target=parity6"},
-                                                     std::vector<std::string>{"terminals=cbau,cbau12"});
+  const std::vector<Shape> variants =
+      ExpandVariants(std::vector<std::string>{"target=parity6"}, std::vector<std::string>{"terminals=cbau,cbau12"});
   const std::vector<std::string> warnings = TargetWarnings(variants);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0],
