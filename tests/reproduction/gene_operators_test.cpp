@@ -20,6 +20,7 @@
 #include "reproduction/selection.hpp"
 #include "reproduction/two_point_recombination.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/point_mutation_model.hpp"
 
 namespace gep {
 namespace {
@@ -157,29 +158,11 @@ void GeneTranspositionModel(ReferenceDraws& draws, Codes& codes, const Variant& 
   }
 }
 
-// Positions over the whole population of chromosomes, then each code: any
-// symbol where the position within its gene is in the head, a terminal in
-// the tail.
 void PointMutationModel(ReferenceDraws& draws, Codes& codes, const Variant& v, Drawn& drawn) {
-  const int positions = v.population * Length(v);
-  std::vector<std::pair<int, int>> chosen;
-  for (int m = 0; m < v.count; ++m) {
-    if (positions <= 32767) {
-      const int p = draws.Uniform(1, positions) - 1;
-      chosen.emplace_back(p / Length(v), p % Length(v));
-    } else {
-      const int individual = draws.Uniform(0, v.population - 1);
-      chosen.emplace_back(individual, draws.Uniform(0, Length(v) - 1));
-    }
-  }
-  for (const auto& [individual, position] : chosen) {
+  const test_support::MutatedPopulation layout{v.population, v.head, v.genes, Functions(v)};
+  for (const auto& [individual, position] : test_support::PointMutationModel(draws, codes, layout, v.count)) {
     drawn.genes.insert(position / Gene(v));
     drawn.positions.insert(position);
-    Code& code = At(codes, v, individual, position);
-    const int lo = position % Gene(v) < v.head ? 1 : Functions(v) + 1;
-    int candidate = draws.Uniform(lo, Symbols(v));
-    while (candidate == code) candidate = draws.Uniform(lo, Symbols(v));
-    code = candidate;
   }
 }
 

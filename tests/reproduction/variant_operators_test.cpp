@@ -14,6 +14,7 @@
 #include "reproduction/root_transposition.hpp"
 #include "reproduction/selection.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/point_mutation_model.hpp"
 
 namespace gep {
 namespace {
@@ -77,26 +78,8 @@ Code& At(Codes& codes, const Variant& v, int individual, int position) {
   return codes[static_cast<std::size_t>(individual * Gene(v) + position)];
 }
 
-// Every position first, then each new code drawn until it differs from the one held.
 void PointMutationModel(ReferenceDraws& draws, Codes& codes, const Variant& v) {
-  const int positions = v.population * Gene(v);
-  std::vector<std::pair<int, int>> chosen;
-  for (int m = 0; m < v.count; ++m) {
-    if (positions <= 32767) {
-      const int p = draws.Uniform(1, positions) - 1;
-      chosen.emplace_back(p / Gene(v), p % Gene(v));
-    } else {
-      const int individual = draws.Uniform(0, v.population - 1);
-      chosen.emplace_back(individual, draws.Uniform(0, Gene(v) - 1));
-    }
-  }
-  for (const auto& [individual, position] : chosen) {
-    Code& code = At(codes, v, individual, position);
-    const int lo = position < v.head ? 1 : Functions(v) + 1;
-    int candidate = draws.Uniform(lo, Symbols(v));
-    while (candidate == code) candidate = draws.Uniform(lo, Symbols(v));
-    code = candidate;
-  }
+  test_support::PointMutationModel(draws, codes, {v.population, v.head, 1, Functions(v)}, v.count);
 }
 
 TEST(VariantOperators, PointMutationMakesExactlyItsCountOfMutations) {

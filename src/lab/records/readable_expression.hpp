@@ -18,9 +18,9 @@ std::string ReadableExpression(std::span<const Expression> genes, char linking);
 
 // Throws LabError unless `head` is a head a variant may have, `genes` a number
 // of genes, and the chromosome that many genes of the head.
-void CheckChromosome(std::string_view chromosome, int head, int genes = 1);
+void CheckChromosome(std::string_view chromosome, int head, int genes);
 
 // `chromosome` holds the symbols of `genes` genes of this head.
-std::string ReadableChromosome(std::string_view chromosome, int head, int genes = 1, char linking = kDefaultLinking);
+std::string ReadableChromosome(std::string_view chromosome, int head, int genes, char linking);
 
 }  // namespace gep::lab

@@ -42,16 +42,15 @@ struct ExpressionTree {
 // Several genes are joined by `linking` in gene order, ((g0 L g1) L g2) ...:
 // the linking nodes stand above the genes, whose roots share one level, and
 // each gene is laid out apart from the others, left to right in gene order.
-ExpressionTree BuildExpressionTree(std::string_view chromosome, int head,
-                                   std::string_view alphabet = FunctionTerminalSet, int genes = 1,
-                                   char linking = kDefaultLinking);
+ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::string_view alphabet, int genes,
+                                   char linking);
 
 // "(u AND c) OR NOT a", each node in the infix form of its symbol's row of
 // the symbol table (IF x THEN y ELSE z, MAJ(x, y, z), ...).
 std::string InfixExpression(const ExpressionTree& tree);
 
 // How many of the 128 fitness cases the tree answers as the target rule does.
-int CorrectCases(const ExpressionTree& tree, const Rule& target = kClassicRule);
+int CorrectCases(const ExpressionTree& tree, const Rule& target);
 
 // The label of the symbol's row of the symbol table (AND, NOT, MAJ, ..., or the
 // cell), "0" for an argument read from an empty slot.

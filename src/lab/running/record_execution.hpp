@@ -14,6 +14,6 @@ void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
 
 // The execution of `seed` in the variant `settings`; the record names the
 // variant even when it is the classic one.
-ExecutionRecord RecordExecution(std::uint32_t seed, const Shape& settings = Shape{});
+ExecutionRecord RecordExecution(std::uint32_t seed, const Shape& settings);
 
 }  // namespace gep::lab

@@ -195,7 +195,7 @@ TEST_F(CliTest, ALostStandardOutputIsStatusTwoAndOneLine) {
   }
   // What the reader took is the first record's opening, whatever else the tool wrote.
   const std::string head = test_support::ReadFile(Path("head.txt"));
-  EXPECT_EQ(head, ToJsonLine(RecordExecution(1)).substr(0, 100));
+  EXPECT_EQ(head, ToJsonLine(RecordExecution(1, Shape{})).substr(0, 100));
   EXPECT_TRUE(head.starts_with("{\"seed\":1,")) << head;
 }
 

@@ -33,7 +33,8 @@ TEST(ForgedRecords, AreRefusedByEveryReaderWithWhatIsWrong) {
   falling.runs[0].bestFitness[2] = 103;
   ExecutionRecord missing = SolvedRecord(1);
   missing.firstWinner->chromosome[4] = 'a';
-  missing.firstWinner->expression = ReadableChromosome(missing.firstWinner->chromosome, kHeadLength);
+  missing.firstWinner->expression =
+      ReadableChromosome(missing.firstWinner->chromosome, kHeadLength, 1, kDefaultLinking);
   ExecutionRecord otherTarget = SolvedRecord(1);
   otherTarget.settings.emplace().target = FindNamedRule("gkl")->rule;
   std::string foreignSymbol = kSolution;

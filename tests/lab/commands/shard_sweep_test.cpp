@@ -17,6 +17,7 @@
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
 #include "lab/run_lab.hpp"
+#include "lab/unsolved_line.hpp"
 #include "lab/without_times.hpp"
 #include "support/files.hpp"
 
@@ -27,14 +28,6 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-std::string Line(std::uint32_t seed) {
-  ExecutionRecord record;
-  record.seed = seed;
-  record.runs =
-      UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
-  return ToJsonLine(record);
-}
 
 std::size_t Lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -117,7 +110,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   std::atomic<int> stop{0};
   const auto stopAt1010 = [&](const Shape&, std::uint32_t seed) {
     if (seed == 1010) stop = SIGTERM;
-    return Line(seed);
+    return UnsolvedLine(seed);
   };
   EXPECT_EQ(Sweep(options, console, stop, stopAt1010), 128 + SIGTERM);
   EXPECT_FALSE(fs::exists(Path("s2.jsonl")));
@@ -128,7 +121,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   ASSERT_EQ(Sweep(options, console, never,
                   [&](const Shape&, std::uint32_t seed) {
                     ran.push_back(seed);
-                    return Line(seed);
+                    return UnsolvedLine(seed);
                   }),
             0);
   // Only the rest of the shard's own seeds run again.
@@ -137,7 +130,7 @@ TEST_F(ShardSweepTest, AShardWithNoSeedsHoldsItsHeaderAloneAndAnInterruptedShard
   EXPECT_EQ(ran.back(), 2000u);
   std::string expected = R"({"sweep":{"seeds":"1-3000","shard":"2/3"}})"
                          "\n";
-  for (std::uint32_t seed = 1001; seed <= 2000; ++seed) expected += Line(seed) + "\n";
+  for (std::uint32_t seed = 1001; seed <= 2000; ++seed) expected += UnsolvedLine(seed) + "\n";
   EXPECT_EQ(ReadFile(Path("s2.jsonl")), expected);
 }
 
@@ -164,7 +157,7 @@ TEST_F(ShardSweepTest, BadShardsExitTwoBeforeAnyWork) {
 TEST_F(ShardSweepTest, SummaryAndReportNameMissingShardsAndRefuseOtherSweeps) {
   const auto shard = [&](const std::string& name, const std::string& header, std::uint32_t first, std::uint32_t last) {
     std::string text = header + "\n";
-    for (std::uint32_t seed = first; seed <= last; ++seed) text += Line(seed) + "\n";
+    for (std::uint32_t seed = first; seed <= last; ++seed) text += UnsolvedLine(seed) + "\n";
     WriteFile(Path(name), text);
     return Path(name);
   };

@@ -77,7 +77,8 @@ TEST(Compare, TimesAndVersionsAsideOrTheFirstDifference) {
        changed(0,
                [](ExecutionRecord& r) {
                  r.firstWinner->chromosome = SolutionFor(*r.settings);
-                 r.firstWinner->expression = ReadableChromosome(r.firstWinner->chromosome, kHeadLength);
+                 r.firstWinner->expression =
+                     ReadableChromosome(r.firstWinner->chromosome, kHeadLength, 1, kDefaultLinking);
                }),
        false,
        "seed 1 differs in first_winner.chromosome: \"" + kSolution.substr(0, 36) + "... in a.jsonl, \"" +

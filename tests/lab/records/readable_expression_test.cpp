@@ -93,7 +93,7 @@ void ExpectTextMatchesEvaluator(std::string_view chromosome, int head) {
   TranslateChromosome(chromosome, head, expression);
   const auto cases = MakeFitnessCaseTable();
   const TruthTable evaluated = EvaluateExpression(expression, ColumnsOf(cases));
-  const std::string text = ReadableChromosome(chromosome, head);
+  const std::string text = ReadableChromosome(chromosome, head, 1, kDefaultLinking);
   for (int k = 0; k < kCaseCount; ++k) {
     TextEvaluator reader(text, cases[static_cast<std::size_t>(k)]);
     ASSERT_EQ(reader.Evaluate(), evaluated.Bit(k)) << "case " << k << " of " << text;
@@ -107,7 +107,8 @@ std::string Padded(std::string head, char fill) {
 
 TEST(ReadableExpression, KnownChromosome) {
   const std::string chromosome = Padded("IuOAcA3OaAcO13a1", 'u');
-  EXPECT_EQ(ReadableChromosome(chromosome, kHeadLength), "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
+  EXPECT_EQ(ReadableChromosome(chromosome, kHeadLength, 1, kDefaultLinking),
+            "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
 }
 
 TEST(ReadableExpression, SmallCases) {
@@ -120,11 +121,11 @@ TEST(ReadableExpression, SmallCases) {
       {Padded("MNXa", '1'), "M(N(1), X(1, 1), a)"},
       {Padded("RDu", 'c'), "R(D(c, c), u)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadableChromosome(c.chromosome, kHeadLength), c.text);
+  for (const auto& c : cases) EXPECT_EQ(ReadableChromosome(c.chromosome, kHeadLength, 1, kDefaultLinking), c.text);
 }
 
 TEST(ReadableExpression, ArgumentsPastTheEndOfTheGeneReadAsZero) {
-  const std::string text = ReadableChromosome(std::string(kGeneLength, 'A'), kHeadLength);
+  const std::string text = ReadableChromosome(std::string(kGeneLength, 'A'), kHeadLength, 1, kDefaultLinking);
   EXPECT_TRUE(text.starts_with("A(A(A(A(A(")) << text;
   EXPECT_NE(text.find("A(0, 0)"), std::string::npos) << text;
 }
@@ -166,7 +167,8 @@ TEST(ReadableExpression, FollowsTheEvaluatorAtEveryHeadLength) {
       ExpectTextMatchesEvaluator(std::string_view(symbols.data() + i * gene, gene), head);
   }
   // Head 3 of one three-argument function: every other node is a terminal.
-  EXPECT_EQ(ReadableChromosome("Mcua1u3uuu", 3), ReadableChromosome(Padded("Mcua", 'u'), kHeadLength));
+  EXPECT_EQ(ReadableChromosome("Mcua1u3uuu", 3, 1, kDefaultLinking),
+            ReadableChromosome(Padded("Mcua", 'u'), kHeadLength, 1, kDefaultLinking));
 }
 
 TEST(ReadableExpression, RejectsAChromosomeThatIsNoGeneOfItsHead) {
@@ -176,10 +178,11 @@ TEST(ReadableExpression, RejectsAChromosomeThatIsNoGeneOfItsHead) {
   } refused[] = {{0, 3}, {9, 3}, {11, 3}, {45, 15}, {47, 15}, {46, 5}, {64, 15}, {7, 2}, {67, 22}};
   for (const auto& c : refused) {
     SCOPED_TRACE(std::to_string(c.length) + " symbols, head " + std::to_string(c.head));
-    EXPECT_THROW(ReadableChromosome(std::string(c.length, 'u'), c.head), LabError);
+    EXPECT_THROW(ReadableChromosome(std::string(c.length, 'u'), c.head, 1, kDefaultLinking), LabError);
   }
   for (const int head : {3, 4, kHeadLength, kMaxHeadLength})
-    EXPECT_NO_THROW(ReadableChromosome(std::string(static_cast<std::size_t>(GeneLength(head)), 'u'), head));
+    EXPECT_NO_THROW(
+        ReadableChromosome(std::string(static_cast<std::size_t>(GeneLength(head)), 'u'), head, 1, kDefaultLinking));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/unsolved_line.hpp"
 #include "lab/without_times.hpp"
 #include "support/files.hpp"
 
@@ -31,26 +32,19 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-std::string Line(std::uint32_t seed) {
-  ExecutionRecord record;
-  record.seed = seed;
-  record.runs =
-      UnsolvedRuns(UnsolvedFitness(seed, record.settings.value_or(Shape{})), record.settings.value_or(Shape{}));
-  return ToJsonLine(record);
-}
-
 TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftovers) {
   TempDir dir;
   ASSERT_TRUE(dir.Valid());
   const fs::path target = dir.Path() / "s.jsonl";
   // An earlier complete sweep of part of the range, and two interrupted ones:
   // one cut off inside a record, one whose last record lacks its line end.
-  WriteFile(target, Line(1) + "\n" + Line(2) + "\n" + Line(99) + "\n");
-  WriteFile(dir.File("s.jsonl.partial-17"), Line(2) + "\n" + Line(3) + "\n" + Line(4).substr(0, 20));
-  WriteFile(dir.File("s.jsonl.partial-4-2"), "\n" + Line(6) + "\n" + Line(5));
-  WriteFile(dir.File("s.jsonl.partial-x"), Line(7) + "\n");      // not a name a sweep gives
-  WriteFile(dir.File("other.jsonl.partial-3"), Line(8) + "\n");  // another output's
-  WriteFile(dir.File("s.jsonl.partial-9"), Line(9) + "\n");      // a sweep still at work
+  WriteFile(target, UnsolvedLine(1) + "\n" + UnsolvedLine(2) + "\n" + UnsolvedLine(99) + "\n");
+  WriteFile(dir.File("s.jsonl.partial-17"),
+            UnsolvedLine(2) + "\n" + UnsolvedLine(3) + "\n" + UnsolvedLine(4).substr(0, 20));
+  WriteFile(dir.File("s.jsonl.partial-4-2"), "\n" + UnsolvedLine(6) + "\n" + UnsolvedLine(5));
+  WriteFile(dir.File("s.jsonl.partial-x"), UnsolvedLine(7) + "\n");      // not a name a sweep gives
+  WriteFile(dir.File("other.jsonl.partial-3"), UnsolvedLine(8) + "\n");  // another output's
+  WriteFile(dir.File("s.jsonl.partial-9"), UnsolvedLine(9) + "\n");      // a sweep still at work
   const int held = ::open(dir.File("s.jsonl.partial-9").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
@@ -62,7 +56,7 @@ TEST(FindDoneRecords, TakesCompleteValidRecordsOfTheRangeFromTheFileAndItsLeftov
   std::vector<std::uint32_t> seeds;
   for (const auto& [key, found] : done.records) {
     seeds.push_back(key.second);
-    EXPECT_EQ(ReadFoundRecord(done, found), Line(key.second));
+    EXPECT_EQ(ReadFoundRecord(done, found), UnsolvedLine(key.second));
   }
   // Every valid record counts, whatever a later sweep asks for.
   EXPECT_EQ(seeds, (std::vector<std::uint32_t>{1, 2, 3, 6, 99}));
@@ -82,18 +76,18 @@ TEST(FindDoneRecords, RefusesWhatEveryReaderRefusesAndLeavesOutOnlyACutOffLastLi
   ASSERT_TRUE(dir.Valid());
   const fs::path target = dir.Path() / "s.jsonl";
   const std::string partial = dir.File("s.jsonl.partial-3");
-  const std::string forged = Replaced(Line(2), "\"successful_runs\":0", "\"successful_runs\":1");
+  const std::string forged = Replaced(UnsolvedLine(2), "\"successful_runs\":0", "\"successful_runs\":1");
   const struct {
     const char* name;
     std::string text;
     std::string error;  // "" when read, with the one record of seed 1
   } cases[] = {
-      {"a line that is no record", Line(1) + "\n{\"seed\":5}\n", partial + ":2: missing field"},
-      {"a record no execution writes", Line(1) + "\n" + forged + "\n" + Line(3) + "\n",
+      {"a line that is no record", UnsolvedLine(1) + "\n{\"seed\":5}\n", partial + ":2: missing field"},
+      {"a record no execution writes", UnsolvedLine(1) + "\n" + forged + "\n" + UnsolvedLine(3) + "\n",
        partial + ":2: \"successful_runs\" is 1 but 0 runs succeeded"},
-      {"a NUL byte", Line(1) + "\n\n" + std::string(2, '\0') + "\n", partial + ":3: the line holds a NUL byte"},
-      {"a broken last line without its line end", Line(1) + "\n{\"seed\":5}", ""},
-      {"a forged last line without its line end", Line(1) + "\n" + forged, ""},
+      {"a NUL byte", UnsolvedLine(1) + "\n\n" + std::string(2, '\0') + "\n", partial + ":3: the line holds a NUL byte"},
+      {"a broken last line without its line end", UnsolvedLine(1) + "\n{\"seed\":5}", ""},
+      {"a forged last line without its line end", UnsolvedLine(1) + "\n" + forged, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

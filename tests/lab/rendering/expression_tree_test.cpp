@@ -75,9 +75,9 @@ void ExpectTidyLayout(const ExpressionTree& tree) {
 
 void ExpectFollowsTheEngine(std::string_view chromosome) {
   SCOPED_TRACE(std::string(chromosome));
-  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength);
-  EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome, kHeadLength)));
-  EXPECT_EQ(CorrectCases(tree), EngineCorrectCases(chromosome));
+  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength, FunctionTerminalSet, 1, kDefaultLinking);
+  EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome, kHeadLength, 1, kDefaultLinking)));
+  EXPECT_EQ(CorrectCases(tree, kClassicRule), EngineCorrectCases(chromosome));
   ExpectTidyLayout(tree);
 }
 
@@ -106,21 +106,25 @@ TEST(ExpressionTree, ArgumentsReadFromEmptySlotsAreNodesOfTheirOwn) {
   // Level 3 would need 27 nodes but holds 26 terminals: the last IF of level 2
   // reads its third argument from the empty level below.
   const std::string chromosome = Padded(std::string(13, 'I') + "ac", '3');
-  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength);
+  const ExpressionTree tree = BuildExpressionTree(chromosome, kHeadLength, FunctionTerminalSet, 1, kDefaultLinking);
   const auto empty =
       std::count_if(tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& n) { return n.symbol == kEmptyArgument; });
-  const std::string text = ReadableChromosome(chromosome, kHeadLength);
+  const std::string text = ReadableChromosome(chromosome, kHeadLength, 1, kDefaultLinking);
   EXPECT_EQ(empty, std::count(text.begin(), text.end(), '0'));
   EXPECT_EQ(empty, 1);
   EXPECT_NE(InfixExpression(tree).find(" ELSE 0"), std::string::npos) << InfixExpression(tree);
 }
 
 TEST(ExpressionTree, TheTargetRuleScoresAllCases) {
-  const ExpressionTree tree = BuildExpressionTree(Padded("IuOAcA3OaAcO13a1", 'u'), kHeadLength);
+  const ExpressionTree tree =
+      BuildExpressionTree(Padded("IuOAcA3OaAcO13a1", 'u'), kHeadLength, FunctionTerminalSet, 1, kDefaultLinking);
   EXPECT_EQ(InfixExpression(tree), "IF u THEN (c OR (a AND (1 AND 3))) ELSE (3 AND (c OR (a OR 1)))");
-  EXPECT_EQ(CorrectCases(tree), kCaseCount);
+  EXPECT_EQ(CorrectCases(tree, kClassicRule), kCaseCount);
   // One symbol changed (the last OR to AND) costs cases.
-  EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'), kHeadLength)), kCaseCount);
+  EXPECT_LT(CorrectCases(BuildExpressionTree(Padded("IuOAcA3OaAcA13a1", 'u'), kHeadLength, FunctionTerminalSet, 1,
+                                             kDefaultLinking),
+                         kClassicRule),
+            kCaseCount);
 }
 
 // A winner's infix form given back as a target is the winner's own truth
@@ -143,16 +147,18 @@ TEST(ExpressionTree, TheInfixFormReadBackAsATargetIsTheEnginesTruthTable) {
     Expression expression;
     TranslateChromosome(chromosome, kHeadLength, expression);
     const TruthTable engine = test_support::EvaluateExpression(expression, ColumnsOf(MakeFitnessCaseTable()));
-    const std::string infix = InfixExpression(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet()));
+    const std::string infix =
+        InfixExpression(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet(), 1, kDefaultLinking));
     const Rule target = RuleOfExpression(infix);
     ASSERT_EQ(ColumnsOf(MakeFitnessCaseTable(target))[kExpected], engine) << chromosome << "\n" << infix;
-    EXPECT_EQ(CorrectCases(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet()), target), kCaseCount);
+    EXPECT_EQ(CorrectCases(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet(), 1, kDefaultLinking), target),
+              kCaseCount);
   }
 }
 
 // The tree is checked against the variant's own target.
 TEST(ExpressionTree, CountsTheCasesOfTheGivenTarget) {
-  const ExpressionTree xor2 = BuildExpressionTree(Padded("Xb2", 'u'), kHeadLength, "XAcbau123");
+  const ExpressionTree xor2 = BuildExpressionTree(Padded("Xb2", 'u'), kHeadLength, "XAcbau123", 1, kDefaultLinking);
   EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1) != CellValue(n, 5); })), kCaseCount);
   EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1) == CellValue(n, 5); })), 0);
   EXPECT_EQ(CorrectCases(xor2, RuleOf([](int n) { return CellValue(n, 1); })), 64);
@@ -174,15 +180,19 @@ TEST(ExpressionTree, InfixForms) {
       {"IXMa", '3', "IF (3 XOR 3) THEN MAJ(3, 3, 3) ELSE a"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(InfixExpression(BuildExpressionTree(Padded(c.head, c.fill), kHeadLength)), c.infix);
+    EXPECT_EQ(InfixExpression(
+                  BuildExpressionTree(Padded(c.head, c.fill), kHeadLength, FunctionTerminalSet, 1, kDefaultLinking)),
+              c.infix);
 }
 
 TEST(ExpressionTree, LaysOutASmallTreeCompactly) {
   // A(c, u) over two leaves; M(3, N(a), c): the NOT stands over its one child.
-  const ExpressionTree pair = BuildExpressionTree(Padded("Acu", 'a'), kHeadLength);
+  const ExpressionTree pair =
+      BuildExpressionTree(Padded("Acu", 'a'), kHeadLength, FunctionTerminalSet, 1, kDefaultLinking);
   EXPECT_DOUBLE_EQ(pair.nodes[0].x, 0.5);
   EXPECT_DOUBLE_EQ(pair.width, 1.0);
-  const ExpressionTree three = BuildExpressionTree(Padded("M3Nca", 'u'), kHeadLength);
+  const ExpressionTree three =
+      BuildExpressionTree(Padded("M3Nca", 'u'), kHeadLength, FunctionTerminalSet, 1, kDefaultLinking);
   EXPECT_EQ(PreOrder(three), "M3Nac");
   EXPECT_DOUBLE_EQ(three.nodes[2].x, three.nodes[3].x);
   EXPECT_DOUBLE_EQ(three.width, 2.0);
@@ -193,22 +203,27 @@ TEST(ExpressionTree, RejectsWhatIsNotAChromosome) {
                                  Padded(std::string(kHeadLength, 'A') + "A", 'c'),
                                  // A head of 3: position 3 starts the tail.
                                  std::string("MAuMcua1u3"), std::string("Mcua1u3uu")})
-    EXPECT_THROW(BuildExpressionTree(bad, bad.size() == kGeneLength ? kHeadLength : 3), LabError) << bad;
+    EXPECT_THROW(
+        BuildExpressionTree(bad, bad.size() == kGeneLength ? kHeadLength : 3, FunctionTerminalSet, 1, kDefaultLinking),
+        LabError)
+        << bad;
   // A gene of another head.
-  EXPECT_THROW(BuildExpressionTree(Padded("Acu", 'a'), 5), LabError);
-  EXPECT_THROW(BuildExpressionTree("Mcua1u3uuu", 2), LabError);
+  EXPECT_THROW(BuildExpressionTree(Padded("Acu", 'a'), 5, FunctionTerminalSet, 1, kDefaultLinking), LabError);
+  EXPECT_THROW(BuildExpressionTree("Mcua1u3uuu", 2, FunctionTerminalSet, 1, kDefaultLinking), LabError);
 }
 
 TEST(ExpressionTree, TakesTheChromosomeOfAnyHeadLength) {
   for (const std::string& chromosome : {std::string("Mcua1u3uuu"), std::string("OIN") + std::string(61, 'a')}) {
     SCOPED_TRACE(chromosome);
-    const ExpressionTree tree = BuildExpressionTree(chromosome, chromosome[0] == 'M' ? 3 : kMaxHeadLength);
+    const ExpressionTree tree = BuildExpressionTree(chromosome, chromosome[0] == 'M' ? 3 : kMaxHeadLength,
+                                                    FunctionTerminalSet, 1, kDefaultLinking);
     EXPECT_EQ(tree.nodes.size(), chromosome[0] == 'M' ? 4u : 7u);
   }
 }
 
 TEST(ExpressionTree, SvgDrawsEveryNodeAndEdge) {
-  const ExpressionTree tree = BuildExpressionTree(Padded(std::string(13, 'I') + "ac", '3'), kHeadLength);
+  const ExpressionTree tree = BuildExpressionTree(Padded(std::string(13, 'I') + "ac", '3'), kHeadLength,
+                                                  FunctionTerminalSet, 1, kDefaultLinking);
   std::ostringstream out;
   WriteTreeSvg(tree, out);
   const std::string svg = out.str();
@@ -255,7 +270,8 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
         const ExpressionTree tree = BuildExpressionTree(chromosome, shape.head, shape.Alphabet(), genes, linking);
         ASSERT_EQ(tree.genes, genes);
         EXPECT_EQ(PreOrder(tree), SymbolsOf(ReadableChromosome(chromosome, shape.head, genes, linking)));
-        EXPECT_EQ(CorrectCases(tree), CountOnes(~(responses[static_cast<std::size_t>(i)] ^ columns[kExpected])));
+        EXPECT_EQ(CorrectCases(tree, kClassicRule),
+                  CountOnes(~(responses[static_cast<std::size_t>(i)] ^ columns[kExpected])));
         EXPECT_EQ(CorrectCases(tree, RuleOfExpression(InfixExpression(tree))), kCaseCount) << InfixExpression(tree);
         // genes - 1 linking nodes down the first children, every gene's root on the level below them.
         for (int k = 0; k < genes - 1; ++k) {
@@ -308,7 +324,7 @@ TEST(ExpressionTree, WritesTheLinkedInfixFormAndFramesEachGene) {
   EXPECT_NE(svg.find("3 genes joined by NAND"), std::string::npos);
   // One gene is drawn without frames, as it always was.
   std::ostringstream single;
-  WriteTreeSvg(BuildExpressionTree(Padded("Acu", 'a'), kHeadLength), single);
+  WriteTreeSvg(BuildExpressionTree(Padded("Acu", 'a'), kHeadLength, FunctionTerminalSet, 1, kDefaultLinking), single);
   EXPECT_EQ(single.str().find("class=\"gene\""), std::string::npos);
   EXPECT_EQ(single.str().find("linking"), std::string::npos);
 }

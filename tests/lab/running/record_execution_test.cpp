@@ -49,7 +49,7 @@ class RecordedExecution : public testing::Test {
     std::ifstream file(path, std::ios::binary);
     results_ = new std::vector<std::string>(Lines({std::istreambuf_iterator<char>(file), {}}));
     fs::remove(path);
-    record_ = new ExecutionRecord(RecordExecution(kSeed));
+    record_ = new ExecutionRecord(RecordExecution(kSeed, Shape{}));
   }
   static void TearDownTestSuite() {
     delete console_;
@@ -122,7 +122,7 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
                                         [](const RunRecord& r) { return r.firstSuccess.has_value(); });
   EXPECT_EQ(winner.run, firstSolved - record_->runs.begin());
   EXPECT_EQ(winner.generation, firstSolved->firstSuccess);
-  EXPECT_EQ(winner.expression, ReadableChromosome(winner.chromosome, kHeadLength));
+  EXPECT_EQ(winner.expression, ReadableChromosome(winner.chromosome, kHeadLength, 1, kDefaultLinking));
 
   ASSERT_EQ(winner.chromosome.size(), static_cast<std::size_t>(kGeneLength));
   Expression expression;
@@ -188,7 +188,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
 }
 
 TEST(RecordExecutionOfAVariant, NamesTheVariantEvenWhenClassic) {
-  const ExecutionRecord classic = RecordExecution(kSeed);
+  const ExecutionRecord classic = RecordExecution(kSeed, Shape{});
   ASSERT_TRUE(classic.settings);
   EXPECT_TRUE(IsClassic(*classic.settings));
   Shape variant;
