@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Speed figures for README: benchmarks, the whole program under hyperfine, and
+# Speed figures for the table in README.md and docs/performance.md: benchmarks, the whole program under hyperfine, and
 # an instruction profile. Run on a quiet machine: `make measure`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
