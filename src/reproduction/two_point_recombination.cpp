@@ -7,6 +7,8 @@
 
 namespace gep {
 
+// The same code for every compiled set of lengths: the classic draws nothing here.
+template <FixedLengths kFixed>
 void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.twoPointRecombinations == 0) return;
   const int chromosome = ChromosomeLength(shape);
@@ -25,5 +27,10 @@ void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, co
                      b.begin() + std::min(first, second));
   }
 }
+
+template void TwoPointRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep
