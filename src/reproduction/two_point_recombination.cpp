@@ -7,9 +7,11 @@
 
 namespace gep {
 
-// The same code for every compiled set of lengths: the classic draws nothing here.
-template <FixedLengths kFixed>
-void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
+namespace {
+
+// One body for every compiled set of lengths (the classic draws nothing here),
+// outside the template: so compiled, it keeps its draws inline.
+void ExchangeBetweenTwoPoints(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.twoPointRecombinations == 0) return;
   const int chromosome = ChromosomeLength(shape);
   const DrawRange points = CrossoverPoints(shape.head, shape.genes);
@@ -26,6 +28,13 @@ void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, co
     std::swap_ranges(a.begin() + std::min(first, second), a.begin() + std::max(first, second),
                      b.begin() + std::min(first, second));
   }
+}
+
+}  // namespace
+
+template <FixedLengths kFixed>
+void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
+  ExchangeBetweenTwoPoints(random, codes, shape);
 }
 
 template void TwoPointRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
