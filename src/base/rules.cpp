@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/operator_settings.hpp"
+
 namespace gep {
 namespace {
 
@@ -28,9 +30,8 @@ std::int64_t CountOfRate(const Shape& shape, const Setting& rate) {
 }
 
 void SetCountsFromRates(Shape& shape) {
-  for (const Setting& setting : kSettings)
-    if (setting.kind == SettingKind::kRate && shape.*setting.rate != kNoRate)
-      shape.*setting.count = static_cast<int>(CountOfRate(shape, setting));
+  for (const OperatorSettings& op : kOperatorSettings)
+    if (shape.*op.rate->rate != kNoRate) shape.*op.count->count = static_cast<int>(CountOfRate(shape, *op.rate));
 }
 
 std::string MissingTargetCells(const Shape& shape) {
@@ -62,20 +63,18 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
            std::to_string(sites.lo) + ".." + std::to_string(sites.hi) + ") with " + head +
            "; it needs head 5 or more, or is_transpositions=0";
 
-  // Linking is the only operator that needs several genes to act on; the
-  // others would find a lone gene to move or exchange and do nothing with it.
+  // With one gene, linking has nothing to join, and an operator on whole
+  // genes would find a lone gene to move or exchange and do nothing with it.
   if (shape.genes == 1) {
     if (shape.linking != kDefaultLinking) return LinkingWithOneGeneProblem(shape.linking);
-    for (const char* name : {"gene_transpositions", "gene_recombinations"}) {
-      const Setting& setting = *FindSetting(name);
-      if (shape.*setting.count == 0) continue;
-      const Setting* rate = RateOf(setting);
-      const bool derived = shape.*rate->rate != kNoRate;
-      return std::string(derived ? std::string(rate->name) + "=" + RateText(shape.*rate->rate) + " gives " : "") +
-             std::string(name) + "=" + std::to_string(shape.*setting.count) +
-             (setting.count == &Shape::geneTranspositions ? ", which moves a gene other than the first"
-                                                          : ", which exchanges whole genes between chromosomes") +
-             ", and genes=1 has one; give genes 2.." + std::to_string(kMaxGenes) + " or " + std::string(name) + "=0";
+    for (const OperatorSettings& op : kOperatorSettings) {
+      const std::string name(op.count->name);
+      const int count = shape.*op.count->count;
+      if (op.wholeGenes.empty() || count == 0) continue;
+      const std::int64_t rate = shape.*op.rate->rate;
+      return (rate != kNoRate ? std::string(op.rate->name) + "=" + RateText(rate) + " gives " : "") + name + "=" +
+             std::to_string(count) + ", which " + std::string(op.wholeGenes) + ", and genes=1 has one; give genes 2.." +
+             std::to_string(kMaxGenes) + " or " + name + "=0";
     }
   }
 

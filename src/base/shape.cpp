@@ -37,11 +37,6 @@ std::optional<std::string> TerminalsProblem(std::string_view value) {
   return LettersProblem("terminals", value, kCellLetterText, "a cell");
 }
 
-const Setting* FindSetting(std::string_view name) {
-  const auto it = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) { return s.name == name; });
-  return it == kSettings.end() ? nullptr : &*it;
-}
-
 const Setting* RateOf(const Setting& count) {
   if (count.kind != SettingKind::kCount) return nullptr;
   const auto it = std::find_if(kSettings.begin(), kSettings.end(), [&](const Setting& s) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/symbols.hpp"
 #include "base/target_rule.hpp"
@@ -82,33 +83,6 @@ struct Shape {
   }
   constexpr std::string_view Functions() const { return Alphabet().substr(0, static_cast<std::size_t>(functionCount)); }
   constexpr std::string_view Terminals() const { return Alphabet().substr(static_cast<std::size_t>(functionCount)); }
-
-  // Setting by setting in the table's order, letters as text, so that
-  // variants sort the way they are listed.
-  constexpr std::strong_ordering operator<=>(const Shape& other) const {
-    for (const int Shape::*field :
-         {&Shape::runs, &Shape::generations, &Shape::population, &Shape::head, &Shape::mutations,
-          &Shape::isTranspositions, &Shape::rootTranspositions, &Shape::recombinations})
-      if (const auto order = this->*field <=> other.*field; order != 0) return order;
-    if (const auto order = Functions().compare(other.Functions()) <=> 0; order != 0) return order;
-    if (const auto order = target <=> other.target; order != 0) return order;
-    if (const auto order = Terminals().compare(other.Terminals()) <=> 0; order != 0) return order;
-    if (const auto order = other.coverAll <=> coverAll; order != 0) return order;  // "all" first
-    if (const auto order = hitThreshold <=> other.hitThreshold; order != 0) return order;
-    for (const std::int64_t Shape::*rate :
-         {&Shape::mutationRate, &Shape::isRate, &Shape::rootRate, &Shape::recombinationRate})
-      if (const auto order = this->*rate <=> other.*rate; order != 0) return order;
-    if (const auto order = genes <=> other.genes; order != 0) return order;
-    if (const auto order = LinkingOrder(linking) <=> LinkingOrder(other.linking); order != 0) return order;
-    for (const int Shape::*field :
-         {&Shape::geneTranspositions, &Shape::twoPointRecombinations, &Shape::geneRecombinations})
-      if (const auto order = this->*field <=> other.*field; order != 0) return order;
-    for (const std::int64_t Shape::*rate :
-         {&Shape::geneTranspositionRate, &Shape::twoPointRate, &Shape::geneRecombinationRate})
-      if (const auto order = this->*rate <=> other.*rate; order != 0) return order;
-    return std::strong_ordering::equal;
-  }
-  constexpr bool operator==(const Shape& other) const { return (*this <=> other) == 0; }
 };
 
 inline constexpr std::string_view kClassicFunctions = FunctionTerminalSet.substr(0, kFunctionCount);
@@ -168,59 +142,216 @@ enum class RateBasis {
   kPerIndividualEven,  // the even number nearest rate x population, the lower one on a tie
 };
 
-// One setting of a variant.
+// One setting of a variant, declared by the fields it needs; what a field
+// leaves out is off, null or none.
 struct Setting {
   std::string_view name;
   SettingKind kind;
-  int Shape::*count;  // kCount: its number; kRate: the count the rate sets; otherwise null
-  int lo;
-  int hi;
-  bool boundByPopulation;
-  bool even;
+  int Shape::*count = nullptr;  // kCount: its number; kRate: the count the rate sets; otherwise null
+  int lo = 0;
+  int hi = 0;
+  bool boundByPopulation = false;  // hi is the population's
+  bool even = false;
   // Every record names it; a record names the others only when not classic.
-  bool alwaysRecorded;
+  bool alwaysRecorded = false;
   std::int64_t Shape::*rate = nullptr;  // kRate only
-  RateBasis basis = RateBasis::kNone;
+  RateBasis basis = RateBasis::kNone;   // kRate only
 };
 
-// In the order in which the guide, the records and the summaries list them.
+// In the order in which the guide, the records and the summaries list them,
+// and variants sort by. A setting's classic value is its Shape field's
+// initializer; a field of Shape that no setting names fails the check below.
 inline constexpr std::array<Setting, 25> kSettings = {{
-    {"runs", SettingKind::kCount, &Shape::runs, 1, 1000, false, false, true},
-    {"generations", SettingKind::kCount, &Shape::generations, 1, 1000, false, false, true},
-    {"population", SettingKind::kCount, &Shape::population, 2, kMaxPopulationSize, false, false, true},
-    {"head", SettingKind::kCount, &Shape::head, 3, kMaxHeadLength, false, false, true},
-    {"mutations", SettingKind::kCount, &Shape::mutations, 0, 100000, false, false, true},
-    {"is_transpositions", SettingKind::kCount, &Shape::isTranspositions, 0, kMaxPopulationSize, true, false, true},
-    {"root_transpositions", SettingKind::kCount, &Shape::rootTranspositions, 0, kMaxPopulationSize, true, false, true},
-    {"recombinations", SettingKind::kCount, &Shape::recombinations, 0, kMaxPopulationSize, true, true, true},
-    {"functions", SettingKind::kFunctions, nullptr, 1, kMaxFunctionEntries, false, false, true},
-    {"target", SettingKind::kTarget, nullptr, 0, 0, false, false, false},
-    {"terminals", SettingKind::kTerminals, nullptr, 2, kMaxTerminalEntries, false, false, false},
-    {"coverage", SettingKind::kCoverage, nullptr, 0, 0, false, false, false},
-    {"hit_threshold", SettingKind::kCount, &Shape::hitThreshold, 0, kMaxFitness - 1, false, false, false},
-    {"mutation_rate", SettingKind::kRate, &Shape::mutations, 0, 0, false, false, false, &Shape::mutationRate,
-     RateBasis::kPerPosition},
-    {"is_rate", SettingKind::kRate, &Shape::isTranspositions, 0, 0, false, false, false, &Shape::isRate,
-     RateBasis::kPerIndividual},
-    {"root_rate", SettingKind::kRate, &Shape::rootTranspositions, 0, 0, false, false, false, &Shape::rootRate,
-     RateBasis::kPerIndividual},
-    {"recombination_rate", SettingKind::kRate, &Shape::recombinations, 0, 0, false, false, false,
-     &Shape::recombinationRate, RateBasis::kPerIndividualEven},
-    {"genes", SettingKind::kCount, &Shape::genes, 1, kMaxGenes, false, false, false},
-    {"linking", SettingKind::kLinking, nullptr, 0, 0, false, false, false},
-    {"gene_transpositions", SettingKind::kCount, &Shape::geneTranspositions, 0, kMaxPopulationSize, true, false, false},
-    {"two_point_recombinations", SettingKind::kCount, &Shape::twoPointRecombinations, 0, kMaxPopulationSize, true, true,
-     false},
-    {"gene_recombinations", SettingKind::kCount, &Shape::geneRecombinations, 0, kMaxPopulationSize, true, true, false},
-    {"gene_transposition_rate", SettingKind::kRate, &Shape::geneTranspositions, 0, 0, false, false, false,
-     &Shape::geneTranspositionRate, RateBasis::kPerIndividual},
-    {"two_point_recombination_rate", SettingKind::kRate, &Shape::twoPointRecombinations, 0, 0, false, false, false,
-     &Shape::twoPointRate, RateBasis::kPerIndividualEven},
-    {"gene_recombination_rate", SettingKind::kRate, &Shape::geneRecombinations, 0, 0, false, false, false,
-     &Shape::geneRecombinationRate, RateBasis::kPerIndividualEven},
+    {.name = "runs", .kind = SettingKind::kCount, .count = &Shape::runs, .lo = 1, .hi = 1000, .alwaysRecorded = true},
+    {.name = "generations",
+     .kind = SettingKind::kCount,
+     .count = &Shape::generations,
+     .lo = 1,
+     .hi = 1000,
+     .alwaysRecorded = true},
+    {.name = "population",
+     .kind = SettingKind::kCount,
+     .count = &Shape::population,
+     .lo = 2,
+     .hi = kMaxPopulationSize,
+     .alwaysRecorded = true},
+    {.name = "head",
+     .kind = SettingKind::kCount,
+     .count = &Shape::head,
+     .lo = 3,
+     .hi = kMaxHeadLength,
+     .alwaysRecorded = true},
+    {.name = "mutations",
+     .kind = SettingKind::kCount,
+     .count = &Shape::mutations,
+     .lo = 0,
+     .hi = 100000,
+     .alwaysRecorded = true},
+    {.name = "is_transpositions",
+     .kind = SettingKind::kCount,
+     .count = &Shape::isTranspositions,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true,
+     .alwaysRecorded = true},
+    {.name = "root_transpositions",
+     .kind = SettingKind::kCount,
+     .count = &Shape::rootTranspositions,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true,
+     .alwaysRecorded = true},
+    {.name = "recombinations",
+     .kind = SettingKind::kCount,
+     .count = &Shape::recombinations,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true,
+     .even = true,
+     .alwaysRecorded = true},
+    {.name = "functions", .kind = SettingKind::kFunctions, .lo = 1, .hi = kMaxFunctionEntries, .alwaysRecorded = true},
+    {.name = "target", .kind = SettingKind::kTarget},
+    {.name = "terminals", .kind = SettingKind::kTerminals, .lo = 2, .hi = kMaxTerminalEntries},
+    {.name = "coverage", .kind = SettingKind::kCoverage},
+    {.name = "hit_threshold",
+     .kind = SettingKind::kCount,
+     .count = &Shape::hitThreshold,
+     .lo = 0,
+     .hi = kMaxFitness - 1},
+    {.name = "mutation_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::mutations,
+     .rate = &Shape::mutationRate,
+     .basis = RateBasis::kPerPosition},
+    {.name = "is_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::isTranspositions,
+     .rate = &Shape::isRate,
+     .basis = RateBasis::kPerIndividual},
+    {.name = "root_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::rootTranspositions,
+     .rate = &Shape::rootRate,
+     .basis = RateBasis::kPerIndividual},
+    {.name = "recombination_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::recombinations,
+     .rate = &Shape::recombinationRate,
+     .basis = RateBasis::kPerIndividualEven},
+    {.name = "genes", .kind = SettingKind::kCount, .count = &Shape::genes, .lo = 1, .hi = kMaxGenes},
+    {.name = "linking", .kind = SettingKind::kLinking},
+    {.name = "gene_transpositions",
+     .kind = SettingKind::kCount,
+     .count = &Shape::geneTranspositions,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true},
+    {.name = "two_point_recombinations",
+     .kind = SettingKind::kCount,
+     .count = &Shape::twoPointRecombinations,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true,
+     .even = true},
+    {.name = "gene_recombinations",
+     .kind = SettingKind::kCount,
+     .count = &Shape::geneRecombinations,
+     .hi = kMaxPopulationSize,
+     .boundByPopulation = true,
+     .even = true},
+    {.name = "gene_transposition_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::geneTranspositions,
+     .rate = &Shape::geneTranspositionRate,
+     .basis = RateBasis::kPerIndividual},
+    {.name = "two_point_recombination_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::twoPointRecombinations,
+     .rate = &Shape::twoPointRate,
+     .basis = RateBasis::kPerIndividualEven},
+    {.name = "gene_recombination_rate",
+     .kind = SettingKind::kRate,
+     .count = &Shape::geneRecombinations,
+     .rate = &Shape::geneRecombinationRate,
+     .basis = RateBasis::kPerIndividualEven},
 }};
 
-const Setting* FindSetting(std::string_view name);
+// The setting of that name, or null.
+constexpr const Setting* FindSetting(std::string_view name) {
+  for (const Setting& setting : kSettings)
+    if (setting.name == name) return &setting;
+  return nullptr;
+}
+
+// The Shape fields a setting of this kind holds its value in: the function
+// entries their count and the letters, which the terminal entries share.
+constexpr std::size_t FieldsOf(SettingKind kind) { return kind == SettingKind::kFunctions ? 2 : 1; }
+
+namespace shape_detail {
+// How many fields an aggregate has: the most initializers it takes, each of
+// which converts to any field's type.
+struct AnyField {
+  template <class T>
+  constexpr operator T() const;  // never called: only asked whether it converts
+};
+template <class T, std::size_t... kField>
+constexpr bool TakesInitializers(std::index_sequence<kField...>) {
+  return requires { T{((void)kField, AnyField{})...}; };
+}
+template <class T, std::size_t kCount = 0>
+constexpr std::size_t FieldCount() {
+  if constexpr (TakesInitializers<T>(std::make_index_sequence<kCount + 1>())) return FieldCount<T, kCount + 1>();
+  else return kCount;
+}
+
+// Each setting names its own field: a count or a rate one no other names,
+// and one setting of each other kind.
+constexpr bool FieldsDistinct() {
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const Setting& a = kSettings[i];
+    if ((a.kind == SettingKind::kCount) != (a.count != nullptr && a.rate == nullptr)) return false;
+    if ((a.kind == SettingKind::kRate) != (a.rate != nullptr)) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Setting& b = kSettings[j];
+      if (a.name == b.name) return false;
+      if (a.kind != b.kind) continue;
+      if (a.kind == SettingKind::kCount ? a.count == b.count : a.kind != SettingKind::kRate || a.rate == b.rate)
+        return false;
+    }
+  }
+  return true;
+}
+constexpr std::size_t FieldsNamed() {
+  std::size_t fields = 0;
+  for (const Setting& setting : kSettings) fields += FieldsOf(setting.kind);
+  return fields;
+}
+}  // namespace shape_detail
+
+// A field added to Shape needs its setting here, or comparison, records and
+// names would miss it.
+static_assert(shape_detail::FieldsDistinct());
+static_assert(shape_detail::FieldCount<Shape>() == shape_detail::FieldsNamed(),
+              "every field of Shape is named by a setting of kSettings");
+
+// The two shapes by one setting: numbers as numbers, letters as text, "all"
+// before "none" and linking letters in kLinkingLetters order.
+constexpr std::strong_ordering CompareSetting(const Shape& a, const Shape& b, const Setting& setting) {
+  switch (setting.kind) {
+    case SettingKind::kCount: return a.*setting.count <=> b.*setting.count;
+    case SettingKind::kFunctions: return a.Functions().compare(b.Functions()) <=> 0;
+    case SettingKind::kTerminals: return a.Terminals().compare(b.Terminals()) <=> 0;
+    case SettingKind::kTarget: return a.target <=> b.target;
+    case SettingKind::kCoverage: return b.coverAll <=> a.coverAll;
+    case SettingKind::kRate: return a.*setting.rate <=> b.*setting.rate;
+    case SettingKind::kLinking: return LinkingOrder(a.linking) <=> LinkingOrder(b.linking);
+  }
+  return std::strong_ordering::equal;
+}
+
+// Setting by setting in the table's order, so that variants sort the way
+// they are listed.
+constexpr std::strong_ordering operator<=>(const Shape& a, const Shape& b) {
+  for (const Setting& setting : kSettings)
+    if (const auto order = CompareSetting(a, b, setting); order != 0) return order;
+  return std::strong_ordering::equal;
+}
+constexpr bool operator==(const Shape& a, const Shape& b) { return (a <=> b) == 0; }
 
 // The rate setting that sets this count, if any.
 const Setting* RateOf(const Setting& count);

@@ -7,14 +7,8 @@
 #include "genome/alphabet.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "report/solution_report.hpp"
-#include "reproduction/gene_recombination.hpp"
-#include "reproduction/gene_transposition.hpp"
-#include "reproduction/is_transposition.hpp"
-#include "reproduction/point_mutation.hpp"
-#include "reproduction/recombination.hpp"
-#include "reproduction/root_transposition.hpp"
+#include "reproduction/operators.hpp"
 #include "reproduction/screening.hpp"
-#include "reproduction/two_point_recombination.hpp"
 
 namespace gep {
 namespace {
@@ -60,14 +54,8 @@ void Reproduce(Experiment& e, int generation) {
   // tables stay, for the genes its children pass on unchanged.
   std::swap(e.expressions, e.parentExpressions);
   std::swap(e.geneTables, e.parentGeneTables);
-  RootTransposition<kFixed>(random, e.populationCodes, shape);
-  IsTransposition<kFixed>(random, e.populationCodes, shape);
   // The operators of several genes draw nothing at a count of 0, the classic's.
-  GeneTransposition(random, e.populationCodes, shape);
-  PointMutation<kFixed>(random, e.populationCodes, shape);
-  OnePointRecombination<kFixed>(random, e.populationCodes, shape);
-  TwoPointRecombination(random, e.populationCodes, shape);
-  GeneRecombination(random, e.populationCodes, shape);
+  ApplyOperators<kFixed>(random, e.populationCodes, shape);
   CodesToSymbols(e.populationCodes, e.populationSymbols, shape.Alphabet());
 }
 

@@ -10,6 +10,8 @@ void MoveGeneToStart(Chromosome chromosome, int gene, int geneLength) {
   std::rotate(chromosome.begin(), chromosome.begin() + gene * geneLength, chromosome.begin() + (gene + 1) * geneLength);
 }
 
+// The same code for every compiled set of lengths: the classic draws nothing here.
+template <FixedLengths kFixed>
 void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.geneTranspositions == 0) return;
   const int gene = GeneLength(shape.head), chromosome = ChromosomeLength(shape);
@@ -21,5 +23,10 @@ void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const 
   for (const int individual : chosen)
     MoveGeneToStart(ChromosomeOf(codes, individual, chromosome), random.Uniform(genes, 0), gene);
 }
+
+template void GeneTransposition<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void GeneTransposition<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void GeneTransposition<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void GeneTransposition<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

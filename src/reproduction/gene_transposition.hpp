@@ -7,6 +7,7 @@
 
 #include "base/rules.hpp"
 #include "genome/chromosome.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -17,6 +18,7 @@ void MoveGeneToStart(Chromosome chromosome, int gene, int geneLength);
 
 // `gene_transpositions` distinct individuals, each with one draw of the gene
 // 1..genes-1; a count of 0 draws nothing.
+template <FixedLengths kFixed>
 void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

@@ -7,7 +7,11 @@
 
 namespace gep {
 
-void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
+namespace {
+
+// One body for every compiled set of lengths (the classic draws nothing here),
+// outside the template: so compiled, it keeps its draws inline.
+void ExchangeBetweenTwoPoints(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.twoPointRecombinations == 0) return;
   const int chromosome = ChromosomeLength(shape);
   const DrawRange points = CrossoverPoints(shape.head, shape.genes);
@@ -25,5 +29,17 @@ void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, co
                      b.begin() + std::min(first, second));
   }
 }
+
+}  // namespace
+
+template <FixedLengths kFixed>
+void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
+  ExchangeBetweenTwoPoints(random, codes, shape);
+}
+
+template void TwoPointRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
+template void TwoPointRecombination<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/rules.hpp"
+#include "genome/fixed_lengths.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -15,6 +16,7 @@ namespace gep {
 // range, and positions from the lower point up to, not including, the higher
 // change places: one-point recombination at the first point, then at the
 // second. Equal points exchange nothing. A count of 0 draws nothing.
+template <FixedLengths kFixed>
 void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/operator_settings.hpp"
 #include "random/generator.hpp"
 #include "random/shared_random_source.hpp"
 
@@ -374,6 +375,55 @@ TEST(Rules, ShapeProblemNamesTheSettingOutOfRange) {
   linked.genes = 2;
   EXPECT_EQ(ShapeProblem(linked).value_or("accepted"),
             "linking=Q is not a two-argument function; linking must be one of A, O, X, D, R, with genes 2..10");
+}
+
+// Each operator's rate sets its own count and no other.
+TEST(Rules, EachOperatorsRateSetsItsCount) {
+  for (const OperatorSettings& op : kOperatorSettings) {
+    SCOPED_TRACE(std::string(op.name));
+    Shape s;
+    s.*op.rate->rate =
+        30000000;  // 0.03: 138 of 4600 positions, 3 of 100 individuals, 2 as the even number, the lower on a tie
+    SetCountsFromRates(s);
+    const int expected = op.rate->basis == RateBasis::kPerPosition         ? 138
+                         : op.rate->basis == RateBasis::kPerIndividualEven ? 2
+                                                                           : 3;
+    for (const OperatorSettings& other : kOperatorSettings)
+      EXPECT_EQ(s.*other.count->count, &other == &op ? expected : Shape{}.*other.count->count) << other.name;
+  }
+}
+
+// With one gene an operator on whole genes is refused, named by what was
+// given: its count, or the rate that gave it.
+TEST(Rules, OperatorsOnWholeGenesNeedSeveralGenes) {
+  const struct {
+    std::string count, rate;
+    std::string expected;
+  } cases[] = {
+      {"gene_transpositions", "",
+       "gene_transpositions=2, which moves a gene other than the first, and genes=1 has one; give genes 2..10 or "
+       "gene_transpositions=0"},
+      {"gene_recombinations", "",
+       "gene_recombinations=2, which exchanges whole genes between chromosomes, and genes=1 has one; give genes "
+       "2..10 or gene_recombinations=0"},
+      {"gene_recombinations", "gene_recombination_rate",
+       "gene_recombination_rate=0.02 gives gene_recombinations=2, which exchanges whole genes between chromosomes, "
+       "and genes=1 has one; give genes 2..10 or gene_recombinations=0"},
+      {"two_point_recombinations", "", "accepted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Shape s;
+    if (c.rate.empty()) {
+      s.*FindSetting(c.count)->count = 2;
+    } else {
+      s.*FindSetting(c.rate)->rate = 20000000;
+      SetCountsFromRates(s);
+    }
+    EXPECT_EQ(ShapeProblem(s).value_or("accepted"), c.expected);
+    s.genes = 2;
+    EXPECT_EQ(ShapeProblem(s), std::nullopt);
+  }
 }
 
 TEST(Rules, FunctionsProblemJudgesLettersBeforeTheyAreSet) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/operator_settings.hpp"
 #include "base/rules.hpp"
 #include "gep.hpp"
 #include "lab/analysis/variant_names.hpp"
@@ -17,8 +18,8 @@ bool Varies(const std::vector<const Setting*>& varied, std::string_view name) {
   return std::any_of(varied.begin(), varied.end(), [&](const Setting* s) { return s->name == name; });
 }
 
-double MutationsPerPosition(const Shape& shape) {
-  return static_cast<double>(shape.mutations) / static_cast<double>(PopulationPositions(shape));
+double PerPosition(const Shape& shape, const Setting& count) {
+  return static_cast<double>(shape.*count.count) / static_cast<double>(PopulationPositions(shape));
 }
 
 // "population", "population and head", "population, head and genes".
@@ -44,25 +45,23 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
     if (Varies(varied, name)) changing.push_back(name);
   if (changing.empty()) return std::nullopt;
   const bool population = changing.front() == "population";
-  // The head and the genes change the positions a mutation falls among; the
-  // population also the individuals transposition and recombination pick from.
-  std::vector<std::string_view> operators = {"mutations"};
-  if (population)
-    operators.insert(operators.end(), {"is_transpositions", "root_transpositions", "recombinations",
-                                       "gene_transpositions", "two_point_recombinations", "gene_recombinations"});
-  // A count that a rate sets follows the population and head: it is not fixed.
-  const auto setByRate = [&](const Setting& count) {
-    const Setting* rate = RateOf(count);
-    return rate != nullptr &&
-           std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.*(rate->rate) != kNoRate; });
-  };
+  // The head and the genes change the positions an operator per position
+  // falls among; the population also the individuals the others pick from.
+  // The counts are listed in table order, the guide's.
   std::string fixed;
-  bool mutationsFixed = false;
-  for (const std::string_view name : operators) {
-    const Setting& count = *FindSetting(name);
-    if (Varies(varied, name) || setByRate(count) || SettingText(shapes.front(), count) == "0") continue;
+  const Setting* perPosition = nullptr;  // the first fixed one, whose rate the line gives
+  for (const Setting& count : kSettings) {
+    const OperatorSettings* op = OperatorCounting(count);
+    if (op == nullptr) continue;
+    const bool byPosition = op->rate->basis == RateBasis::kPerPosition;
+    // A count that a rate sets follows the population and head: it is not fixed.
+    const bool setByRate =
+        std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.*(op->rate->rate) != kNoRate; });
+    if (!(population || byPosition) || Varies(varied, count.name) || setByRate ||
+        SettingText(shapes.front(), count) == "0")
+      continue;
     AppendWord(fixed, Assignment(shapes.front(), count));
-    mutationsFixed = mutationsFixed || name == "mutations";
+    if (byPosition && perPosition == nullptr) perPosition = &count;
   }
   if (fixed.empty()) return std::nullopt;
 
@@ -70,13 +69,13 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   std::string line = "Confounded: the " + Listed(changing) + (several ? " vary" : " varies") +
                      " while the operator counts per generation stay fixed (" + fixed +
                      "), so the operator rates change with " + (several ? "them" : "it");
-  if (mutationsFixed) {
-    double low = MutationsPerPosition(shapes.front()), high = low;
+  if (perPosition != nullptr) {
+    double low = PerPosition(shapes.front(), *perPosition), high = low;
     for (const Shape& shape : shapes) {
-      low = std::min(low, MutationsPerPosition(shape));
-      high = std::max(high, MutationsPerPosition(shape));
+      low = std::min(low, PerPosition(shape, *perPosition));
+      high = std::max(high, PerPosition(shape, *perPosition));
     }
-    line += ": from " + Rate(low) + " to " + Rate(high) + " mutations per position";
+    line += ": from " + Rate(low) + " to " + Rate(high) + " " + std::string(perPosition->name) + " per position";
   }
   return line + "; a difference between the variants is not one of the " + Listed(changing) + " alone.";
 }
