@@ -10,6 +10,7 @@
 
 #include "random/generator.hpp"
 #include "random/shared_random_source.hpp"
+#include "support/classic_sizes.hpp"
 
 namespace gep {
 namespace {

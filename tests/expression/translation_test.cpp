@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 #include "support/literal_evaluator.hpp"
 
