@@ -365,7 +365,8 @@ template <auto sameNodes, auto evaluatePair, auto evaluateTwoPairs, auto evaluat
 template <auto evaluateIndividuals>
 [[gnu::always_inline]] inline void EvaluateGenesWith(const GenesToEvaluate& genes) {
   const CellValues cells = CellValuesOf(genes.columns);
-  ValueTable values;
+  // On a cache line: a pair's two results go in one 32-byte store.
+  alignas(64) ValueTable values;
   LoadCells(genes.columns, values);
   const Individuals all{genes.expressions, genes.genes,    PolynomialOf(genes.linking), genes.marks, genes.responses,
                         genes.geneTables,  genes.inherited};
