@@ -13,6 +13,7 @@
 #include "driver/program.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/literal_evaluator.hpp"
 
 namespace gep {
@@ -135,8 +136,8 @@ void BM_EvaluateRecordedGenerations(benchmark::State& state) {
     const RecordedGeneration& g = recorded[next / kTimesEach];
     next = next + 1 == recorded.size() * kTimesEach ? 0 : next + 1;
     Evaluation evaluation =
-        EvaluatePopulation(MallocAllocator, g.expressions, e.caseColumns, marks, responses, shape.genes, shape.linking,
-                           geneTables, Inheritance{g.parents, g.parentExpressions, g.parentTables});
+        EvaluatePopulation(MallocAllocator, {g.expressions, shape.genes}, e.caseColumns, marks, responses,
+                           shape.linking, geneTables, Inheritance{g.parents, g.parentExpressions, g.parentTables});
     benchmark::DoNotOptimize(evaluation.pRespostas.get());
     benchmark::ClobberMemory();
   }

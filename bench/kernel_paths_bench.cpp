@@ -13,26 +13,27 @@
 #include "random/residue_stream.hpp"
 #include "random/skip_ahead.hpp"
 #include "random/uniform_sequence.hpp"
+#include "support/classic_sizes.hpp"
 
 namespace gep {
 namespace {
 
-CpuFeatures PathOf(const benchmark::State& state) {
-  if (state.range(0) == 0) return CpuFeatures{};
+Kernels PathOf(const benchmark::State& state) {
+  if (state.range(0) == 0) return Kernels{};
   CpuFeatures use = DetectCpuFeatures();
   if (state.range(0) == 1) use.avx512 = false;
-  return use;
+  return KernelsFor(use);
 }
 
 // A whole population, as after every reproduction.
 void BM_CodesToSymbolsPath(benchmark::State& state) {
-  const CpuFeatures use = PathOf(state);
+  const Kernels use = PathOf(state);
   std::mt19937 random(1);
   PopulationCodes codes;
   for (Code& c : codes) c = static_cast<Code>(std::uniform_int_distribution<int>(1, kSymbolCount)(random));
   PopulationSymbols symbols{};
   for (auto _ : state) {
-    CodesToSymbols(codes, symbols, use, FunctionTerminalSet);
+    CodesToSymbols(codes, symbols, FunctionTerminalSet, use);
     benchmark::DoNotOptimize(symbols.data());
     benchmark::ClobberMemory();
   }
@@ -41,7 +42,7 @@ BENCHMARK(BM_CodesToSymbolsPath)->ArgName("fast")->Arg(0)->Arg(1);
 
 // The hit counts and fitness of a generation.
 void BM_ScoreGenerationPath(benchmark::State& state) {
-  const CpuFeatures use = PathOf(state);
+  const Kernels use = PathOf(state);
   std::mt19937_64 random(3);
   ValidityMarks marks;
   marks.fill(kValidMark);
@@ -50,7 +51,7 @@ void BM_ScoreGenerationPath(benchmark::State& state) {
   const TruthTable expected{random(), random()};
   Scores scores;
   for (auto _ : state) {
-    ScoreGeneration(marks, responses, expected, scores, use);
+    ScoreGeneration(marks, responses, expected, scores, kHitThreshold, use);
     benchmark::DoNotOptimize(scores.bestIndex);
     benchmark::ClobberMemory();
   }
@@ -59,7 +60,7 @@ BENCHMARK(BM_ScoreGenerationPath)->ArgName("fast")->Arg(0)->Arg(1);
 
 // A tail draw, Uniform(25, 31): 7 of every 100 residues are accepted.
 void BM_SkipToAcceptedPath(benchmark::State& state) {
-  const CpuFeatures use = PathOf(state);
+  const Kernels use = PathOf(state);
   std::uint32_t s = 1;
   for (auto _ : state) benchmark::DoNotOptimize(s = SkipToAccepted(s, 100, 25, 6, use));
 }
@@ -67,7 +68,7 @@ BENCHMARK(BM_SkipToAcceptedPath)->ArgName("fast")->Arg(0)->Arg(1);
 
 // The 200 new codes of point mutation, half in heads and half in tails.
 void BM_ResidueStreamPath(benchmark::State& state) {
-  const CpuFeatures use = PathOf(state);
+  const Kernels use = PathOf(state);
   std::uint32_t generator = 1;
   SharedRandomSource random(generator);
   int code = 25;
@@ -82,7 +83,7 @@ BENCHMARK(BM_ResidueStreamPath)->ArgName("fast")->Arg(0)->Arg(1)->Arg(2);
 
 // The tails of a new population, 1,600 draws of Uniform(25, 31) in a row.
 void BM_AcceptedSequencePath(benchmark::State& state) {
-  const CpuFeatures use = PathOf(state);
+  const Kernels use = PathOf(state);
   std::uint32_t s = 1;
   std::array<int, 1600> out;
   for (auto _ : state) {

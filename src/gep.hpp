@@ -37,8 +37,6 @@ constexpr int LevelCount(int head) { return head + 1; }
 inline constexpr int kTailLength = TailLength(kHeadLength);
 inline constexpr int kGeneLength = GeneLength(kHeadLength);
 inline constexpr int kLevels = LevelCount(kHeadLength);
-inline constexpr int kLevelSlots = kLevels * kLevelWidth;                   // 416 per individual
-inline constexpr int kPopulationPositions = kPopulationSize * kGeneLength;  // 4600
 
 // The weighted alphabet: a symbol that fills several entries is drawn that much more often.
 inline constexpr std::string_view FunctionTerminalSet = "AAAOOONNNIIIXXXDDDRRRMMMcuau1u3";
@@ -47,17 +45,6 @@ inline constexpr std::string_view FunctionTerminalSet = "AAAOOONNNIIIXXXDDDRRRMM
 // below 100, so a byte holds it: a chromosome copied or moved is a quarter of
 // what wider codes would cost.
 using Code = std::uint8_t;
-
-inline constexpr std::array<Code, kSymbolCount> SymbolCodes = [] {
-  std::array<Code, kSymbolCount> codes{};
-  for (int i = 0; i < kSymbolCount; ++i) codes[i] = static_cast<Code>(i + 1);
-  return codes;
-}();
-
-using PopulationCodes = std::array<Code, kPopulationPositions>;
-using PopulationSymbols = std::array<char, kPopulationPositions>;
-using FitnessTable = std::array<double, kPopulationSize>;
-using ValidityMarks = std::array<char, kPopulationSize>;
 
 // The largest experiment a variant may describe.
 inline constexpr int kMaxHeadLength = 21;

@@ -1,6 +1,5 @@
 #include "base/cpu_features.hpp"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace gep {
@@ -20,11 +19,6 @@ CpuFeatures DetectCpuFeatures() {
 CpuFeatures FeaturesToUse(const char* portable, const CpuFeatures& detected) {
   if (portable != nullptr && std::string_view(portable) == "1") return CpuFeatures{};
   return detected;
-}
-
-const CpuFeatures& UsedCpuFeatures() {
-  static const CpuFeatures used = FeaturesToUse(std::getenv("GEP_PORTABLE"), DetectCpuFeatures());
-  return used;
 }
 
 }  // namespace gep

@@ -1,7 +1,7 @@
-// Which processor features the kernels use. The processor is asked once; the
-// environment variable GEP_PORTABLE=1 switches every feature off, so that the
-// portable code can be run, and compared with the fast code, on any machine.
-// Every path gives the same results; only the speed differs.
+// Which processor features the kernels may use (base/kernel_choice.hpp turns
+// them into the choice of each kernel). The environment variable
+// GEP_PORTABLE=1 switches every feature off, so that the portable code can be
+// run, and compared with the fast code, on any machine.
 #pragma once
 
 namespace gep {
@@ -21,9 +21,5 @@ CpuFeatures DetectCpuFeatures();
 // The features to use, given the value of GEP_PORTABLE (null when unset): none
 // for "1", all that were detected otherwise.
 CpuFeatures FeaturesToUse(const char* portable, const CpuFeatures& detected);
-
-// FeaturesToUse of this process's environment and processor, worked out on the
-// first call and kept for the whole process.
-const CpuFeatures& UsedCpuFeatures();
 
 }  // namespace gep

@@ -24,9 +24,9 @@ PassOutcome ReplacePopulation(Experiment& e, int generation, bool scored) {
   return PassOutcome::Restarted;
 }
 
-std::span<const Expression> GenesOf(const Experiment& e, int individual) {
-  const auto genes = static_cast<std::size_t>(e.shape.genes);
-  return std::span(e.expressions).subspan(static_cast<std::size_t>(individual) * genes, genes);
+// The expressions of one individual's genes.
+std::span<const Expression> ExpressionsOf(const Experiment& e, int individual) {
+  return PopulationGenes<const Expression>(e.expressions, e.shape.genes).Of(static_cast<std::size_t>(individual));
 }
 
 ScoredGeneration ViewOf(const Experiment& e, int generation) {
@@ -38,7 +38,7 @@ ScoredGeneration ViewOf(const Experiment& e, int generation) {
       e.scores.bestFitness,
       best,
       std::span(e.populationSymbols).subspan(static_cast<std::size_t>(best * length), static_cast<std::size_t>(length)),
-      GenesOf(e, best),
+      ExpressionsOf(e, best),
       e.shape.linking};
 }
 
@@ -69,9 +69,9 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
     e.parents.front() = e.scores.bestIndex;
   }
 
-  TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, e.expressions);
-  const CoverageResult coverage =
-      CheckTerminalCoverage(e.allocate, e.expressions, e.shape.Terminals(), e.shape.coverAll, e.shape.genes);
+  const PopulationGenes<Expression> population(e.expressions, e.shape.genes);
+  TranslateChromosomes<kFixed>(e.populationSymbols, e.shape.head, population);
+  const CoverageResult coverage = CheckTerminalCoverage(e.allocate, population, e.shape.Terminals(), e.shape.coverAll);
   if (coverage.failedAllocation) return ReportOutOfMemory(e, *coverage.failedAllocation);
   if (coverage.validCount == 0) return ReplacePopulation(e, generation, false);
 
@@ -81,15 +81,15 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   // pCasosFitness is a copy of the experiment's table, whose columns are known.
   const CaseColumns& columns = e.caseColumns;
   const Inheritance inherited{e.parents, e.parentExpressions, e.parentGeneTables};
-  Evaluation evaluation = EvaluatePopulation(e.allocate, e.expressions, columns, e.validityMarks, e.responses,
-                                             e.shape.genes, e.shape.linking, e.geneTables, inherited);
+  Evaluation evaluation = EvaluatePopulation(e.allocate, population, columns, e.validityMarks, e.responses,
+                                             e.shape.linking, e.geneTables, inherited);
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 
   ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores, e.shape.hitThreshold);
   if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
-      WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases, GenesOf(e, e.scores.bestIndex),
+      WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases, ExpressionsOf(e, e.scores.bestIndex),
                           e.shape.linking, *e.resultsFile, AnswerStream(e.console), *e.console.out);
   if (report == ReportOutcome::Stop) return PassOutcome::Stopped;
   e.pRespostas.reset();

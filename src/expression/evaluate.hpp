@@ -8,13 +8,12 @@
 #include <span>
 
 #include "base/heap_arrays.hpp"
+#include "base/kernel_choice.hpp"
 #include "base/rules.hpp"
 #include "expression/translation.hpp"
 #include "expression/truth_table.hpp"
 
 namespace gep {
-
-using ResponseTables = std::array<TruthTable, kPopulationSize>;
 
 // Child k of the function at node i is node children[i][k]; kEmptyChild stands
 // for an empty slot, whose value counts as 0.
@@ -49,14 +48,15 @@ struct Inheritance {
 // `marks` and `responses` have one entry per individual; `geneTables`, when
 // not empty, receives the truth table of every gene of the valid ones.
 //
-// With several genes, `expressions` holds each individual's genes in order;
-// an individual is "E" when its first gene is rejected (coverage rejects all
-// of them together), and its answer is its genes' truth tables joined by the
-// two-argument function `linking` in gene order: ((g0 L g1) L g2) ...
-Evaluation EvaluatePopulation(const Allocator& allocate, std::span<const Expression> expressions,
+// With several genes, an individual is "E" when its first gene is rejected
+// (coverage rejects all of them together), and its answer is its genes' truth
+// tables joined by the two-argument function `linking` in gene order:
+// ((g0 L g1) L g2) ... `kernels` names the implementation; tests that compare
+// the paths hand in others than the process's.
+Evaluation EvaluatePopulation(const Allocator& allocate, PopulationGenes<const Expression> population,
                               const CaseColumns& columns, std::span<char> marks, std::span<TruthTable> responses,
-                              int genes = 1, char linking = kDefaultLinking, std::span<TruthTable> geneTables = {},
-                              const Inheritance& inherited = {});
+                              char linking = kDefaultLinking, std::span<TruthTable> geneTables = {},
+                              const Inheritance& inherited = {}, const Kernels& kernels = ChosenKernels());
 
 // The same expression, as far as evaluation reads it: the expressed nodes and
 // how they were read.

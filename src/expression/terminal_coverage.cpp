@@ -30,11 +30,13 @@ int RejectUncovered(std::span<Expression> expressions, std::size_t anyGenes, uns
 
 }  // namespace
 
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
-                                     std::string_view terminals, bool coverAll, int genes) {
-  assert(terminals.size() <= kMaxTerminalEntries && genes >= 1 && expressions.size() % genes == 0);
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationGenes<Expression> population,
+                                     std::string_view terminals, bool coverAll) {
+  const std::span<Expression> expressions = population.expressions;
+  const std::size_t count = population.genes;
+  assert(terminals.size() <= kMaxTerminalEntries && count >= 1 && expressions.size() % count == 0);
   const std::size_t geneFlags = expressions.size() * terminals.size();
-  const std::size_t flags = geneFlags / static_cast<std::size_t>(genes);
+  const std::size_t flags = geneFlags / count;
   // The flag tables are allocated, and their failure reported, as ever; nothing
   // reads a flag, so none is written.
   auto perChromosome = AllocateTable<std::uint16_t>(allocate, HeapArray::NumMinTerminaisCrom, flags);
@@ -44,7 +46,6 @@ CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expres
 
   // Every flag would be 1 exactly when the expression holds every cell of the entries.
   const unsigned required = coverAll ? CellMask(terminals) : 0u;
-  const auto count = static_cast<std::size_t>(genes);
   int valid = 0;
   switch (count) {
     case 1: valid = RejectUncovered<1>(expressions, count, required); break;

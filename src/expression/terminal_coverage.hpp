@@ -23,12 +23,11 @@ struct CoverageResult {
 // around the check and left unwritten. With `coverAll` false no expression
 // is rejected.
 //
-// With several genes, `expressions` holds each chromosome's genes in order:
-// the terminals of all its genes, the linked expression's, count, and a
-// chromosome lacking one has every gene rejected. The per-gene table is
-// sized for a row per gene, the per-chromosome table for one per chromosome.
-CoverageResult CheckTerminalCoverage(const Allocator& allocate, std::span<Expression> expressions,
-                                     std::string_view terminals = kTerminalEntries, bool coverAll = true,
-                                     int genes = 1);
+// With several genes the terminals of all of a chromosome's genes, the linked
+// expression's, count, and a chromosome lacking one has every gene rejected.
+// The per-gene table is sized for a row per gene, the per-chromosome table for
+// one per chromosome.
+CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationGenes<Expression> population,
+                                     std::string_view terminals = kTerminalEntries, bool coverAll = true);
 
 }  // namespace gep

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 #include "base/rules.hpp"
+#include "base/shape.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
 
@@ -37,20 +41,45 @@ static_assert(kMaxHeadLength + 8 <= 32);
 
 constexpr int LevelsOf(const Expression& expression) { return LevelCount(expression.head); }
 
-// The expression of every individual, in population order. With several
-// genes a chromosome has one expression per gene, its genes in order.
-using PopulationExpressions = std::array<Expression, kPopulationSize>;
+// The expressions of a population: every individual's genes in gene order,
+// one individual after another. The count of genes travels with them, as the
+// head travels with each expression. E is Expression or const Expression.
+template <typename E>
+struct PopulationGenes {
+  std::span<E> expressions;
+  std::size_t genes = 1;  // per individual
+
+  // From anything that makes a span: an array, a vector, a span, another view's expressions.
+  template <typename R>
+  requires std::convertible_to<R&&, std::span<E>> PopulationGenes(
+      R&& all, int genesPerIndividual = 1)  // NOLINT: converts, as a span does
+      : expressions(std::forward<R>(all)), genes(static_cast<std::size_t>(genesPerIndividual)) {}
+  operator PopulationGenes<const E>() const requires(!std::is_const_v<E>) {
+    return {expressions, static_cast<int>(genes)};
+  }
+
+  std::size_t Individuals() const { return expressions.size() / genes; }
+  // The genes of one individual.
+  std::span<E> Of(std::size_t individual) const { return expressions.subspan(individual * genes, genes); }
+};
+
+// The heads translation is compiled for: those the settings allow.
+inline constexpr int kMinHeadLength = [] {
+  for (const Setting& s : kSettings)
+    if (s.name == "head") return s.lo;
+  return 0;
+}();
+static_assert(kMinHeadLength >= 1 && kMinHeadLength <= kMaxHeadLength);
 
 // The chromosome is read to its end, whatever the head.
 void TranslateChromosome(std::span<const char> chromosome, int head, Expression& expression);
-// `symbols` holds the genes of this head one after another, one per
-// expression; kFixed.head, when set, is `head`.
+// `symbols` holds the chromosomes one after another, each its genes of this
+// head, kMinHeadLength..kMaxHeadLength; kFixed.head, when set, is `head`.
+// `kernels` names the implementation (one symbol at a time, or 32 at a time
+// with AVX2); tests that compare the paths hand in others than the process's.
 template <FixedLengths kFixed>
-void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions);
-// The same with the given features, for tests that compare the paths: one
-// symbol at a time, or 32 at a time with AVX2.
-void TranslateChromosomes(std::span<const char> symbols, int head, std::span<Expression> expressions,
-                          const CpuFeatures& use);
+void TranslateChromosomes(std::span<const char> symbols, int head, PopulationGenes<Expression> population,
+                          const Kernels& kernels = ChosenKernels());
 
 using LevelSizes = std::array<std::uint8_t, kMaxLevels>;
 

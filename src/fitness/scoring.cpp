@@ -1,67 +1,21 @@
 #include "fitness/scoring.hpp"
 
-#include <array>
-#include <cstdint>
+#include "base/kernel_choice.hpp"
+#include "fitness/scoring_sweep.hpp"
 
 namespace gep {
-namespace {
-
-// ValidResponses, the fitness of every individual from its hits ("E" rows
-// score none) and the last of the fittest, in one sweep. The best is kept by
-// selects: many individuals tie with it, and a branch on each comparison
-// would be mispredicted.
-template <class Count>
-[[gnu::always_inline]] inline void Score(std::span<const char> marks, std::span<const TruthTable> responses,
-                                         TruthTable expected, Scores& scores, int hitThreshold, Count count) {
-  int best = 0, bestIndex = 0;
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    // By masks, not choices, which the compiler would make branches: which
-    // individuals are valid follows no pattern. The response is kept in
-    // registers: read back from the table, it would wait on the store.
-    const std::uint64_t valid = -static_cast<std::uint64_t>(marks[i] == kValidMark);
-    const TruthTable response{responses[i].low & valid, responses[i].high & valid};
-    scores.validResponses[i] = response;
-    const TruthTable matches = ~(response ^ expected);
-    const int hits = (count(matches.low) + count(matches.high)) & static_cast<int>(valid);
-    const int fitness = FitnessFromHits(hits, hitThreshold);
-    scores.fitness[i] = fitness;
-    const bool atLeast = fitness >= best;
-    best = atLeast ? fitness : best;
-    bestIndex = atLeast ? static_cast<int>(i) : bestIndex;
-  }
-  scores.bestFitness = best;
-  scores.bestIndex = bestIndex;
-}
 
 void ScorePortably(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
                    Scores& scores, int hitThreshold) {
   Score(marks, responses, expected, scores, hitThreshold, [](std::uint64_t x) { return CountOnes(x); });
 }
 
-#if defined(__x86_64__)
-// With the processor's population count instruction, where it has one.
-__attribute__((target("popcnt"))) void ScoreWithInstruction(std::span<const char> marks,
-                                                            std::span<const TruthTable> responses, TruthTable expected,
-                                                            Scores& scores, int hitThreshold) {
-  Score(marks, responses, expected, scores, hitThreshold, [](std::uint64_t x) { return __builtin_popcountll(x); });
-}
-#endif
-
-}  // namespace
-
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, int hitThreshold) {
-  ScoreGeneration(marks, responses, expected, scores, UsedCpuFeatures(), hitThreshold);
-}
-
-void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, const CpuFeatures& use, int hitThreshold) {
+                     Scores& scores, int hitThreshold, const Kernels& kernels) {
   const std::size_t population = marks.size();
   scores.validResponses.resize(population);
   scores.fitness.resize(population);
-#if defined(__x86_64__)
-  if (use.popcnt) return ScoreWithInstruction(marks, responses, expected, scores, hitThreshold);
-#endif
+  if (kernels.hitCount == KernelPath::kPopcnt) return ScoreWithPopcnt(marks, responses, expected, scores, hitThreshold);
   ScorePortably(marks, responses, expected, scores, hitThreshold);
 }
 

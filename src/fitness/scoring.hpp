@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 #include "expression/evaluate.hpp"
 #include "gep.hpp"
 
@@ -32,10 +32,9 @@ struct Scores {
 };
 
 // marks and responses have one entry per individual.
+// `kernels` names the hit count's implementation; tests that compare the
+// paths hand in others than the process's.
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, int hitThreshold = kHitThreshold);
-// The same with the given features, for tests that compare the paths.
-void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, const CpuFeatures& use, int hitThreshold = kHitThreshold);
+                     Scores& scores, int hitThreshold = kHitThreshold, const Kernels& kernels = ChosenKernels());
 
 }  // namespace gep

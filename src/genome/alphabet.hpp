@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 #include "base/rules.hpp"
 #include "base/symbols.hpp"
 #include "gep.hpp"
@@ -50,10 +50,10 @@ inline constexpr void SymbolToCode(char symbol, Code& target, std::string_view a
   if (entry != std::string_view::npos) target = static_cast<Code>(entry + 1);
 }
 
-void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, std::string_view alphabet);
-// The same with the given features, for tests that compare the paths.
-void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, const CpuFeatures& use,
-                    std::string_view alphabet);
+// `kernels` names the implementation; tests that compare the paths hand in
+// others than the process's.
+void CodesToSymbols(std::span<const Code> codes, std::span<char> symbols, std::string_view alphabet,
+                    const Kernels& kernels = ChosenKernels());
 void SymbolsToCodes(std::span<const char> symbols, std::span<Code> codes, std::string_view alphabet);
 
 }  // namespace gep

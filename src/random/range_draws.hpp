@@ -22,13 +22,13 @@ class RangeDraws {
  public:
   // `block`: about how many raw values the draws will take (see ResidueStream).
   RangeDraws(SharedRandomSource& random, const std::array<DrawRange, kRanges>& ranges, int block,
-             const CpuFeatures& use = UsedCpuFeatures())
+             const Kernels& kernels = ChosenKernels())
       : random_(random), ranges_(ranges) {
     // A range outside the stream's, or one no draw can end (which Uniform
     // stops at the draw), is left to Uniform.
     for (const DrawRange& r : ranges)
       if (r.lo < 0 || r.hi > 99 || r.lo > r.hi) return;
-    stream_.emplace(random, use, block);
+    stream_.emplace(random, kernels, block);
     for (std::size_t k = 0; k < kRanges; ++k) {
       slots_[k] = stream_->SlotOf(ranges[k].lo, ranges[k].hi);
       if (slots_[k] == ResidueStream::kNoSlot) {  // more ranges than the stream keeps: nothing taken yet

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 #include "random/shared_random_source.hpp"
 
 namespace gep {
@@ -23,9 +23,9 @@ class ResidueStream {
 
   // `block`, a multiple of 64 up to kMaxBlock, is how many raw values are
   // worked out at a time: about as many as the draws will take, since those
-  // worked out and not taken are wasted. Other features than the used ones
-  // are for tests that compare the paths.
-  explicit ResidueStream(SharedRandomSource& random, const CpuFeatures& use = UsedCpuFeatures(), int block = kMaxBlock);
+  // worked out and not taken are wasted. `kernels` names the implementation;
+  // tests that compare the paths hand in others than the process's.
+  explicit ResidueStream(SharedRandomSource& random, const Kernels& kernels = ChosenKernels(), int block = kMaxBlock);
   ~ResidueStream();
   ResidueStream(const ResidueStream&) = delete;
   ResidueStream& operator=(const ResidueStream&) = delete;
@@ -149,8 +149,7 @@ class ResidueStream {
   std::uint32_t& state_;
   std::uint32_t base_;  // the state before residues_[0]
   int taken_ = 0;       // values of the block used up
-  bool vector_;         // AVX2
-  bool wide_;           // AVX-512
+  KernelPath path_;
   int block_;
   // What a residue draws in a slot: itself, or its last digit by tens. A
   // look-up in place of the range's test and a remainder at every draw.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 
 namespace gep {
 
@@ -12,10 +12,12 @@ namespace gep {
 // `modulus` (10, 100, 1000, 10000, or 32768 for no reduction), satisfies
 // reduced - low <= width in unsigned arithmetic: the state at which drawing one
 // raw value at a time would stop. Some value must be acceptable.
+// Called for every narrow draw, it reads the process's choice once, not at
+// every call.
 std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width);
-// The same with the given features, for tests that compare the paths: one raw
-// value at a time, or 32 at a time with AVX2.
+// The implementation `kernels` names (one raw value at a time, or 32 at a time
+// with AVX2): tests that compare the paths hand in others than the process's.
 std::uint32_t SkipToAccepted(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
-                             const CpuFeatures& use);
+                             const Kernels& kernels);
 
 }  // namespace gep

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 
 namespace gep {
 
@@ -16,10 +16,10 @@ namespace gep {
 // and low + width must stay below 32768.
 std::uint32_t DrawAcceptedSequence(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
                                    std::span<int> out);
-// The same with the given features, for tests that compare the paths: four
-// interleaved chains of raw values, or sixteen raw values at a time with AVX2
-// or AVX-512.
+// The implementation `kernels` names (four interleaved chains of raw values,
+// or sixteen raw values at a time with AVX2 or AVX-512): tests that compare
+// the paths hand in others than the process's.
 std::uint32_t DrawAcceptedSequence(std::uint32_t state, int modulus, std::uint32_t low, std::uint32_t width,
-                                   std::span<int> out, const CpuFeatures& use);
+                                   std::span<int> out, const Kernels& kernels);
 
 }  // namespace gep

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string_view>
-
 namespace gep {
 namespace {
 
@@ -17,17 +14,6 @@ TEST(CpuFeatures, OnlyPortableOneSwitchesEveryFeatureOff) {
   EXPECT_EQ(FeaturesToUse(nullptr, kEverything), kEverything);
   const CpuFeatures some{false, true, false, true};
   EXPECT_EQ(FeaturesToUse(nullptr, some), some);
-}
-
-// The suite also runs with GEP_PORTABLE=1; either way the process uses what
-// its environment asks for.
-TEST(CpuFeatures, TheProcessUsesWhatItsEnvironmentAsksFor) {
-  const char* portable = std::getenv("GEP_PORTABLE");
-  EXPECT_EQ(UsedCpuFeatures(), FeaturesToUse(portable, DetectCpuFeatures()));
-  if (portable != nullptr && std::string_view(portable) == "1") {
-    EXPECT_EQ(UsedCpuFeatures(), CpuFeatures{});
-  }
-  EXPECT_EQ(&UsedCpuFeatures(), &UsedCpuFeatures());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/operator_settings.hpp"
 #include "random/generator.hpp"
 #include "random/shared_random_source.hpp"
+#include "support/classic_sizes.hpp"
 
 namespace gep {
 namespace {

@@ -15,6 +15,7 @@
 #include "driver/program.hpp"
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 #include "support/inspection.hpp"
 

@@ -11,6 +11,7 @@
 #include "reproduction/point_mutation.hpp"
 #include "reproduction/recombination.hpp"
 #include "reproduction/root_transposition.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 
 namespace gep {

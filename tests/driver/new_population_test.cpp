@@ -13,6 +13,7 @@
 #include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 #include "support/files.hpp"
 

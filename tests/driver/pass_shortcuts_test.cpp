@@ -12,6 +12,7 @@
 #include "base/target_rule.hpp"
 #include "driver/program.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/kernel_paths.hpp"
 #include "support/same_expression.hpp"
 
 namespace gep {
@@ -71,15 +72,17 @@ int RunRealPasses(const Shape& shape, bool identical, const std::function<void(E
 
 // Translates every scored pass's population both ways.
 int CompareTranslations(const Shape& shape, bool identical) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  std::vector<Expression> plain, vector;
+  std::vector<Expression> plain, other;
   return RunRealPasses(shape, identical, [&](Experiment& e, int pass) {
     plain.resize(e.expressions.size());
-    vector.resize(e.expressions.size());
-    TranslateChromosomes(e.populationSymbols, shape.head, plain, CpuFeatures{});
-    TranslateChromosomes(e.populationSymbols, shape.head, vector, detected);
-    for (std::size_t i = 0; i < plain.size(); ++i)
-      ExpectSameExpression(vector[i], plain[i], "pass " + std::to_string(pass) + ", gene " + std::to_string(i));
+    other.resize(e.expressions.size());
+    TranslateChromosomes<kAnyLengths>(e.populationSymbols, shape.head, {plain, shape.genes}, Kernels{});
+    for (const auto& [path, kernels] : test_support::KernelSets()) {
+      TranslateChromosomes<kAnyLengths>(e.populationSymbols, shape.head, {other, shape.genes}, kernels);
+      for (std::size_t i = 0; i < plain.size(); ++i)
+        ExpectSameExpression(other[i], plain[i],
+                             path + ", pass " + std::to_string(pass) + ", gene " + std::to_string(i));
+    }
   });
 }
 
@@ -95,33 +98,32 @@ int CompareInheritedTables(const Shape& shape, bool identical) {
     marks.resize(e.validityMarks.size());
     responses.resize(e.responses.size());
     geneTables.resize(e.geneTables.size());
-    EvaluatePopulation(MallocAllocator, e.expressions, e.caseColumns, marks, responses, shape.genes, shape.linking,
-                       geneTables);
     const auto genes = static_cast<std::size_t>(shape.genes);
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-      ASSERT_EQ(e.validityMarks[i], marks[i]) << "pass " << pass << ", individual " << i;
-      if (marks[i] != kValidMark) continue;
-      ASSERT_EQ(e.responses[i], responses[i]) << "pass " << pass << ", individual " << i;
-      for (std::size_t g = 0; g < genes; ++g) {
-        const std::size_t gene = i * genes + g;
-        ASSERT_EQ(e.geneTables[gene], geneTables[gene]) << "pass " << pass << ", gene " << gene;
-        const std::int32_t parent = e.parents[i];
-        if (parent != kNoParent &&
-            SameExpressed(e.expressions[gene], e.parentExpressions[static_cast<std::size_t>(parent) * genes + g]))
-          ++inherited;
+    // Every evaluation path from scratch against the pass's, which inherited.
+    for (const auto& [path, kernels] : test_support::KernelSets()) {
+      EvaluatePopulation(MallocAllocator, {e.expressions, shape.genes}, e.caseColumns, marks, responses, shape.linking,
+                         geneTables, {}, kernels);
+      for (std::size_t i = 0; i < marks.size(); ++i) {
+        ASSERT_EQ(e.validityMarks[i], marks[i]) << path << ", pass " << pass << ", individual " << i;
+        if (marks[i] != kValidMark) continue;
+        ASSERT_EQ(e.responses[i], responses[i]) << path << ", pass " << pass << ", individual " << i;
+        for (std::size_t g = 0; g < genes; ++g)
+          ASSERT_EQ(e.geneTables[i * genes + g], geneTables[i * genes + g])
+              << path << ", pass " << pass << ", gene " << i * genes + g;
       }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const std::int32_t parent = e.parents[i];
+      if (marks[i] != kValidMark || parent == kNoParent) continue;
+      for (std::size_t g = 0; g < genes; ++g)
+        inherited += SameExpressed(e.expressions[i * genes + g],
+                                   e.parentExpressions[static_cast<std::size_t>(parent) * genes + g]);
     }
   });
   return inherited;
 }
 
-class TranslationPathsOverPasses : public testing::TestWithParam<ShapeCase> {
- protected:
-  void SetUp() override {
-    const CpuFeatures detected = DetectCpuFeatures();
-    if (!detected.avx2 || !detected.popcnt) GTEST_SKIP() << "no AVX2 on this processor";
-  }
-};
+class TranslationPathsOverPasses : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(TranslationPathsOverPasses, AgreeOnEveryPopulation) {
   EXPECT_GE(CompareTranslations(GetParam().shape, false), 60);

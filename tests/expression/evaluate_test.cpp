@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expression/terminal_coverage.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 #include "support/literal_evaluator.hpp"
 
@@ -277,7 +278,7 @@ TEST(EvaluatePopulation, JoinsTheTruthTablesOfTheGenesWithTheLinkingFunction) {
     std::array<char, 2> marks{};
     std::array<TruthTable, 2> responses{};
     const Evaluation evaluation =
-        EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses, kGenes, linking);
+        EvaluatePopulation(MallocAllocator, {expressions, kGenes}, kColumns, marks, responses, linking);
     ASSERT_FALSE(evaluation.failedAllocation);
     EXPECT_EQ(marks[0], kValidMark);
     EXPECT_EQ(marks[1], kRejectedMark);
@@ -453,7 +454,7 @@ TEST_P(RandomGenerations, GiveEveryGeneItsOwnTable) {
   }
   std::vector<char> marks(kIndividuals);
   std::vector<TruthTable> responses(kIndividuals), geneTables(children.size());
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, kGenes, 'O', geneTables,
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {children, kGenes}, kColumns, marks, responses, 'O', geneTables,
                                   gep::Inheritance{parents, parentExpressions, parentTables})
                    .failedAllocation);
   for (std::size_t i = 0; i < kIndividuals; ++i) {
@@ -514,7 +515,7 @@ TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
   const std::array<std::int32_t, 2> parents = {kNoParent, 0};
   std::array<char, 2> marks{};
   std::array<TruthTable, 2> responses{}, geneTables{};
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, 1, kDefaultLinking, geneTables,
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, kDefaultLinking, geneTables,
                                   gep::Inheritance{parents, parentGenes, parentTables})
                    .failedAllocation);
   const TruthTable evaluated = EvaluateExpression(children[0], kColumns);
@@ -560,7 +561,7 @@ TEST(EvaluatePopulation, InheritsGeneByGeneAndJoinsTheTables) {
   std::array<char, 1> marks{};
   std::array<TruthTable, 1> responses{};
   std::array<TruthTable, kGenes> geneTables{};
-  EvaluatePopulation(MallocAllocator, child, kColumns, marks, responses, kGenes, 'X', geneTables,
+  EvaluatePopulation(MallocAllocator, {child, kGenes}, kColumns, marks, responses, 'X', geneTables,
                      gep::Inheritance{parents, parent, parentTables});
   const TruthTable secondGene = EvaluateExpression(child[1], kColumns);
   EXPECT_EQ(geneTables[0], kMarker);

@@ -9,6 +9,7 @@
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "genome/alphabet.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 #include "support/literal_evaluator.hpp"
 

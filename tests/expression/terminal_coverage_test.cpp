@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "genome/alphabet.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 #include "support/literal_evaluator.hpp"
 
@@ -134,7 +135,7 @@ TEST(TerminalCoverage, RejectsTheGenesOfUncoveredChromosomesWhateverTheGeneCount
     }
     const std::vector<Expression> before = expressions;
     const unsigned required = CellMask(kTerminalEntries);
-    const int valid = CheckTerminalCoverage(MallocAllocator, expressions, kTerminalEntries, true, genes).validCount;
+    const int valid = CheckTerminalCoverage(MallocAllocator, {expressions, genes}, kTerminalEntries, true).validCount;
     int covered = 0;
     for (std::size_t c = 0; c < kChromosomes; ++c) {
       const auto first = c * static_cast<std::size_t>(genes);
@@ -222,7 +223,7 @@ TEST(TerminalCoverage, CountsTheTerminalsOfAllTheGenesOfAChromosome) {
     calls.emplace_back(array, bytes);
     return std::malloc(bytes);
   };
-  const CoverageResult result = CheckTerminalCoverage(recording, expressions, kTerminalEntries, true, kGenes);
+  const CoverageResult result = CheckTerminalCoverage(recording, {expressions, kGenes}, kTerminalEntries, true);
   EXPECT_EQ(result.validCount, 1);
   for (int g = 0; g < kGenes; ++g) {
     EXPECT_TRUE(HasRoot(expressions[static_cast<std::size_t>(g)])) << g;
@@ -236,7 +237,7 @@ TEST(TerminalCoverage, CountsTheTerminalsOfAllTheGenesOfAChromosome) {
   // Without coverage every chromosome is kept, whole.
   for (std::size_t i = 0; i < expressions.size(); ++i)
     TranslateChromosome(std::string_view(chromosomes[i / kGenes][i % kGenes]).substr(0, 10), kHead, expressions[i]);
-  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, expressions, kTerminalEntries, false, kGenes).validCount, 3);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, {expressions, kGenes}, kTerminalEntries, false).validCount, 3);
 }
 
 }  // namespace

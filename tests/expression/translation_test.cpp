@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 #include "support/literal_evaluator.hpp"
 
@@ -107,6 +108,26 @@ TEST(PopulationExpressions, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) 
     const Grid expected = i % 2 == 0 ? GridOf({"A", "ca"}) : GridOf({"I", "Ncu", "a"});
     ASSERT_EQ(Rows(RenderGrid(levels[static_cast<std::size_t>(i)])), Rows(expected)) << "individual " << i;
   }
+}
+
+// Three individuals of two genes each: every individual's genes, in order,
+// and a view of const expressions over the same ones.
+TEST(PopulationGenes, NamesEachIndividualsGenesInOrder) {
+  std::vector<Expression> expressions(6);
+  for (std::size_t i = 0; i < expressions.size(); ++i) expressions[i].length = static_cast<std::uint8_t>(i);
+  const PopulationGenes<Expression> population(expressions, 2);
+  ASSERT_EQ(population.Individuals(), 3u);
+  for (std::size_t individual = 0; individual < 3; ++individual) {
+    const std::span<Expression> genes = population.Of(individual);
+    ASSERT_EQ(genes.size(), 2u);
+    EXPECT_EQ(genes[0].length, 2 * individual);
+    EXPECT_EQ(genes[1].length, 2 * individual + 1);
+  }
+  const PopulationGenes<const Expression> readOnly = population;
+  EXPECT_EQ(readOnly.genes, 2u);
+  EXPECT_EQ(readOnly.Of(2).data(), expressions.data() + 4);
+  // One gene unless told otherwise.
+  EXPECT_EQ(PopulationGenes<const Expression>(expressions).Individuals(), 6u);
 }
 
 }  // namespace

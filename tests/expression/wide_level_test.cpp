@@ -105,9 +105,9 @@ void ExpectLiteralReading(const std::vector<std::string>& genes, int head, const
     tables.push_back(LiteralTable(gene, head));
     wide.push_back(LiteralHasWideLevel(gene, head));
   }
-  for (const test_support::KernelPath& path : test_support::KernelPaths()) {
+  for (const test_support::KernelSet& path : test_support::KernelSets()) {
     std::vector<Expression> expressions(genes.size());
-    TranslateChromosomes(symbols, head, expressions, path.use);
+    TranslateChromosomes<kAnyLengths>(symbols, head, expressions, path.kernels);
     for (std::size_t i = 0; i < genes.size(); ++i) {
       SCOPED_TRACE(context + ", " + path.name + ", gene " + genes[i]);
       EXPECT_EQ(expressions[i].capped, wide[i]);

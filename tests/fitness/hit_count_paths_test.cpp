@@ -5,13 +5,13 @@
 #include <random>
 
 #include "fitness/scoring.hpp"
+#include "support/classic_sizes.hpp"
+#include "support/kernel_paths.hpp"
 
 namespace gep {
 namespace {
 
-TEST(HitCountPaths, BothPathsScoreAsCaseByCase) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  if (!detected.popcnt) GTEST_SKIP() << "no POPCNT on this processor";
+TEST(HitCountPaths, EveryPathScoresAsCaseByCase) {
   std::mt19937_64 random(5);
   const TruthTable expected{random(), random()};
   for (int population = 0; population < 20; ++population) {
@@ -28,15 +28,15 @@ TEST(HitCountPaths, BothPathsScoreAsCaseByCase) {
       }
       responses[i] = random() % 10 == 0 ? ~expected : r;
     }
-    for (const CpuFeatures& use : {CpuFeatures{}, detected}) {
+    for (const auto& [path, kernels] : test_support::KernelSets()) {
       Scores scores;
-      ScoreGeneration(marks, responses, expected, scores, use);
+      ScoreGeneration(marks, responses, expected, scores, kHitThreshold, kernels);
       int bestFitness = 0, bestIndex = 0;
       for (int i = 0; i < kPopulationSize; ++i) {
         int hits = 0;
         for (int c = 0; c < kCaseCount; ++c) hits += marks[i] == kValidMark && responses[i].Bit(c) == expected.Bit(c);
         const int fitness = FitnessFromHits(hits);
-        ASSERT_EQ(scores.fitness[i], fitness) << "individual " << i << " popcnt " << use.popcnt;
+        ASSERT_EQ(scores.fitness[i], fitness) << "individual " << i << ", " << path;
         ASSERT_EQ(scores.validResponses[i], marks[i] == kValidMark ? responses[i] : TruthTable{});
         if (fitness >= bestFitness) bestFitness = fitness, bestIndex = i;
       }

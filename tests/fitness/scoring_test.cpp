@@ -1,5 +1,6 @@
 #include "fitness/scoring.hpp"
 #include "fitness/fitness_cases.hpp"
+#include "support/classic_sizes.hpp"
 
 #include <gtest/gtest.h>
 

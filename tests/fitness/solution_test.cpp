@@ -8,6 +8,7 @@
 #include "expression/evaluate.hpp"
 #include "expression/terminal_coverage.hpp"
 #include "fitness/scoring.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/literal_evaluator.hpp"
 
 namespace gep {

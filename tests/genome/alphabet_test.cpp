@@ -1,5 +1,6 @@
 #include "genome/alphabet.hpp"
 #include "base/rules.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "genome/chromosome.hpp"
 #include "base/rules.hpp"
+#include "support/classic_sizes.hpp"
 
 #include <gtest/gtest.h>
 

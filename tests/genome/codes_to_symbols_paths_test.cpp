@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "genome/alphabet.hpp"
+#include "support/kernel_paths.hpp"
 
 namespace gep {
 namespace {
@@ -18,15 +19,13 @@ std::string OneByOne(const std::vector<Code>& codes, const std::string& before) 
   return symbols;
 }
 
-std::string Converted(const std::vector<Code>& codes, const std::string& before, const CpuFeatures& use) {
+std::string Converted(const std::vector<Code>& codes, const std::string& before, const Kernels& kernels) {
   std::string symbols = before;
-  CodesToSymbols(codes, symbols, use, FunctionTerminalSet);
+  CodesToSymbols(codes, symbols, FunctionTerminalSet, kernels);
   return symbols;
 }
 
 TEST(CodesToSymbolsPaths, EveryPathConvertsAsCodeByCode) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  if (!detected.ssse3) GTEST_SKIP() << "no SSSE3 on this processor";
   std::mt19937 random(7);
   // Known codes only, and with codes outside 1..31 among them, including ones
   // that read as negative bytes and ones one past either end.
@@ -41,11 +40,8 @@ TEST(CodesToSymbolsPaths, EveryPathConvertsAsCodeByCode) {
       std::string before(length, '?');
       for (std::size_t i = 0; i < length; ++i) before[i] = static_cast<char>('a' + i % 26);
       const std::string expected = OneByOne(codes, before);
-      EXPECT_EQ(Converted(codes, before, CpuFeatures{}), expected) << "portable, length " << length;
-      EXPECT_EQ(Converted(codes, before, CpuFeatures{.ssse3 = true}), expected) << "SSSE3, length " << length;
-      if (detected.avx2) {
-        EXPECT_EQ(Converted(codes, before, detected), expected) << "AVX2, length " << length;
-      }
+      for (const auto& [path, kernels] : test_support::KernelSets())
+        EXPECT_EQ(Converted(codes, before, kernels), expected) << path << ", length " << length;
     }
 }
 

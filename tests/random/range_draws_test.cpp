@@ -24,7 +24,7 @@ void DrawLikeAnOperator(Draw&& draw, std::array<int, 300>& out) {
 
 template <std::size_t kRanges>
 void ExpectSameDraws(const std::array<DrawRange, kRanges>& ranges, const char* name) {
-  for (const auto& [path, use] : test_support::KernelPaths())
+  for (const auto& [path, use] : test_support::KernelSets())
     for (const std::uint32_t seed : {3u, 2024u}) {
       SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", " << path);
       std::uint32_t expectedState = seed, actualState = seed;

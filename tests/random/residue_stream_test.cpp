@@ -53,7 +53,7 @@ int ExcludedFor(const Interval& i, int draw) {
 // state of calling Uniform one at a time, for intervals whose Uniform reduces
 // modulo 100.
 TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
-  for (const auto& [path, use] : test_support::KernelPaths()) {
+  for (const auto& [path, use] : test_support::KernelSets()) {
     for (const Schedule& schedule : kSchedules) {
       for (const std::uint32_t seed : {1u, 99u, 1700000000u}) {
         SCOPED_TRACE(testing::Message() << schedule.name << ", seed " << seed << ", " << path);
@@ -82,7 +82,7 @@ TEST(ResidueStream, DrawsWhatUniformDrawsAndLeavesTheSameState) {
 // calling Uniform one at a time.
 TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
   const std::vector<Interval> ranges = {{0, 0}, {1, 3}, {1, 13}, {0, 42}, {9, 9}, {0, 99}, {5, 9}, {99, 99}};
-  for (const auto& [path, use] : test_support::KernelPaths())
+  for (const auto& [path, use] : test_support::KernelSets())
     for (const int block : {64, 256, 1024})
       for (const std::uint32_t seed : {1u, 1700000000u}) {
         SCOPED_TRACE(testing::Message() << "block " << block << ", seed " << seed << ", " << path);
@@ -116,7 +116,7 @@ TEST(ResidueStream, DrawsBySlotWhatUniformDraws) {
 // and leaves the same state.
 TEST(ResidueStream, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
   if (!DetectCpuFeatures().avx512) GTEST_SKIP() << "no AVX-512 on this processor";
-  const std::vector<test_support::KernelPath> paths = test_support::KernelPaths();
+  const std::vector<test_support::KernelSet> paths = test_support::KernelSets();
   const std::vector<std::vector<Interval>> rangeSets = {
       {{25, 31}, {1, 31}, {0, 0}, {1, 3}}, {{0, 99}, {99, 99}, {5, 9}, {0, 9}}, {{0, 14}, {50, 50}, {9, 9}, {2, 7}}};
   std::mt19937 seeds(17);

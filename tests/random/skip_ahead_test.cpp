@@ -1,4 +1,5 @@
 #include "random/skip_ahead.hpp"
+#include "support/kernel_paths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,17 @@ constexpr Interval kIntervals[] = {
     {10000, 9999, 0}, {10000, 1, 4599}, {32768, 32767, 0}, {32768, 10000, 5}, {100, 0xFFFFFFF9u, 12},
 };
 
-TEST(SkipAhead, VectorStopsWhereOneAtATimeStops) {
-  const CpuFeatures detected = DetectCpuFeatures();
-  if (!detected.avx2) GTEST_SKIP() << "no AVX2 on this processor";
-  for (const Interval& i : kIntervals) {
-    std::uint32_t serial = 1, vector = 1;
-    for (int draw = 0; draw < 2000; ++draw) {
-      serial = SkipToAccepted(serial, i.modulus, i.low, i.width, CpuFeatures{});
-      vector = SkipToAccepted(vector, i.modulus, i.low, i.width, detected);
-      ASSERT_EQ(vector, serial) << "modulus " << i.modulus << " low " << i.low << " width " << i.width << " draw "
-                                << draw;
+TEST(SkipAhead, EveryPathStopsWhereOneAtATimeStops) {
+  for (const auto& [path, kernels] : test_support::KernelSets())
+    for (const Interval& i : kIntervals) {
+      std::uint32_t serial = 1, other = 1;
+      for (int draw = 0; draw < 2000; ++draw) {
+        serial = SkipToAccepted(serial, i.modulus, i.low, i.width, Kernels{});
+        other = SkipToAccepted(other, i.modulus, i.low, i.width, kernels);
+        ASSERT_EQ(other, serial) << path << ", modulus " << i.modulus << " low " << i.low << " width " << i.width
+                                 << " draw " << draw;
+      }
     }
-  }
 }
 
 // The state returned is the first accepted one: every state in between was

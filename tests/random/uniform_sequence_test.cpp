@@ -65,7 +65,7 @@ Sequence OneAtATime(std::uint32_t state, const Interval& i, std::size_t length) 
 TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
   constexpr int kUnwritten = -1;
   constexpr std::size_t kSlack = 32;  // more than one vector store can reach past the end
-  for (const auto& [path, use] : test_support::KernelPaths()) {
+  for (const auto& [path, use] : test_support::KernelSets()) {
     for (const Interval& i : kIntervals) {
       for (const std::size_t length : kLengths) {
         // The single residue of 32768 takes that many raw values a draw.
@@ -91,7 +91,7 @@ TEST(DrawAcceptedSequence, EveryPathDrawsWhatOneAtATimeDraws) {
 // a few groups: the same values and the same final state.
 TEST(DrawAcceptedSequence, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
   if (!DetectCpuFeatures().avx512) GTEST_SKIP() << "no AVX-512 on this processor";
-  const std::vector<test_support::KernelPath> paths = test_support::KernelPaths();
+  const std::vector<test_support::KernelSet> paths = test_support::KernelSets();
   std::mt19937 seeds(23);
   for (int round = 0; round < 60; ++round) {
     const std::uint32_t start = static_cast<std::uint32_t>(seeds());
@@ -119,7 +119,7 @@ TEST(DrawAcceptedSequence, TheAvx512PathDrawsWhatTheOtherPathsDraw) {
 // next one starts, whatever the lengths.
 TEST(DrawAcceptedSequence, SuccessiveSequencesContinueOneStream) {
   constexpr Interval kTail{100, 25, 6};
-  for (const auto& [path, use] : test_support::KernelPaths()) {
+  for (const auto& [path, use] : test_support::KernelSets()) {
     std::uint32_t state = 7;
     std::vector<int> drawn;
     for (const std::size_t length : kLengths) {

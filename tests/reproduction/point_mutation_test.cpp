@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 
 namespace gep {

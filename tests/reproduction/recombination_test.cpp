@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 
 namespace gep {

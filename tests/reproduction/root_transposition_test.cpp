@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 
 namespace gep {

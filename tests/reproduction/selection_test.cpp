@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reproduction/screening.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/experiment_fixture.hpp"
 #include "support/inspection.hpp"
 

@@ -25,6 +25,7 @@
 #include "genome/alphabet.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "gep.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/files.hpp"
 
 namespace gep::test_support {

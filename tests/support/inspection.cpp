@@ -1,5 +1,6 @@
 #include "support/inspection.hpp"
 #include "base/rules.hpp"
+#include "support/classic_sizes.hpp"
 
 #include <memory>
 

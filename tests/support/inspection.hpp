@@ -10,6 +10,7 @@
 #include "expression/translation.hpp"
 #include "gep.hpp"
 #include "reproduction/selection.hpp"
+#include "support/classic_sizes.hpp"
 
 namespace gep::test_support {
 

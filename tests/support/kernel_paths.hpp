@@ -1,30 +1,35 @@
-// The paths a random kernel can take on this processor, each as the features
-// that select it: the portable one always, the AVX2 one and the AVX-512 one
-// where the processor has them. Tests that compare the paths run them all.
+// Every choice of kernels this processor can run, each as a table to hand the
+// kernels: the portable one always, then those its features allow. Together
+// they run every implementation of every kernel the processor has, so tests
+// that compare the paths iterate them.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/cpu_features.hpp"
+#include "base/kernel_choice.hpp"
 
 namespace gep::test_support {
 
-struct KernelPath {
+struct KernelSet {
   std::string name;
-  CpuFeatures use;
+  Kernels kernels;
 };
 
-inline std::vector<KernelPath> KernelPaths() {
+inline std::vector<KernelSet> KernelSets() {
   const CpuFeatures detected = DetectCpuFeatures();
-  std::vector<KernelPath> paths = {{"portable", CpuFeatures{}}};
-  if (detected.avx2 && detected.popcnt) {
+  std::vector<KernelSet> sets = {{"portable", Kernels{}}};
+  // The paths below AVX2: SSSE3 for codes to symbols, POPCNT for the hit counts.
+  if (detected.ssse3 || detected.popcnt)
+    sets.push_back({"SSSE3 and POPCNT", KernelsFor({.ssse3 = detected.ssse3, .popcnt = detected.popcnt})});
+  if (detected.avx2) {
     CpuFeatures avx2 = detected;
     avx2.avx512 = false;
-    paths.push_back({"AVX2", avx2});
+    sets.push_back({"AVX2", KernelsFor(avx2)});
   }
-  if (detected.avx512) paths.push_back({"AVX-512", detected});
-  return paths;
+  if (detected.avx512) sets.push_back({"AVX-512", KernelsFor(detected)});
+  return sets;
 }
 
 }  // namespace gep::test_support

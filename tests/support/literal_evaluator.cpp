@@ -1,5 +1,6 @@
 #include "support/literal_evaluator.hpp"
 #include "base/rules.hpp"
+#include "support/classic_sizes.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "base/rules.hpp"
 #include "fitness/fitness_cases.hpp"
 #include "gep.hpp"
+#include "support/classic_sizes.hpp"
 
 namespace gep::literal {
 

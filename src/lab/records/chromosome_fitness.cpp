@@ -14,16 +14,16 @@ namespace gep::lab {
 
 int ChromosomeFitness(std::string_view chromosome, const Shape& shape) {
   // A population of one: the stages read every size from their spans.
-  std::vector<Expression> genes(static_cast<std::size_t>(shape.genes));
+  std::vector<Expression> expressions(static_cast<std::size_t>(shape.genes));
+  const PopulationGenes<Expression> genes(expressions, shape.genes);
   TranslateChromosomes<kAnyLengths>(chromosome, shape.head, genes);
-  if (CheckTerminalCoverage(MallocAllocator, genes, shape.Terminals(), shape.coverAll, shape.genes).failedAllocation)
+  if (CheckTerminalCoverage(MallocAllocator, genes, shape.Terminals(), shape.coverAll).failedAllocation)
     throw LabFailure("out of memory");
   const FitnessCaseTable cases = MakeFitnessCaseTable(shape.target);
   const CaseColumns columns = ColumnsOf(cases);
   std::array<char, 1> marks{};
   std::array<TruthTable, 1> responses{};
-  if (EvaluatePopulation(MallocAllocator, genes, columns, marks, responses, shape.genes, shape.linking)
-          .failedAllocation)
+  if (EvaluatePopulation(MallocAllocator, genes, columns, marks, responses, shape.linking).failedAllocation)
     throw LabFailure("out of memory");
   Scores scores;
   ScoreGeneration(marks, responses, columns[kExpected], scores, shape.hitThreshold);

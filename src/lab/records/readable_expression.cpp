@@ -61,7 +61,7 @@ void CheckChromosome(std::string_view chromosome, int head, int genes) {
 std::string ReadableChromosome(std::string_view chromosome, int head, int genes, char linking) {
   CheckChromosome(chromosome, head, genes);
   std::vector<Expression> expressions(static_cast<std::size_t>(genes));
-  TranslateChromosomes<kAnyLengths>(chromosome, head, expressions);
+  TranslateChromosomes<kAnyLengths>(chromosome, head, {expressions, genes});
   return ReadableExpression(expressions, linking);
 }
 

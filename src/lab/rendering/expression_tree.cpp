@@ -223,7 +223,7 @@ ExpressionTree BuildExpressionTree(std::string_view chromosome, int head, std::s
       throw LabError("the chromosome holds a function in its tail, at position " + std::to_string(p));
   }
   std::vector<Expression> expressions(static_cast<std::size_t>(genes));
-  TranslateChromosomes<kAnyLengths>(chromosome, head, expressions);
+  TranslateChromosomes<kAnyLengths>(chromosome, head, {expressions, genes});
   ExpressionTree tree;
   tree.genes = genes;
   if (genes == 1) {

@@ -14,6 +14,7 @@
 #include "genome/initial_population.hpp"
 #include "lab/common/lab_error.hpp"
 #include "random/shared_random_source.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 
 namespace gep::lab {

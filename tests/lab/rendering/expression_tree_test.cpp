@@ -20,6 +20,7 @@
 #include "lab/records/readable_expression.hpp"
 #include "lab/settings/target_expression.hpp"
 #include "random/shared_random_source.hpp"
+#include "support/classic_sizes.hpp"
 #include "support/inspection.hpp"
 
 namespace gep::lab {
@@ -261,8 +262,8 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
       const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
       std::vector<char> marks(static_cast<std::size_t>(shape.population));
       std::vector<TruthTable> responses(marks.size());
-      ASSERT_FALSE(
-          EvaluatePopulation(MallocAllocator, expressions, columns, marks, responses, genes, linking).failedAllocation);
+      ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {expressions, genes}, columns, marks, responses, linking)
+                       .failedAllocation);
       const auto length = static_cast<std::size_t>(ChromosomeLength(shape));
       for (int i = 0; i < shape.population; ++i) {
         const std::string_view chromosome(symbols.data() + static_cast<std::size_t>(i) * length, length);
