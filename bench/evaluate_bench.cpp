@@ -40,13 +40,13 @@ PopulationSymbols ValidRandomPopulation() {
   return symbols;
 }
 
-const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable(kClassicRule);
 
 void BM_EvaluatePopulation(benchmark::State& state) {
   const PopulationSymbols symbols = ValidRandomPopulation();
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
-  if (CheckTerminalCoverage(MallocAllocator, levels).validCount != kPopulationSize) {
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
+  if (CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true).validCount != kPopulationSize) {
     state.SkipWithError("population not fully valid");
     return;
   }
@@ -54,7 +54,8 @@ void BM_EvaluatePopulation(benchmark::State& state) {
   ValidityMarks marks;
   ResponseTables responses;
   for (auto _ : state) {
-    Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, columns, marks, responses);
+    Evaluation evaluation =
+        EvaluatePopulation(MallocAllocator, {levels, 1}, columns, marks, responses, kDefaultLinking);
     benchmark::DoNotOptimize(evaluation.pRespostas.get());
     benchmark::ClobberMemory();
   }

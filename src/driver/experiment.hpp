@@ -33,7 +33,7 @@ struct ScoredGeneration {
   int bestIndex = 0;                      // the last of the fittest
   std::span<const char> bestSymbols;      // the best individual's chromosome
   std::span<const Expression> bestGenes;  // its expressions, one per gene
-  char linking = kDefaultLinking;         // what joins them when there are several
+  char linking = 0;                       // what joins them when there are several
 };
 
 // Optional observers for tools that study the experiment; the program sets none.

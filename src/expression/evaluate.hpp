@@ -55,8 +55,8 @@ struct Inheritance {
 // the paths hand in others than the process's.
 Evaluation EvaluatePopulation(const Allocator& allocate, PopulationGenes<const Expression> population,
                               const CaseColumns& columns, std::span<char> marks, std::span<TruthTable> responses,
-                              char linking = kDefaultLinking, std::span<TruthTable> geneTables = {},
-                              const Inheritance& inherited = {}, const Kernels& kernels = ChosenKernels());
+                              char linking, std::span<TruthTable> geneTables = {}, const Inheritance& inherited = {},
+                              const Kernels& kernels = ChosenKernels());
 
 // The same expression, as far as evaluation reads it: the expressed nodes and
 // how they were read.

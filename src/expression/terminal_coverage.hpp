@@ -28,6 +28,6 @@ struct CoverageResult {
 // The per-gene table is sized for a row per gene, the per-chromosome table for
 // one per chromosome.
 CoverageResult CheckTerminalCoverage(const Allocator& allocate, PopulationGenes<Expression> population,
-                                     std::string_view terminals = kTerminalEntries, bool coverAll = true);
+                                     std::string_view terminals, bool coverAll);
 
 }  // namespace gep

@@ -52,7 +52,7 @@ struct PopulationGenes {
   // From anything that makes a span: an array, a vector, a span, another view's expressions.
   template <typename R>
   requires std::convertible_to<R&&, std::span<E>> PopulationGenes(
-      R&& all, int genesPerIndividual = 1)  // NOLINT: converts, as a span does
+      R&& all, int genesPerIndividual)  // NOLINT: converts, as a span does
       : expressions(std::forward<R>(all)), genes(static_cast<std::size_t>(genesPerIndividual)) {}
   operator PopulationGenes<const E>() const requires(!std::is_const_v<E>) {
     return {expressions, static_cast<int>(genes)};

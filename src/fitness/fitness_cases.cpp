@@ -28,7 +28,7 @@ FitnessCaseTable MakeFitnessCaseTable(const Rule& target) {
 namespace {
 
 const FitnessCaseTable& ClassicTable() {
-  static const auto table = MakeFitnessCaseTable();
+  static const auto table = MakeFitnessCaseTable(kClassicRule);
   return table;
 }
 
@@ -42,10 +42,6 @@ CaseColumns ComputeColumns(std::span<const FitnessCase, kCaseCount> cases) {
 }
 
 }  // namespace
-
-HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate) {
-  return BuildFitnessCases(allocate, ClassicTable());
-}
 
 HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate, const FitnessCaseTable& table) {
   auto cases = AllocateTable<FitnessCase>(allocate, HeapArray::CasosFitness, kCaseCount);

@@ -24,11 +24,10 @@ constexpr std::uint16_t TargetRule(bool c, bool a, bool u, bool one, bool three)
 // Grouped by the number of inputs at 1, ascending within a group, except that
 // 1100100 comes last among the patterns with three inputs at 1; each case
 // expects the target's output for its pattern.
-FitnessCaseTable MakeFitnessCaseTable(const Rule& target = kClassicRule);
+FitnessCaseTable MakeFitnessCaseTable(const Rule& target);
 
-// Allocates pCasosFitness and fills it with `table`, by default the classic
-// one; empty when the allocation failed.
-HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate);
+// Allocates pCasosFitness and fills it with `table`; empty when the
+// allocation failed.
 HeapTable<FitnessCase> BuildFitnessCases(const Allocator& allocate, const FitnessCaseTable& table);
 
 // Column k of the table as a truth table.

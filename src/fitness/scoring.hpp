@@ -18,7 +18,7 @@ namespace gep {
 // case in one population, and the compiler turns a choice into a branch.
 // The hits are capped at 1, or, above the threshold, at all ones (the sign of
 // threshold - hits): a minimum the compiler makes one select.
-constexpr int FitnessFromHits(int hits, int threshold = kHitThreshold) {
+constexpr int FitnessFromHits(int hits, int threshold) {
   const auto cap = static_cast<unsigned>(((threshold - hits) >> 31) | 1);
   return static_cast<int>(std::min(static_cast<unsigned>(hits), cap));
 }
@@ -35,6 +35,6 @@ struct Scores {
 // `kernels` names the hit count's implementation; tests that compare the
 // paths hand in others than the process's.
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
-                     Scores& scores, int hitThreshold = kHitThreshold, const Kernels& kernels = ChosenKernels());
+                     Scores& scores, int hitThreshold, const Kernels& kernels = ChosenKernels());
 
 }  // namespace gep

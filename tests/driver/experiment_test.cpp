@@ -99,7 +99,7 @@ std::string RateText(int n) {
 
 std::vector<std::string> CaseLines() {
   std::vector<std::string> lines;
-  for (const FitnessCase& c : MakeFitnessCaseTable()) {
+  for (const FitnessCase& c : MakeFitnessCaseTable(kClassicRule)) {
     std::string line;
     for (const std::uint16_t v : c) line += std::to_string(v);
     lines.push_back(line);
@@ -115,8 +115,8 @@ int HitsOfReportedTree(const std::vector<std::string>& levels) {
   const std::string chromosome = test_support::Chromosome46(nodes);
   PopulationExpressions grid{};
   TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), kHeadLength, grid[0]);
-  if (!CheckTerminalCoverage(MallocAllocator, grid).validCount) return 0;
-  const auto table = MakeFitnessCaseTable();
+  if (!CheckTerminalCoverage(MallocAllocator, {grid, 1}, kTerminalEntries, true).validCount) return 0;
+  const auto table = MakeFitnessCaseTable(kClassicRule);
   const CaseColumns columns = ColumnsOf(table);
   return CountOnes(~(EvaluateExpression(grid[0], columns) ^ columns[kExpected]));
 }

@@ -19,7 +19,7 @@ namespace {
 
 using test_support::EvaluateExpression;
 
-const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable(kClassicRule);
 const CaseColumns kColumns = ColumnsOf(kCases);
 
 struct Inputs {
@@ -144,13 +144,14 @@ TEST_P(EmptySlotArgument, CountsAsZero) {
   for (int i = 0; i < kPopulationSize; ++i)
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
   ASSERT_NE(LevelSlot(levels[0], c.emptyLevel - 1, kLevelWidth - 1), kEmptySlot);
   ASSERT_EQ(LevelSlot(levels[0], c.emptyLevel, 0), kEmptySlot);
-  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
+  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true).validCount, kPopulationSize);
   ValidityMarks marks;
   ResponseTables responses;
-  const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, kColumns, marks, responses);
+  const Evaluation evaluation =
+      EvaluatePopulation(MallocAllocator, {levels, 1}, kColumns, marks, responses, kDefaultLinking);
   ASSERT_FALSE(evaluation.failedAllocation);
 
   const literal::IndividualResponses oracle =
@@ -191,8 +192,8 @@ TEST(EvaluatePopulation, AllocatesPRespostasAndAnswersOnlyTheValidIndividuals) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
-  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 1);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
+  ASSERT_EQ(CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true).validCount, 1);
 
   std::vector<std::size_t> requested;
   const Allocator prefilled = [&requested](HeapArray array, std::size_t bytes) {
@@ -207,7 +208,7 @@ TEST(EvaluatePopulation, AllocatesPRespostasAndAnswersOnlyTheValidIndividuals) {
   constexpr TruthTable kUnanswered{0x5555, 0xAAAA};
   ResponseTables responses;
   responses.fill(kUnanswered);
-  const Evaluation evaluation = EvaluatePopulation(prefilled, levels, kColumns, marks, responses);
+  const Evaluation evaluation = EvaluatePopulation(prefilled, {levels, 1}, kColumns, marks, responses, kDefaultLinking);
   ASSERT_FALSE(evaluation.failedAllocation);
   ASSERT_EQ(requested, std::vector<std::size_t>{25600});
 
@@ -236,7 +237,7 @@ TEST(EvaluatePopulation, ReportsAFailedAllocationOfPRespostas) {
   };
   ValidityMarks marks;
   ResponseTables responses{};
-  const Evaluation evaluation = EvaluatePopulation(failing, levels, kColumns, marks, responses);
+  const Evaluation evaluation = EvaluatePopulation(failing, {levels, 1}, kColumns, marks, responses, kDefaultLinking);
   ASSERT_TRUE(evaluation.failedAllocation);
   EXPECT_EQ(HeapArrayName(*evaluation.failedAllocation), "pRespostas");
   EXPECT_FALSE(evaluation.pRespostas);
@@ -314,7 +315,8 @@ TEST(EvaluatePopulation, EveryTwoFunctionsSideBySideAnswerAsEachAlone) {
     }
   std::vector<char> marks(expressions.size());
   std::vector<TruthTable> responses(expressions.size());
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses).failedAllocation);
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {expressions, 1}, kColumns, marks, responses, kDefaultLinking)
+                   .failedAllocation);
   for (std::size_t i = 0; i < expressions.size(); ++i) {
     ASSERT_EQ(expressions[i].functionCount, 2) << i;
     EXPECT_EQ(marks[i], kValidMark) << i;
@@ -362,7 +364,8 @@ TEST_P(EvaluatedTogether, AnswersAsEachGeneAlone) {
     }
   std::vector<char> marks(expressions.size());
   std::vector<TruthTable> responses(expressions.size());
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, expressions, kColumns, marks, responses).failedAllocation);
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {expressions, 1}, kColumns, marks, responses, kDefaultLinking)
+                   .failedAllocation);
   for (std::size_t i = 0; i < expressions.size(); ++i) {
     EXPECT_EQ(marks[i], kValidMark) << i;
     EXPECT_EQ(responses[i], EvaluateExpression(expressions[i], kColumns))
@@ -515,8 +518,8 @@ TEST_P(Inheritance, TakesTheParentsTableOnlyForTheSameExpressedNodes) {
   const std::array<std::int32_t, 2> parents = {kNoParent, 0};
   std::array<char, 2> marks{};
   std::array<TruthTable, 2> responses{}, geneTables{};
-  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, children, kColumns, marks, responses, kDefaultLinking, geneTables,
-                                  gep::Inheritance{parents, parentGenes, parentTables})
+  ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {children, 1}, kColumns, marks, responses, kDefaultLinking,
+                                  geneTables, gep::Inheritance{parents, parentGenes, parentTables})
                    .failedAllocation);
   const TruthTable evaluated = EvaluateExpression(children[0], kColumns);
   ASSERT_NE(evaluated, kMarker);

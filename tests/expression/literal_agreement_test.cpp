@@ -19,7 +19,7 @@ namespace {
 using test_support::EvaluateExpression;
 using test_support::RenderGrid;
 
-const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable(kClassicRule);
 const CaseColumns kColumns = ColumnsOf(kCases);
 
 using Codes = std::array<Code, kGeneLength>;
@@ -77,7 +77,7 @@ struct Agreement {
 Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   Agreement agreement;
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
   literal::PopulationGrids grids;
   literal::TranslatePopulation(symbols, grids);
 
@@ -107,7 +107,7 @@ Agreement CompareWithOracle(const PopulationSymbols& symbols) {
     ++agreement.expressions;
   }
 
-  const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
+  const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true);
   EXPECT_FALSE(coverage.failedAllocation);
   EXPECT_EQ(coverage.validCount, literal::CheckCoverage(grids));
   for (int i = 0; i < kPopulationSize; ++i)
@@ -118,7 +118,8 @@ Agreement CompareWithOracle(const PopulationSymbols& symbols) {
   ValidityMarks marks;
   marks.fill('?');
   ResponseTables responses{};
-  const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, kColumns, marks, responses);
+  const Evaluation evaluation =
+      EvaluatePopulation(MallocAllocator, {levels, 1}, kColumns, marks, responses, kDefaultLinking);
   EXPECT_FALSE(evaluation.failedAllocation);
   if (evaluation.failedAllocation) return agreement;
   ValidityMarks oracleMarks;

@@ -26,7 +26,7 @@ PopulationExpressions LevelsOf(const std::vector<std::string>& chromosomes) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
   return levels;
 }
 
@@ -43,7 +43,7 @@ class CoverageTable : public testing::TestWithParam<CoverageCase> {};
 TEST_P(CoverageTable, AcceptsExactlyTheExpressionsHoldingAllFiveTerminals) {
   PopulationExpressions levels = LevelsOf({GetParam().chromosome});
   const auto before = RenderGrid(levels[0]);
-  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
+  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true);
   ASSERT_FALSE(result.failedAllocation);
   EXPECT_EQ(result.validCount, GetParam().accepted ? kPopulationSize : 0);
   const auto after = RenderGrid(levels[0]);
@@ -93,21 +93,21 @@ TEST_P(CoverageOfUCodes, AnyOfTheThreeCodesCounts) {
   EXPECT_EQ(expression.terminalFlags, 0b1011101);  // c, a, u, 1, 3 by column
   PopulationExpressions levels;
   levels.fill(expression);
-  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, kPopulationSize);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true).validCount, kPopulationSize);
 
   codes[4] = 25;  // the "u" gone: none of its three entries is matched
   CodesToSymbols(codes, chromosome, FunctionTerminalSet);
   TranslateChromosome(chromosome, kHeadLength, expression);
   EXPECT_EQ(expression.terminalFlags, 0b1010101);
   levels.fill(expression);
-  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, levels).validCount, 0);
+  EXPECT_EQ(CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true).validCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(UCodes, CoverageOfUCodes, testing::Values(26, 28, 30));
 
 TEST(TerminalCoverage, CountsAndClearsIndividualsIndependently) {
   PopulationExpressions levels = LevelsOf({"MAAcua1", "MAAcuau1", "Acu", "IcAOa1u3"});
-  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, levels);
+  const CoverageResult result = CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true);
   EXPECT_EQ(result.validCount, 50);
   for (int i = 0; i < kPopulationSize; ++i)
     EXPECT_EQ(HasRoot(levels[static_cast<std::size_t>(i)]), i % 4 == 0 || i % 4 == 3) << "individual " << i;
@@ -167,7 +167,7 @@ TEST(TerminalCoverage, AllocatesBothFlagTablesThroughTheHook) {
     return std::malloc(bytes);
   };
   PopulationExpressions levels = LevelsOf({"MAAcua1"});
-  EXPECT_EQ(CheckTerminalCoverage(recording, levels).validCount, kPopulationSize);
+  EXPECT_EQ(CheckTerminalCoverage(recording, {levels, 1}, kTerminalEntries, true).validCount, kPopulationSize);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].array, HeapArray::NumMinTerminaisCrom);
   EXPECT_EQ(calls[0].bytes, 1400u);
@@ -191,7 +191,7 @@ TEST_P(CoverageAllocationFailure, NamesTheArrayAndChecksNothing) {
     return array == failing ? nullptr : std::malloc(bytes);
   };
   PopulationExpressions levels = LevelsOf({"Acu"});  // would be rejected
-  const CoverageResult result = CheckTerminalCoverage(allocate, levels);
+  const CoverageResult result = CheckTerminalCoverage(allocate, {levels, 1}, kTerminalEntries, true);
   ASSERT_TRUE(result.failedAllocation);
   EXPECT_EQ(*result.failedAllocation, failing);
   EXPECT_EQ(HeapArrayName(*result.failedAllocation), GetParam().second);

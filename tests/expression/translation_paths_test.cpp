@@ -51,12 +51,12 @@ TEST(TranslationPaths, TheVectorPathReadsEveryHeadAsTheSymbolLoopDoes) {
       std::string symbols;
       for (int gene = 0; gene < 40; ++gene) symbols += GeneOf(layout, head, random);
       std::vector<Expression> plain(40);
-      TranslateChromosomes<kAnyLengths>(symbols, head, plain, Kernels{});
+      TranslateChromosomes<kAnyLengths>(symbols, head, {plain, 1}, Kernels{});
       for (const auto& [path, kernels] : test_support::KernelSets()) {
         std::vector<Expression> vector(40);
         // Stale contents must not leak into the new expressions.
         for (Expression& e : vector) e.nodes.fill('I');
-        TranslateChromosomes<kAnyLengths>(symbols, head, vector, kernels);
+        TranslateChromosomes<kAnyLengths>(symbols, head, {vector, 1}, kernels);
         for (std::size_t i = 0; i < plain.size(); ++i)
           ExpectSameExpression(vector[i], plain[i],
                                path + ", layout " + std::to_string(static_cast<int>(layout)) + ", head " +
@@ -85,7 +85,7 @@ TEST(TranslationPaths, TheVectorPathReadsGenesWhereverTheSymbolsEnd) {
         for (std::size_t gene = 0; gene < genes; ++gene) symbols += GeneOf(Layout::kAnything, head, random);
         symbols += GeneOf(Layout::kHeadAndTail, kMaxHeadLength, random).substr(0, beyond);
         std::vector<Expression> plain(genes);
-        TranslateChromosomes<kAnyLengths>(symbols, head, plain, Kernels{});
+        TranslateChromosomes<kAnyLengths>(symbols, head, {plain, 1}, Kernels{});
         for (const auto& [path, kernels] : test_support::KernelSets()) {
           std::vector<Expression> vector(genes);
           for (Expression& e : vector) {
@@ -93,7 +93,7 @@ TEST(TranslationPaths, TheVectorPathReadsGenesWhereverTheSymbolsEnd) {
             e.terminalFlags = 0xFF;
             e.capped = true;
           }
-          TranslateChromosomes<kAnyLengths>(symbols, head, vector, kernels);
+          TranslateChromosomes<kAnyLengths>(symbols, head, {vector, 1}, kernels);
           for (std::size_t i = 0; i < genes; ++i)
             ExpectSameExpression(vector[i], plain[i],
                                  path + ", head " + std::to_string(head) + ", " + std::to_string(beyond) +
@@ -112,12 +112,12 @@ TEST(TranslationPaths, TheVectorPathReadsTheCappedLevelsAsTheSymbolLoopDoes) {
   std::string symbols;
   for (const std::string& gene : genes) symbols += gene;
   std::vector<Expression> plain(genes.size());
-  TranslateChromosomes<kAnyLengths>(symbols, kHeadLength, plain, Kernels{});
+  TranslateChromosomes<kAnyLengths>(symbols, kHeadLength, {plain, 1}, Kernels{});
   for (const auto& [path, kernels] : test_support::KernelSets()) {
     // Through the classic head's entry too, which the classic pass takes.
     std::vector<Expression> vector(genes.size()), classic(genes.size());
-    TranslateChromosomes<kAnyLengths>(symbols, kHeadLength, vector, kernels);
-    TranslateChromosomes<kClassicHead>(symbols, kHeadLength, classic, kernels);
+    TranslateChromosomes<kAnyLengths>(symbols, kHeadLength, {vector, 1}, kernels);
+    TranslateChromosomes<kClassicHead>(symbols, kHeadLength, {classic, 1}, kernels);
     for (std::size_t i = 0; i < genes.size(); ++i) {
       ExpectSameExpression(vector[i], plain[i], path + ", " + genes[i]);
       ExpectSameExpression(classic[i], plain[i], path + ", classic head, " + genes[i]);
@@ -143,7 +143,7 @@ TEST(TranslationPathsDeathTest, HeadsOutsideTheSettingsStopTheProgram) {
   for (const int head : {0, 1, kMinHeadLength - 1, kMaxHeadLength + 1})
     for (const auto& [path, kernels] : test_support::KernelSets()) {
       std::vector<Expression> expressions(1);
-      EXPECT_DEATH(TranslateChromosomes<kAnyLengths>(symbols, head, expressions, kernels), "")
+      EXPECT_DEATH(TranslateChromosomes<kAnyLengths>(symbols, head, {expressions, 1}, kernels), "")
           << path << ", head " << head;
     }
 }

@@ -103,7 +103,7 @@ TEST(PopulationExpressions, BuildTranslatesEveryIndividualInPlaceOfTheOldGrids) 
     const auto filler = literal::ChromosomeFrom("IMIMIMIMIMIMIMI", 'u');
     TranslateChromosome(filler, kHeadLength, e);
   }
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
   for (int i = 0; i < kPopulationSize; ++i) {
     const Grid expected = i % 2 == 0 ? GridOf({"A", "ca"}) : GridOf({"I", "Ncu", "a"});
     ASSERT_EQ(Rows(RenderGrid(levels[static_cast<std::size_t>(i)])), Rows(expected)) << "individual " << i;
@@ -127,7 +127,7 @@ TEST(PopulationGenes, NamesEachIndividualsGenesInOrder) {
   EXPECT_EQ(readOnly.genes, 2u);
   EXPECT_EQ(readOnly.Of(2).data(), expressions.data() + 4);
   // One gene unless told otherwise.
-  EXPECT_EQ(PopulationGenes<const Expression>(expressions).Individuals(), 6u);
+  EXPECT_EQ(PopulationGenes<const Expression>(expressions, 1).Individuals(), 6u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 namespace gep {
 namespace {
 
-const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable(kClassicRule);
 const CaseColumns kColumns = ColumnsOf(kCases);
 
 constexpr char kFunctionOfArity[] = {'c', 'N', 'A', 'M'};
@@ -107,7 +107,7 @@ void ExpectLiteralReading(const std::vector<std::string>& genes, int head, const
   }
   for (const test_support::KernelSet& path : test_support::KernelSets()) {
     std::vector<Expression> expressions(genes.size());
-    TranslateChromosomes<kAnyLengths>(symbols, head, expressions, path.kernels);
+    TranslateChromosomes<kAnyLengths>(symbols, head, {expressions, 1}, path.kernels);
     for (std::size_t i = 0; i < genes.size(); ++i) {
       SCOPED_TRACE(context + ", " + path.name + ", gene " + genes[i]);
       EXPECT_EQ(expressions[i].capped, wide[i]);

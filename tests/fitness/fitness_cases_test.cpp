@@ -11,7 +11,7 @@
 namespace gep {
 namespace {
 
-const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable();
+const std::array<FitnessCase, kCaseCount> kCases = MakeFitnessCaseTable(kClassicRule);
 
 // Inputs in the order c b a u 1 2 3, as the report prints them.
 std::string Pattern(const FitnessCase& f) {
@@ -109,7 +109,7 @@ TEST(FitnessCases, BuildAllocatesPCasosFitnessAndFillsItWithTheTable) {
     calls.emplace_back(array, bytes);
     return std::malloc(bytes);
   };
-  const HeapTable<FitnessCase> table = BuildFitnessCases(recording);
+  const HeapTable<FitnessCase> table = BuildFitnessCases(recording, MakeFitnessCaseTable(kClassicRule));
   ASSERT_TRUE(table);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].first, HeapArray::CasosFitness);
@@ -121,7 +121,7 @@ TEST(FitnessCases, BuildReportsAFailedAllocation) {
   const Allocator failing = [](HeapArray array, std::size_t bytes) {
     return array == HeapArray::CasosFitness ? nullptr : std::malloc(bytes);
   };
-  EXPECT_FALSE(BuildFitnessCases(failing));
+  EXPECT_FALSE(BuildFitnessCases(failing, MakeFitnessCaseTable(kClassicRule)));
   EXPECT_EQ(HeapArrayName(HeapArray::CasosFitness), "pCasosFitness");
 }
 

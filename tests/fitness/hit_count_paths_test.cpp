@@ -35,7 +35,7 @@ TEST(HitCountPaths, EveryPathScoresAsCaseByCase) {
       for (int i = 0; i < kPopulationSize; ++i) {
         int hits = 0;
         for (int c = 0; c < kCaseCount; ++c) hits += marks[i] == kValidMark && responses[i].Bit(c) == expected.Bit(c);
-        const int fitness = FitnessFromHits(hits);
+        const int fitness = FitnessFromHits(hits, kHitThreshold);
         ASSERT_EQ(scores.fitness[i], fitness) << "individual " << i << ", " << path;
         ASSERT_EQ(scores.validResponses[i], marks[i] == kValidMark ? responses[i] : TruthTable{});
         if (fitness >= bestFitness) bestFitness = fitness, bestIndex = i;

@@ -10,7 +10,7 @@
 namespace gep {
 namespace {
 
-const TruthTable kExpectedColumn = ColumnsOf(MakeFitnessCaseTable())[kExpected];
+const TruthTable kExpectedColumn = ColumnsOf(MakeFitnessCaseTable(kClassicRule))[kExpected];
 
 // A response that matches the expected outputs in exactly `hits` cases.
 TruthTable WithHits(int hits) {
@@ -34,7 +34,7 @@ class Scoring : public testing::Test {
     scores.bestFitness = 128;
     scores.bestIndex = 50;
   }
-  void Score() { ScoreGeneration(marks, responses, kExpectedColumn, scores); }
+  void Score() { ScoreGeneration(marks, responses, kExpectedColumn, scores, kHitThreshold); }
 
   ValidityMarks marks;
   ResponseTables responses;

@@ -27,19 +27,20 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
     std::copy(chromosome.begin(), chromosome.end(), symbols.begin() + i * kGeneLength);
   }
   PopulationExpressions levels;
-  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, levels);
-  const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, levels);
+  TranslateChromosomes<kClassicLengths>(symbols, kHeadLength, {levels, 1});
+  const CoverageResult coverage = CheckTerminalCoverage(MallocAllocator, {levels, 1}, kTerminalEntries, true);
   ASSERT_FALSE(coverage.failedAllocation);
   ASSERT_EQ(coverage.validCount, 1);
   ASSERT_TRUE(HasRoot(levels[kSolver]));
 
-  const HeapTable<FitnessCase> pCasosFitness = BuildFitnessCases(MallocAllocator);
+  const HeapTable<FitnessCase> pCasosFitness = BuildFitnessCases(MallocAllocator, MakeFitnessCaseTable(kClassicRule));
   ASSERT_TRUE(pCasosFitness);
   const std::span<const FitnessCase, kCaseCount> cases(pCasosFitness.get(), kCaseCount);
   const CaseColumns columns = ColumnsOf(cases);
   ValidityMarks marks;
   ResponseTables responses{};
-  const Evaluation evaluation = EvaluatePopulation(MallocAllocator, levels, columns, marks, responses);
+  const Evaluation evaluation =
+      EvaluatePopulation(MallocAllocator, {levels, 1}, columns, marks, responses, kDefaultLinking);
   ASSERT_FALSE(evaluation.failedAllocation);
 
   const literal::IndividualResponses oracle =
@@ -53,7 +54,7 @@ TEST_P(KnownSolution, AnswersAllCasesAndScoresTheMaximum) {
   }
 
   Scores scores;
-  ScoreGeneration(marks, responses, columns[kExpected], scores);
+  ScoreGeneration(marks, responses, columns[kExpected], scores, kHitThreshold);
   EXPECT_EQ(scores.fitness[kSolver], kMaxFitness);
   EXPECT_EQ(scores.bestFitness, kMaxFitness);
   EXPECT_EQ(scores.bestIndex, kSolver);

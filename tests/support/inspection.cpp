@@ -25,7 +25,7 @@ TruthTable EvaluateExpression(const Expression& expression, const CaseColumns& c
   (*population)[0] = expression;
   ValidityMarks marks{};
   auto responses = std::make_unique<ResponseTables>();
-  EvaluatePopulation(MallocAllocator, *population, columns, marks, *responses);
+  EvaluatePopulation(MallocAllocator, {*population, 1}, columns, marks, *responses, kDefaultLinking);
   return (*responses)[0];
 }
 

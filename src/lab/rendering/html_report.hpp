@@ -38,10 +38,10 @@ struct WinnerView {
   std::string functions;
   std::string terminals;
   // The target the tree is checked against.
-  Rule target = kClassicRule;
+  Rule target{};
   // Its genes, each of the head and its tail, and what joins them.
-  int genes = 1;
-  char linking = kDefaultLinking;
+  int genes = 0;
+  char linking = 0;
 };
 
 struct VariantView {

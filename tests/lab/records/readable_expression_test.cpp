@@ -92,7 +92,7 @@ void ExpectTextMatchesEvaluator(std::string_view chromosome, int head) {
   SCOPED_TRACE(std::string(chromosome));
   Expression expression;
   TranslateChromosome(chromosome, head, expression);
-  const auto cases = MakeFitnessCaseTable();
+  const auto cases = MakeFitnessCaseTable(kClassicRule);
   const TruthTable evaluated = EvaluateExpression(expression, ColumnsOf(cases));
   const std::string text = ReadableChromosome(chromosome, head, 1, kDefaultLinking);
   for (int k = 0; k < kCaseCount; ++k) {

@@ -35,7 +35,7 @@ std::string Padded(std::string head, char fill) {
 int EngineCorrectCases(std::string_view chromosome) {
   Expression expression;
   TranslateChromosome(std::span<const char, kGeneLength>(chromosome.data(), kGeneLength), kHeadLength, expression);
-  const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
+  const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable(kClassicRule));
   return CountOnes(~(test_support::EvaluateExpression(expression, columns) ^ columns[kExpected]));
 }
 
@@ -147,7 +147,8 @@ TEST(ExpressionTree, TheInfixFormReadBackAsATargetIsTheEnginesTruthTable) {
   for (const std::string& chromosome : chromosomes) {
     Expression expression;
     TranslateChromosome(chromosome, kHeadLength, expression);
-    const TruthTable engine = test_support::EvaluateExpression(expression, ColumnsOf(MakeFitnessCaseTable()));
+    const TruthTable engine =
+        test_support::EvaluateExpression(expression, ColumnsOf(MakeFitnessCaseTable(kClassicRule)));
     const std::string infix =
         InfixExpression(BuildExpressionTree(chromosome, kHeadLength, shape.Alphabet(), 1, kDefaultLinking));
     const Rule target = RuleOfExpression(infix);
@@ -258,8 +259,8 @@ TEST(ExpressionTree, JoinsSeveralGenesAsTheEngineDoes) {
       std::vector<char> symbols(codes.size());
       DrawRandomPopulation(random, codes, symbols, shape);
       std::vector<Expression> expressions(static_cast<std::size_t>(shape.population * genes));
-      TranslateChromosomes<kAnyLengths>(symbols, shape.head, expressions);
-      const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable());
+      TranslateChromosomes<kAnyLengths>(symbols, shape.head, {expressions, 1});
+      const CaseColumns columns = ColumnsOf(MakeFitnessCaseTable(kClassicRule));
       std::vector<char> marks(static_cast<std::size_t>(shape.population));
       std::vector<TruthTable> responses(marks.size());
       ASSERT_FALSE(EvaluatePopulation(MallocAllocator, {expressions, genes}, columns, marks, responses, linking)

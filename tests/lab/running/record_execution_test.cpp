@@ -128,7 +128,7 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
   Expression expression;
   TranslateChromosome(std::span<const char, kGeneLength>(winner.chromosome.data(), kGeneLength), kHeadLength,
                       expression);
-  const auto cases = MakeFitnessCaseTable();
+  const auto cases = MakeFitnessCaseTable(kClassicRule);
   const CaseColumns columns = ColumnsOf(cases);
   EXPECT_EQ(EvaluateExpression(expression, columns), columns[kExpected]);
 
@@ -175,7 +175,7 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   for (int i = 0; i < kGeneLength; ++i)
     experiment->populationSymbols[static_cast<std::size_t>(7 * kGeneLength + i)] =
         i < static_cast<int>(head.size()) ? head[static_cast<std::size_t>(i)] : 'u';
-  TranslateChromosomes<kClassicLengths>(experiment->populationSymbols, kHeadLength, experiment->expressions);
+  TranslateChromosomes<kClassicLengths>(experiment->populationSymbols, kHeadLength, {experiment->expressions, 1});
   experiment->scores.bestIndex = 7;
   score(1, 2, kMaxFitness);
   experiment->scores.bestIndex = 0;
