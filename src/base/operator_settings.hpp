@@ -24,24 +24,24 @@ struct OperatorSettings {
 };
 
 inline constexpr std::array<OperatorSettings, 7> kOperatorSettings = {{
-    {.name = "root transposition", .count = FindSetting("root_transpositions"), .rate = FindSetting("root_rate")},
+    {.name = "root transposition", .count = SettingNamed("root_transpositions"), .rate = SettingNamed("root_rate")},
     {.name = "insertion-sequence transposition",
-     .count = FindSetting("is_transpositions"),
-     .rate = FindSetting("is_rate")},
+     .count = SettingNamed("is_transpositions"),
+     .rate = SettingNamed("is_rate")},
     {.name = "gene transposition",
-     .count = FindSetting("gene_transpositions"),
-     .rate = FindSetting("gene_transposition_rate"),
+     .count = SettingNamed("gene_transpositions"),
+     .rate = SettingNamed("gene_transposition_rate"),
      .wholeGenes = "moves a gene other than the first"},
-    {.name = "point mutation", .count = FindSetting("mutations"), .rate = FindSetting("mutation_rate")},
+    {.name = "point mutation", .count = SettingNamed("mutations"), .rate = SettingNamed("mutation_rate")},
     {.name = "one-point recombination",
-     .count = FindSetting("recombinations"),
-     .rate = FindSetting("recombination_rate")},
+     .count = SettingNamed("recombinations"),
+     .rate = SettingNamed("recombination_rate")},
     {.name = "two-point recombination",
-     .count = FindSetting("two_point_recombinations"),
-     .rate = FindSetting("two_point_recombination_rate")},
+     .count = SettingNamed("two_point_recombinations"),
+     .rate = SettingNamed("two_point_recombination_rate")},
     {.name = "gene recombination",
-     .count = FindSetting("gene_recombinations"),
-     .rate = FindSetting("gene_recombination_rate"),
+     .count = SettingNamed("gene_recombinations"),
+     .rate = SettingNamed("gene_recombination_rate"),
      .wholeGenes = "exchanges whole genes between chromosomes"},
 }};
 
@@ -62,8 +62,8 @@ constexpr bool RowsJoinTheSettings() {
   if (rates != kOperatorSettings.size()) return false;
   for (std::size_t i = 0; i < kOperatorSettings.size(); ++i) {
     const OperatorSettings& op = kOperatorSettings[i];
-    if (op.count == nullptr || op.rate == nullptr || op.count->kind != SettingKind::kCount ||
-        op.rate->kind != SettingKind::kRate || op.rate->count != op.count->count)
+    if (op.count->kind != SettingKind::kCount || op.rate->kind != SettingKind::kRate ||
+        op.rate->count != op.count->count)
       return false;
     for (std::size_t j = 0; j < i; ++j)
       if (kOperatorSettings[j].name == op.name || kOperatorSettings[j].count == op.count) return false;

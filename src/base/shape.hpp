@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -276,6 +277,16 @@ constexpr const Setting* FindSetting(std::string_view name) {
   for (const Setting& setting : kSettings)
     if (setting.name == name) return &setting;
   return nullptr;
+}
+
+// The setting of a name the code itself writes: a name that is no setting
+// stops the build where it is used in a constant. (No test against null
+// here: with the undefined-behaviour sanitizer, an object's address compared
+// with null is no constant.)
+constexpr const Setting* SettingNamed(std::string_view name) {
+  for (const Setting& setting : kSettings)
+    if (setting.name == name) return &setting;
+  throw std::invalid_argument("no setting of that name");
 }
 
 // The Shape fields a setting of this kind holds its value in: the function
