@@ -8,7 +8,6 @@
 namespace gep {
 
 // The same code for every compiled set of lengths: the classic draws nothing here.
-template <FixedLengths kFixed>
 void GeneRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.geneRecombinations == 0) return;
   const int gene = GeneLength(shape.head), chromosome = ChromosomeLength(shape);
@@ -27,10 +26,5 @@ void GeneRecombination(SharedRandomSource& random, std::span<Code> codes, const 
     std::swap_ranges(a.begin(), a.end(), b.begin());
   }
 }
-
-template void GeneRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneRecombination<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneRecombination<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneRecombination<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

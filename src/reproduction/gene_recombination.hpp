@@ -14,7 +14,6 @@ namespace gep {
 // `gene_recombinations` distinct individuals, paired as one-point
 // recombination pairs them; each pair draws the gene 0..genes-1 it exchanges.
 // A count of 0 draws nothing.
-template <FixedLengths kFixed>
 void GeneRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

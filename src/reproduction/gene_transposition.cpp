@@ -11,7 +11,6 @@ void MoveGeneToStart(Chromosome chromosome, int gene, int geneLength) {
 }
 
 // The same code for every compiled set of lengths: the classic draws nothing here.
-template <FixedLengths kFixed>
 void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.geneTranspositions == 0) return;
   const int gene = GeneLength(shape.head), chromosome = ChromosomeLength(shape);
@@ -23,10 +22,5 @@ void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const 
   for (const int individual : chosen)
     MoveGeneToStart(ChromosomeOf(codes, individual, chromosome), random.Uniform(genes, 0), gene);
 }
-
-template void GeneTransposition<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneTransposition<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneTransposition<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void GeneTransposition<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -18,7 +18,6 @@ void MoveGeneToStart(Chromosome chromosome, int gene, int geneLength);
 
 // `gene_transpositions` distinct individuals, each with one draw of the gene
 // 1..genes-1; a count of 0 draws nothing.
-template <FixedLengths kFixed>
 void GeneTransposition(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

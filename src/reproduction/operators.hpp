@@ -39,11 +39,11 @@ template <FixedLengths kFixed>
 inline constexpr std::array<OperatorRow, kOperatorSettings.size()> kOperators = {{
     {"root transposition", &RootTransposition<kFixed>},
     {"insertion-sequence transposition", &IsTransposition<kFixed>},
-    {"gene transposition", &GeneTransposition<kFixed>},
+    {"gene transposition", &GeneTransposition},
     {"point mutation", &PointMutation<kFixed>},
     {"one-point recombination", &OnePointRecombination<kFixed>},
-    {"two-point recombination", &TwoPointRecombination<kFixed>},
-    {"gene recombination", &GeneRecombination<kFixed>},
+    {"two-point recombination", &TwoPointRecombination},
+    {"gene recombination", &GeneRecombination},
 }};
 
 namespace operator_detail {

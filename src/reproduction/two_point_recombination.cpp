@@ -9,8 +9,8 @@ namespace gep {
 
 namespace {
 
-// One body for every compiled set of lengths (the classic draws nothing here),
-// outside the template: so compiled, it keeps its draws inline.
+// One plain function for every compiled set of lengths (the classic draws
+// nothing here): as a template, the compiler stopped inlining its draws.
 void ExchangeBetweenTwoPoints(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   if (shape.twoPointRecombinations == 0) return;
   const int chromosome = ChromosomeLength(shape);
@@ -32,14 +32,8 @@ void ExchangeBetweenTwoPoints(SharedRandomSource& random, std::span<Code> codes,
 
 }  // namespace
 
-template <FixedLengths kFixed>
 void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape) {
   ExchangeBetweenTwoPoints(random, codes, shape);
 }
-
-template void TwoPointRecombination<kClassicLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void TwoPointRecombination<kClassicPopulation>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void TwoPointRecombination<kClassicHead>(SharedRandomSource&, std::span<Code>, const Shape&);
-template void TwoPointRecombination<kAnyLengths>(SharedRandomSource&, std::span<Code>, const Shape&);
 
 }  // namespace gep

@@ -16,7 +16,6 @@ namespace gep {
 // range, and positions from the lower point up to, not including, the higher
 // change places: one-point recombination at the first point, then at the
 // second. Equal points exchange nothing. A count of 0 draws nothing.
-template <FixedLengths kFixed>
 void TwoPointRecombination(SharedRandomSource& random, std::span<Code> codes, const Shape& shape);
 
 }  // namespace gep

@@ -229,11 +229,11 @@ TEST(GeneOperators, IsTranspositionTakesItsTransposonAnywhereAndInsertsItInTheDr
 }
 
 TEST(GeneOperators, GeneTranspositionMovesAGeneOtherThanTheFirstToTheStart) {
-  for (const Variant& v : kThreeGenes) ExpectMatches(v, GeneTransposition<kAnyLengths>, GeneTranspositionModel);
-  ExpectMatches(kTwoGenesNone, GeneTransposition<kAnyLengths>, GeneTranspositionModel);
+  for (const Variant& v : kThreeGenes) ExpectMatches(v, GeneTransposition, GeneTranspositionModel);
+  ExpectMatches(kTwoGenesNone, GeneTransposition, GeneTranspositionModel);
   // Two genes: the second is the only one to move, a draw of 1..1 all the same.
-  ExpectMatches({"2 genes", 9, 4, 2, "AON", 9}, GeneTransposition<kAnyLengths>, GeneTranspositionModel, false);
-  ExpectMatches(kTenGenes, GeneTransposition<kAnyLengths>, GeneTranspositionModel);
+  ExpectMatches({"2 genes", 9, 4, 2, "AON", 9}, GeneTransposition, GeneTranspositionModel, false);
+  ExpectMatches(kTenGenes, GeneTransposition, GeneTranspositionModel);
 }
 
 TEST(GeneOperators, PointMutationDrawsOverTheWholeChromosomeAndFindsTheHeadInItsGene) {
@@ -257,17 +257,17 @@ TEST(GeneOperators, OnePointRecombinationCrossesOverTheWholeChromosome) {
 }
 
 TEST(GeneOperators, TwoPointRecombinationExchangesWhatLiesBetweenItsPoints) {
-  for (const Variant& v : kThreeGenes) ExpectMatches(v, TwoPointRecombination<kAnyLengths>, TwoPointModel);
-  ExpectMatches(kTwoGenesNone, TwoPointRecombination<kAnyLengths>, TwoPointModel);
-  ExpectMatches(kTenGenes, TwoPointRecombination<kAnyLengths>, TwoPointModel);
+  for (const Variant& v : kThreeGenes) ExpectMatches(v, TwoPointRecombination, TwoPointModel);
+  ExpectMatches(kTwoGenesNone, TwoPointRecombination, TwoPointModel);
+  ExpectMatches(kTenGenes, TwoPointRecombination, TwoPointModel);
   // One gene: the points fall in it alone, and the draws are the same.
-  ExpectMatches({"1 gene", 30, 15, 1, "AOIM", 20}, TwoPointRecombination<kAnyLengths>, TwoPointModel);
+  ExpectMatches({"1 gene", 30, 15, 1, "AOIM", 20}, TwoPointRecombination, TwoPointModel);
 }
 
 TEST(GeneOperators, GeneRecombinationExchangesOneWholeGenePerPair) {
-  for (const Variant& v : kThreeGenes) ExpectMatches(v, GeneRecombination<kAnyLengths>, GeneRecombinationModel);
-  ExpectMatches(kTwoGenesNone, GeneRecombination<kAnyLengths>, GeneRecombinationModel);
-  ExpectMatches(kTenGenes, GeneRecombination<kAnyLengths>, GeneRecombinationModel);
+  for (const Variant& v : kThreeGenes) ExpectMatches(v, GeneRecombination, GeneRecombinationModel);
+  ExpectMatches(kTwoGenesNone, GeneRecombination, GeneRecombinationModel);
+  ExpectMatches(kTenGenes, GeneRecombination, GeneRecombinationModel);
 }
 
 // Two equal points: the draws are made and nothing changes.
@@ -284,7 +284,7 @@ TEST(GeneOperators, TwoPointRecombinationWithEqualPointsExchangesNothing) {
     Codes codes = before;
     std::uint32_t state = seed;
     SharedRandomSource random(state);
-    TwoPointRecombination<kAnyLengths>(random, codes, ShapeOf(v));
+    TwoPointRecombination(random, codes, ShapeOf(v));
     EXPECT_EQ(codes, before) << "seed " << seed;
     EXPECT_EQ(state, probe.state);
   }

@@ -45,11 +45,11 @@ void ExpectTheGenerationsOrder(const Shape& shape) {
     ApplyOperators<kFixed>(walking, walked, shape);
     RootTransposition<kFixed>(calling, called, shape);
     IsTransposition<kFixed>(calling, called, shape);
-    GeneTransposition<kFixed>(calling, called, shape);
+    GeneTransposition(calling, called, shape);
     PointMutation<kFixed>(calling, called, shape);
     OnePointRecombination<kFixed>(calling, called, shape);
-    TwoPointRecombination<kFixed>(calling, called, shape);
-    GeneRecombination<kFixed>(calling, called, shape);
+    TwoPointRecombination(calling, called, shape);
+    GeneRecombination(calling, called, shape);
     EXPECT_EQ(walked, called);
     EXPECT_EQ(walkedState, calledState);
   }
