@@ -5,19 +5,15 @@
 namespace gep {
 
 Kernels KernelsFor(const CpuFeatures& use) {
-  const auto pick = [](bool avx512, bool avx2, bool other, KernelPath otherPath) {
-    if (avx512) return KernelPath::kAvx512;
-    if (avx2) return KernelPath::kAvx2;
-    return other ? otherPath : KernelPath::kPortable;
-  };
+  using enum KernelPath;
   Kernels k;
-  k.codesToSymbols = pick(false, use.avx2, use.ssse3, KernelPath::kSsse3);
-  k.translation = pick(false, use.avx2 && use.popcnt, false, KernelPath::kPortable);
-  k.evaluation = pick(false, use.avx2, false, KernelPath::kPortable);
-  k.hitCount = pick(false, false, use.popcnt, KernelPath::kPopcnt);
-  k.skipAhead = pick(false, use.avx2, false, KernelPath::kPortable);
-  k.sequence = pick(use.avx512 && use.popcnt, use.avx2 && use.popcnt, false, KernelPath::kPortable);
-  k.residues = pick(use.avx512, use.avx2, false, KernelPath::kPortable);
+  k.codesToSymbols = use.avx2 ? kAvx2 : use.ssse3 ? kSsse3 : kPortable;
+  k.translation = use.avx2 && use.popcnt ? kAvx2 : kPortable;
+  k.evaluation = use.avx2 ? kAvx2 : kPortable;
+  k.hitCount = use.popcnt ? kPopcnt : kPortable;
+  k.skipAhead = use.avx2 ? kAvx2 : kPortable;
+  k.sequence = !use.popcnt ? kPortable : use.avx512 ? kAvx512 : use.avx2 ? kAvx2 : kPortable;
+  k.residues = use.avx512 ? kAvx512 : use.avx2 ? kAvx2 : kPortable;
   return k;
 }
 

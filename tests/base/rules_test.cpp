@@ -12,6 +12,7 @@
 #include "random/generator.hpp"
 #include "random/shared_random_source.hpp"
 #include "support/classic_sizes.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
@@ -213,20 +214,6 @@ TEST(Rules, TransposonsStayWhereTheRulesPutThem) {
 
 // An independent model of the breadth-first translation, with the level limit
 // of 26 nodes, and of the evaluator's child cursor.
-int ModelArity(char c) {
-  switch (c) {
-    case 'N': return 1;
-    case 'A':
-    case 'O':
-    case 'X':
-    case 'D':
-    case 'R': return 2;
-    case 'I':
-    case 'M': return 3;
-    default: return 0;
-  }
-}
-
 struct Translation {
   std::vector<std::string> levels;
   int terminals = 0;
@@ -242,7 +229,7 @@ Translation Translate(const std::string& gene) {
     int next = 0;
     while (static_cast<int>(level.size()) < width && level.size() < 26 && p < gene.size()) {
       level += gene[p++];
-      next += ModelArity(level.back());
+      next += literal::ArityOf(level.back());
     }
     t.levels.push_back(level);
     width = next;
@@ -250,11 +237,11 @@ Translation Translate(const std::string& gene) {
   for (std::size_t l = 0; l < t.levels.size(); ++l) {
     int cursor = static_cast<int>(l + 1) * 26;
     for (const char c : t.levels[l]) {
-      if (ModelArity(c) == 0) {
+      if (literal::ArityOf(c) == 0) {
         ++t.terminals;
         continue;
       }
-      cursor += ModelArity(c);
+      cursor += literal::ArityOf(c);
       t.lastChildSlot = std::max(t.lastChildSlot, cursor - 1);
     }
   }

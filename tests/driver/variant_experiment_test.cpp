@@ -15,6 +15,7 @@
 #include "driver/program.hpp"
 #include "genome/initial_population.hpp"
 #include "support/experiment_fixture.hpp"
+#include "support/literal_evaluator.hpp"
 
 namespace gep {
 namespace {
@@ -170,20 +171,6 @@ bool CellOf(int pattern, char letter) {
   return (pattern >> (6 - static_cast<int>(std::string_view("cbau123").find(letter)))) & 1;
 }
 
-int ArityOf(char symbol) {
-  switch (symbol) {
-    case 'N': return 1;
-    case 'A':
-    case 'O':
-    case 'X':
-    case 'D':
-    case 'R': return 2;
-    case 'I':
-    case 'M': return 3;
-    default: return 0;
-  }
-}
-
 bool Value(std::string_view nodes, const std::vector<int>& firstChild, int node, int pattern) {
   const auto arg = [&](int k) {
     return Value(nodes, firstChild, firstChild[static_cast<std::size_t>(node)] + k, pattern);
@@ -207,7 +194,7 @@ int Fitness(std::string_view chromosome, const std::function<bool(int)>& target,
   int next = 1;
   for (int i = 0; i < next; ++i) {
     firstChild.push_back(next);
-    next += ArityOf(chromosome[static_cast<std::size_t>(i)]);
+    next += literal::ArityOf(chromosome[static_cast<std::size_t>(i)]);
   }
   const std::string_view nodes = chromosome.substr(0, static_cast<std::size_t>(next));
   if (coverAll)
@@ -320,7 +307,7 @@ GeneTree Read(std::string_view gene) {
   int next = 1;
   for (int i = 0; i < next; ++i) {
     tree.firstChild.push_back(next);
-    next += ArityOf(gene[static_cast<std::size_t>(i)]);
+    next += literal::ArityOf(gene[static_cast<std::size_t>(i)]);
   }
   tree.nodes = gene.substr(0, static_cast<std::size_t>(next));
   return tree;

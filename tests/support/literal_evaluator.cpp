@@ -8,21 +8,6 @@
 namespace gep::literal {
 namespace {
 
-// Kept apart from the production tables on purpose.
-int ArityOf(char symbol) {
-  switch (symbol) {
-    case 'N': return 1;
-    case 'A':
-    case 'O':
-    case 'X':
-    case 'D':
-    case 'R': return 2;
-    case 'I':
-    case 'M': return 3;
-    default: return 0;
-  }
-}
-
 bool IsFunction(char symbol) { return ArityOf(symbol) != 0; }
 
 // The input column of a cell name, or -1.
@@ -201,6 +186,20 @@ std::array<char, kGeneLength> ChromosomeFrom(std::string_view prefix, char fill)
   chromosome.fill(fill);
   std::copy_n(prefix.begin(), std::min<std::size_t>(prefix.size(), kGeneLength), chromosome.begin());
   return chromosome;
+}
+
+int ArityOf(char symbol) {
+  switch (symbol) {
+    case 'N': return 1;
+    case 'A':
+    case 'O':
+    case 'X':
+    case 'D':
+    case 'R': return 2;
+    case 'I':
+    case 'M': return 3;
+    default: return 0;
+  }
 }
 
 }  // namespace gep::literal

@@ -26,6 +26,10 @@ using IndividualResponses = std::array<std::uint16_t, kCaseCount>;
 using PopulationResponses = std::array<std::uint16_t, kResponseCount>;  // row per individual
 using Cases = std::span<const FitnessCase, kCaseCount>;
 
+// The number of arguments of a symbol, written from the function list rather
+// than read from the production tables: 0 for a cell.
+int ArityOf(char symbol);
+
 // Fills with "#", then places the symbols level by level, at most 26 to a level.
 Grid TranslateChromosome(std::span<const char, kGeneLength> chromosome);
 // The same for a gene of any head: head + 1 levels of 26 slots.
