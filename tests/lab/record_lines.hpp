@@ -53,7 +53,7 @@ inline int UnsolvedFitness(std::uint32_t seed, const Shape& shape = Shape{}) {
 // The runs of an execution of `shape` in which no run succeeds: every
 // generation's best fitness is `fitness` (1..127).
 inline std::vector<RunRecord> UnsolvedRuns(int fitness, const Shape& shape = Shape{}) {
-  const RunRecord run{std::nullopt, std::vector<int>(static_cast<std::size_t>(shape.generations), fitness), 0};
+  const RunRecord run{std::nullopt, std::vector<int>(static_cast<std::size_t>(shape.generations), fitness), 0, {}, {}};
   return std::vector<RunRecord>(static_cast<std::size_t>(shape.runs), run);
 }
 

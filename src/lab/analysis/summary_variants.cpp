@@ -72,7 +72,7 @@ const Shape& SettingsOf(const ExecutionRecord& record) {
   return record.settings ? *record.settings : classic;
 }
 
-VariantsSummary SummariseVariants(const VariantTallies& tallies) {
+VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDesign& /*design*/) {
   if (tallies.empty()) throw LabError("the sweep files hold no run");
   VariantsSummary result;
   std::vector<Shape> settings;
@@ -93,6 +93,10 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies) {
     result.variants.push_back(std::move(v));
   }
   result.baseline = BaselineIndex(settings);
+  VariantGroup all;
+  for (std::size_t i = 0; i < result.variants.size(); ++i) all.variants.push_back(i);
+  all.baseline = result.baseline;
+  result.groups.push_back(std::move(all));
   const Summary& base = result.variants[result.baseline].summary;
   for (std::size_t i = 0; i < result.variants.size(); ++i) {
     if (i == result.baseline) continue;

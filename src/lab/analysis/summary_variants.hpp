@@ -10,10 +10,14 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/shape.hpp"
+#include "lab/analysis/effort_interval.hpp"
 #include "lab/analysis/generation_table.hpp"
+#include "lab/analysis/reference_figures.hpp"
+#include "lab/analysis/simplest_form.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/variant_statistics.hpp"
 #include "lab/records/execution_record.hpp"
@@ -23,6 +27,9 @@ namespace gep::lab {
 
 struct VariantTally {
   SummaryTally tally;
+  // The rules of the best individuals of the runs' last generations, from
+  // records that carry them (most frequent first once summarised).
+  std::map<Rule, std::uint64_t> lastBestRules;
   GenerationTally generations;  // filled only when a table or chart is asked for
   SeedCoverage seeds;
 };
@@ -40,7 +47,24 @@ struct VariantSummary {
   Summary summary;
   std::vector<CumulativeSuccess> curve;  // P(g) for g = 0..generations-1
   ComputationalEffort effort;
-  std::vector<GenerationRow> generations;  // empty unless tallied
+  std::vector<GenerationRow> generations;                 // empty unless tallied
+  std::size_t group = 0;                                  // index into VariantsSummary::groups
+  EffortInterval effortInterval;                          // 95% bootstrap
+  std::vector<std::optional<std::uint64_t>> effortCurve;  // E(g), one per generation; none where P is 0
+  std::optional<Proportion> atEqualEvaluations;           // P at its group's equalEvaluations
+  // The simplest forms of the rules its runs ended on, most runs first; empty
+  // when its records carry no run's best.
+  std::vector<std::pair<SimplestForm, std::uint64_t>> simplestForms;
+};
+
+// The variants compared among themselves: all of them, or those of one value
+// of the --group-by setting.
+struct VariantGroup {
+  std::string name;                     // "target=parity6"; "" without --group-by
+  std::vector<std::size_t> variants;    // indices into VariantsSummary::variants, in order
+  std::size_t baseline = 0;             // index into VariantsSummary::variants, one of `variants`
+  std::uint64_t equalEvaluations = 0;   // the least budget, population x generations, of the group
+  std::vector<std::size_t> references;  // indices into VariantsSummary::references of the group's target
 };
 
 struct VariantComparison {
@@ -49,9 +73,13 @@ struct VariantComparison {
 };
 
 struct VariantsSummary {
-  std::vector<VariantSummary> variants;  // in the order of their settings
-  std::size_t baseline = 0;
-  std::vector<VariantComparison> comparisons;  // every variant but the baseline, in order
+  std::vector<VariantSummary> variants;  // in the order of their settings; grouped, group by group
+  std::size_t baseline = 0;              // of the first group
+  std::vector<VariantGroup> groups;      // one without --group-by
+  std::optional<std::string> groupBy;    // the setting that splits the groups
+  // Every variant but its group's baseline, against that baseline, in order.
+  std::vector<VariantComparison> comparisons;
+  std::vector<ReferenceFigure> references;  // from --reference, in the file's order
   // The one setting whose value differs between the variants, when exactly one does.
   std::optional<std::string> varied;
   // Settings every variant shares, not classic, that the names leave out.
@@ -60,9 +88,16 @@ struct VariantsSummary {
   std::optional<std::string> confounding;
 };
 
+// How the figures are to be arranged: --group-by, --baseline and --reference.
+struct SummaryDesign {
+  std::optional<std::string> groupBy;  // a setting's name
+  std::optional<Shape> baseline;       // in every group that holds it; else the group's default
+  std::vector<ReferenceFigure> references;
+};
+
 // Throws LabError when a variant holds no run, or a first success lies beyond
-// its generations.
-VariantsSummary SummariseVariants(const VariantTallies& tallies);
+// its generations, or the design names a setting or baseline that is not there.
+VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDesign& design = {});
 
 // A sweep of the classic settings alone is summarised as one sweep; any other
 // is summarised per variant.
@@ -83,6 +118,13 @@ Rows VariantRows(const VariantsSummary& summary);
 Rows ComparisonRows(const VariantsSummary& summary);
 std::string ComparisonsHeading(const VariantsSummary& summary);
 std::string MultipleComparisonsCaution(const VariantsSummary& summary);
+// The same of one group: its variants, then the reference figures of its
+// target, labelled as not of this study; its comparisons with its baseline.
+Rows VariantRows(const VariantsSummary& summary, std::size_t group);
+Rows ComparisonRows(const VariantsSummary& summary, std::size_t group);
+std::string ComparisonsHeading(const VariantsSummary& summary, std::size_t group);
+// How the default baseline of a group is chosen, in one line.
+std::string BaselineRule();
 // The "at generation" column marks an effort at the end of the generations
 // run (ComputationalEffort::atBudgetEnd) with kAtBudgetEnd; the note says why.
 inline constexpr std::string_view kAtBudgetEnd = "*";

@@ -10,10 +10,20 @@
 
 namespace gep::lab {
 
+// An individual a run kept: its chromosome and the expression it reads as.
+struct RunIndividual {
+  int generation = 0;
+  std::string chromosome;
+  std::string expression;  // ReadableChromosome of it
+};
+
 struct RunRecord {
   std::optional<int> firstSuccess;  // first generation whose best fitness is the maximum
   std::vector<int> bestFitness;     // per generation number, from its last scoring
   int restarts = 0;                 // fresh populations for generation 0
+  // Records of the second version on; older ones lack both.
+  std::optional<RunIndividual> winner;    // the run's first individual of the maximum fitness
+  std::optional<RunIndividual> lastBest;  // the best of the run's last generation
 };
 
 struct Winner {
@@ -23,8 +33,12 @@ struct Winner {
   std::string expression;  // ReadableChromosome of it
 };
 
+// Records before the runs carried their winners are of version 1.
+inline constexpr int kRecordVersion = 2;
+
 struct ExecutionRecord {
   std::uint32_t seed = 0;
+  int recordVersion = kRecordVersion;  // 1 for a line that states none
   // The variant that ran; none named means the classic one.
   std::optional<Shape> settings;
   int successfulRuns = 0;

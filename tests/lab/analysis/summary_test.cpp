@@ -43,9 +43,9 @@ ExecutionRecord Execution(std::uint32_t seed, std::vector<RunRecord> runs, const
 // them the population dies out at its second generation.
 std::vector<ExecutionRecord> Fixture() {
   return {
-      Execution(10, {{std::nullopt, {1, 100, 104}, 0}, {2, {112, 120, 128}, 0}}),
-      Execution(11, {{0, {128, 128, 128}, 1}, {1, {100, 128, 128}, 0}}),
-      Execution(12, {{std::nullopt, {97, 0}, 0}, {std::nullopt, {97, 97, 97}, 0}}),
+      Execution(10, {{std::nullopt, {1, 100, 104}, 0, {}, {}}, {2, {112, 120, 128}, 0, {}, {}}}),
+      Execution(11, {{0, {128, 128, 128}, 1, {}, {}}, {1, {100, 128, 128}, 0, {}, {}}}),
+      Execution(12, {{std::nullopt, {97, 0}, 0, {}, {}}, {std::nullopt, {97, 97, 97}, 0, {}, {}}}),
   };
 }
 
@@ -110,7 +110,7 @@ TEST(Summary, FiguresOfTheFixture) {
 }
 
 TEST(Summary, WithoutAnySuccess) {
-  const std::vector<ExecutionRecord> records = {Execution(1, {{std::nullopt, {100, 120}, 0}})};
+  const std::vector<ExecutionRecord> records = {Execution(1, {{std::nullopt, {100, 120}, 0, {}, {}}})};
   const auto summary = Summarise(records);
   EXPECT_FALSE(summary.meanFirstSuccess);
   EXPECT_EQ(summary.pooledInterval.low, 0.0);
@@ -244,7 +244,7 @@ TEST_F(SweepFilesTest, AConsecutiveFileIsKeptAsOneRange) {
   // What keeps the duplicate check small: a sweep of many seeds costs one range.
   std::string text;
   for (std::uint32_t seed = 500; seed < 1500; ++seed)
-    text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0}}, SmallShape(1, 1))) + "\n";
+    text += ToJsonLine(Execution(seed, {{std::nullopt, {1}, 0, {}, {}}}, SmallShape(1, 1))) + "\n";
   const std::string path = Write("many.jsonl", text);
   std::uint64_t visited = 0;
   const SeedCoverage seeds = ReadSweepFiles({path}, [&](const ExecutionRecord&) { ++visited; });

@@ -20,7 +20,7 @@ ExecutionRecord Record(std::uint32_t seed) {
   ExecutionRecord record;
   record.seed = seed;
   record.settings = SmallShape(2, 3);
-  record.runs = {{std::nullopt, {100, 104, 104}, 0}, {2, {112, 120, 128}, 1}};
+  record.runs = {{std::nullopt, {100, 104, 104}, 0, {}, {}}, {2, {112, 120, 128}, 1, {}, {}}};
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 2, kSolution, kSolutionExpression};
   record.version = "1.1 (aaaaaaaaaaaa)";

@@ -24,7 +24,7 @@ ExecutionRecord Valid() {
   ExecutionRecord record;
   record.seed = 7;
   record.settings = SmallShape(3, 3);
-  record.runs = {{std::nullopt, {1, 100, 112}, 2}, {1, {120, 128, 128}, 0}, {std::nullopt, {110, 110, 111}, 0}};
+  record.runs = {{std::nullopt, {1, 100, 112}, 2, {}, {}}, {1, {120, 128, 128}, 0, {}, {}}, {std::nullopt, {110, 110, 111}, 0, {}, {}}};
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 1, kSolution, kSolutionExpression};
   record.elapsedSeconds = 0.25;

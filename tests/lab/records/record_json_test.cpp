@@ -19,9 +19,9 @@ ExecutionRecord SmallRecord() {
   record.seed = 4294967295u;
   record.settings = SmallShape(3, 3);
   record.runs = {
-      {std::nullopt, {1, 100, 112}, 2},
-      {1, {120, 128, 128}, 0},
-      {std::nullopt, {110, 0}, 0},
+      {std::nullopt, {1, 100, 112}, 2, {}, {}},
+      {1, {120, 128, 128}, 0, {}, {}},
+      {std::nullopt, {110, 0}, 0, {}, {}},
   };
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 1, std::string(46, 'u'), "u"};
@@ -51,7 +51,7 @@ TEST(RecordJson, ReadsBackWhatItWrites) {
   const std::string line = ToJsonLine(record);
   EXPECT_EQ(ToJsonLine(ParseJsonLine(line)), line);
   record.firstWinner.reset();
-  record.runs[1] = {std::nullopt, {120, 121, 122}, 0};
+  record.runs[1] = {std::nullopt, {120, 121, 122}, 0, {}, {}};
   record.successfulRuns = 0;
   EXPECT_EQ(ToJsonLine(ParseJsonLine(ToJsonLine(record))), ToJsonLine(record));
 }

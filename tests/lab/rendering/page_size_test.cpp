@@ -36,7 +36,7 @@ std::string ForgedRecords() {
     ExecutionRecord record;
     record.seed = 1;
     record.settings = shape;
-    record.runs = std::vector<RunRecord>(4, RunRecord{std::nullopt, best, 0});
+    record.runs = std::vector<RunRecord>(4, RunRecord{std::nullopt, best, 0, {}, {}});
     record.elapsedSeconds = 0.001;
     lines += ToJsonLine(record) + "\n";
   }
@@ -86,7 +86,7 @@ TEST(PageSize, ALongTableOfGenerationsShowsOneRowInEveryFewAndTheLast) {
   for (int run = 0; run < shape.runs; ++run) {
     std::vector<int> best(1000, 1);
     for (std::size_t g = 100; g < best.size(); ++g) best[g] = std::min(127, 97 + (static_cast<int>(g) + 3 * run) / 30);
-    record.runs.push_back(RunRecord{std::nullopt, best, 0});
+    record.runs.push_back(RunRecord{std::nullopt, best, 0, {}, {}});
   }
   record.elapsedSeconds = 0.001;
   const std::string input = dir.File("long.jsonl");
