@@ -91,13 +91,18 @@ struct VariantsSummary {
 // How the figures are to be arranged: --group-by, --baseline and --reference.
 struct SummaryDesign {
   std::optional<std::string> groupBy;  // a setting's name
-  std::optional<Shape> baseline;       // in every group that holds it; else the group's default
+  // "NAME=VALUE ...": in each group, the one variant of those values; else
+  // each group's default (BaselineRule).
+  std::optional<std::string> baseline;
   std::vector<ReferenceFigure> references;
 };
 
 // Throws LabError when a variant holds no run, or a first success lies beyond
 // its generations, or the design names a setting or baseline that is not there.
 VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDesign& design = {});
+
+// Tallies the rules of the runs' last bests of a record that carries them.
+void AddRunRules(VariantTally& tally, const ExecutionRecord& record);
 
 // A sweep of the classic settings alone is summarised as one sweep; any other
 // is summarised per variant.

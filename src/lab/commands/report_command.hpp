@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/commands/summary_design.hpp"
 #include "lab/common/lab_console.hpp"
 
 namespace gep::lab {
@@ -11,6 +12,7 @@ namespace gep::lab {
 struct ReportOptions {
   std::vector<std::string> inputs;
   std::string html;
+  DesignOptions design;  // --group-by, --baseline, --reference
 };
 
 // The output follows the lab's output rules ("-" is standard output) and must

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/commands/summary_design.hpp"
 #include "lab/common/lab_console.hpp"
 
 namespace gep::lab {
@@ -15,6 +16,7 @@ struct SummaryOptions {
   std::vector<std::string> inputs;  // "-" is standard input
   std::optional<std::string> svg;   // "-" is standard output
   std::optional<std::string> csv;   // with variants, two more tables go beside it (VariantCsvName)
+  DesignOptions design;             // --group-by, --baseline, --reference
 };
 
 // Prints the figures on standard output, or on the error stream when a file
