@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "lab/common/fixed_text.hpp"
+#include "lab/rendering/panel_grid.hpp"
+#include "lab/rendering/study_groups.hpp"
 #include "lab/rendering/svg_chart.hpp"
+#include "lab/rendering/text_width.hpp"
 #include "lab/rendering/variant_looks.hpp"
 
 namespace gep::lab {
@@ -32,9 +36,8 @@ constexpr double kPairHeight = 240;
 constexpr double kPairLeft[2] = {90, 580};
 constexpr double kPairRight[2] = {440, 930};
 
-// Small multiples: cells of this height in rows of this pitch.
+// Small multiples: cells of this height.
 constexpr double kCellHeight = 100;
-constexpr double kCellPitch = 168;
 
 std::string Escaped(const std::string& text) {
   std::string escaped;
@@ -104,10 +107,14 @@ void Band(std::ostream& out, const VariantSummary& v, const Plot& plot, const Lo
   out << "/>\n";
 }
 
-void Curve(std::ostream& out, const VariantSummary& v, const Plot& plot, const std::string& style, const char* cls) {
+// The curve, and the look's markers on it when it has any.
+void Curve(std::ostream& out, const VariantSummary& v, const Plot& plot, const std::string& style, const char* cls,
+           const Look* look = nullptr, double phase = 0) {
+  const std::vector<Point> points = Steps(v, plot, [](const CumulativeSuccess& p) { return p.probability.rate; });
   out << "<polyline class=\"" << cls << "\" " << style << " stroke-linejoin=\"miter\"";
-  Points(out, Steps(v, plot, [](const CumulativeSuccess& p) { return p.probability.rate; }));
+  Points(out, points);
   out << "><title>" << Escaped(v.name) << "</title></polyline>\n";
+  if (look) out << MarkersAlong(points, *look, phase);
 }
 
 // Ticks of the horizontal axis: generations at round steps with the first and
@@ -163,6 +170,11 @@ Extent ExtentOf(const VariantsSummary& summary, bool bands) {
     for (const CumulativeSuccess& point : v.curve)
       highest = std::max(highest, bands ? point.probability.interval.high : point.probability.rate);
   }
+  // Room for the outside figures' marks too.
+  for (const ReferenceFigure& r : summary.references) {
+    e.evaluations = std::max(e.evaluations, static_cast<double>(r.population) * (r.generations + 0.5));
+    highest = std::max(highest, r.rate);
+  }
   e.share = svg::NiceTop(highest);
   return e;
 }
@@ -170,14 +182,61 @@ Extent ExtentOf(const VariantsSummary& summary, bool bands) {
 constexpr const char* kGenerationTitle = "Generation";
 constexpr const char* kEvaluationTitle = "Fitness evaluations, population \u00d7 (generation + 1)";
 
-// Every variant's curve on one pair of panels; the baseline drawn last, on top.
-double OverlaidPair(std::ostream& out, const VariantsSummary& summary, const std::vector<Look>& looks, double top) {
-  const bool bands = summary.variants.size() <= kMostBands;
-  const Extent extent = ExtentOf(summary, bands);
+// "R1", "R2": how the marks and the legend name the outside figures.
+std::string ReferenceTag(std::size_t reference) {
+  std::string tag = "R";
+  return tag += std::to_string(reference + 1);
+}
+
+void Diamond(std::ostream& out, double x, double y, double half) {
+  out << "<polygon class=\"reference-mark\" points=\"" << Num(x) << ',' << Num(y - half) << ' ' << Num(x + half)
+      << ',' << Num(y) << ' ' << Num(x) << ',' << Num(y + half) << ' ' << Num(x - half) << ',' << Num(y)
+      << "\" fill=\"white\" stroke=\"#333\" stroke-width=\"1.6\"/>\n";
+}
+
+// The group's outside figures as hollow diamonds at their budget and rate,
+// each tagged; a tag that would run into another moves down a line.
+void ReferenceMarks(std::ostream& out, const VariantsSummary& summary, const std::vector<std::size_t>& references,
+                    const Plot& plot) {
+  std::vector<Box> placed;
+  for (const std::size_t r : references) {
+    const ReferenceFigure& figure = summary.references[r];
+    const double x = plot.X(static_cast<double>(figure.population) * figure.generations);
+    const double y = plot.Y(figure.rate);
+    out << "<g class=\"reference\"><title>" << Escaped(figure.label) << " (not of this study)</title>\n";
+    Diamond(out, x, y, 5.5);
+    const std::string tag = ReferenceTag(r);
+    const double width = TextWidth(tag, 11);
+    const bool right = x + 8 + width <= plot.right;
+    Box box{right ? x + 8 : x - 8 - width, std::max(plot.top, y - 12), 0, 0};
+    box.right = box.left + width;
+    box.bottom = box.top + 12;
+    for (int tries = 0; tries < 8 && std::any_of(placed.begin(), placed.end(),
+                                                 [&](const Box& b) { return Overlap(b, box); });
+         ++tries) {
+      box.top += 12;
+      box.bottom += 12;
+    }
+    placed.push_back(box);
+    Text(out, right ? box.left : box.right, box.bottom - 2, right ? "start" : "end", tag,
+         " class=\"reference-tag\" font-size=\"11\" font-style=\"italic\" fill=\"#333\"");
+    out << "</g>\n";
+  }
+}
+
+// A group's variants on one pair of panels; its baseline drawn last, on top.
+double OverlaidPair(std::ostream& out, const VariantsSummary& summary, const VariantGroup& group,
+                    const std::vector<Look>& looks, const Extent& extent, double top) {
+  const std::string heading = GroupHeading(summary, group);
+  if (!heading.empty()) {
+    Text(out, kLeft, top - 16, "start", Escaped(heading), " class=\"group-heading\" font-weight=\"bold\"");
+    top += 26;
+  }
+  const bool bands = group.variants.size() <= kMostBands;
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < summary.variants.size(); ++i)
-    if (i != summary.baseline) order.push_back(i);
-  order.push_back(summary.baseline);
+  for (const std::size_t i : group.variants)
+    if (i != group.baseline) order.push_back(i);
+  order.push_back(group.baseline);
   for (const bool evaluations : {false, true}) {
     const int side = evaluations ? 1 : 0;
     const Plot plot{kPairLeft[side],   top,         kPairRight[side],
@@ -190,57 +249,71 @@ double OverlaidPair(std::ostream& out, const VariantsSummary& summary, const std
          " font-weight=\"bold\"");
     if (bands)
       for (const std::size_t i : order) Band(out, summary.variants[i], plot, looks[i]);
-    for (const std::size_t i : order)
-      Curve(out, summary.variants[i], plot, StrokeOf(looks[i], i == summary.baseline ? 2.6 : 2.2), "variant-curve");
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t i = order[k];
+      Curve(out, summary.variants[i], plot, StrokeOf(looks[i], i == group.baseline ? 2.6 : 2.2), "variant-curve",
+            &looks[i], static_cast<double>(k) / static_cast<double>(order.size()));
+    }
+    if (evaluations) ReferenceMarks(out, summary, group.references, plot);
     out << "</g>\n";
   }
-  return top + kPairHeight + 58;
+  return top + kPairHeight + 58 + (heading.empty() ? 0 : 40);
 }
 
 // One small panel per variant on shared axes, its curve and band in its
-// colour over the baseline's curve in grey.
-double SmallMultiples(std::ostream& out, const VariantsSummary& summary, const std::vector<Look>& looks, double top,
-                      bool evaluations) {
-  const Extent extent = ExtentOf(summary, true);
-  const std::size_t n = summary.variants.size();
-  const std::size_t columns = n <= 9 ? 3 : 4;
-  const double gap = 34;
-  const double cellWidth = (kRight - kLeft - gap * static_cast<double>(columns - 1)) / static_cast<double>(columns);
-  const std::size_t rows = (n + columns - 1) / columns;
+// colour over its group's baseline's curve in grey, each group under its heading.
+double SmallMultiples(std::ostream& out, const VariantsSummary& summary, const std::vector<Look>& looks,
+                      const Extent& extent, double top, bool evaluations) {
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < summary.variants.size(); ++i) titles.push_back(PanelTitle(summary, i));
+  const std::vector<GridGroup> groups = GridGroupsOf(summary);
+  GridFrame frame;
+  frame.left = kLeft;
+  frame.right = kRight;
+  frame.top = top;
+  frame.panelHeight = kCellHeight;
+  const PanelGrid grid = LayOutPanels(groups, titles, frame);
   out << "<g class=\"" << (evaluations ? "solved-by-evaluations" : "solved-by-generation") << " small-multiples\">\n";
-  Text(out, kLeft, top - 34, "start",
+  Text(out, kLeft, top - 26, "start",
        std::string(evaluations ? "Runs solved by fitness evaluations" : "Runs solved by generation, P(g)") +
-           ", one panel per variant, the baseline in grey",
+           ", one panel per variant, its group's baseline in grey",
        " font-weight=\"bold\"");
-  const VariantSummary& base = summary.variants[summary.baseline];
-  for (std::size_t i = 0; i < n; ++i) {
-    const double left = kLeft + static_cast<double>(i % columns) * (cellWidth + gap);
-    const double cellTop = top + static_cast<double>(i / columns) * kCellPitch;
-    const Plot plot{left,
-                    cellTop,
-                    left + cellWidth,
-                    cellTop + kCellHeight,
+  for (const GridHeading& heading : grid.headings)
+    Text(out, heading.x, heading.baseline, "start", Escaped(heading.text),
+         " class=\"group-heading\" font-size=\"" + Label(kGroupHeadingSize) + "\" font-weight=\"bold\"");
+  const std::vector<VariantGroup> all = GroupsOf(summary);
+  for (const GridPanel& panel : grid.panels) {
+    const Plot plot{panel.plot.left,
+                    panel.plot.top,
+                    panel.plot.right,
+                    panel.plot.bottom,
                     evaluations,
                     evaluations ? extent.evaluations : extent.lastGeneration,
                     extent.share};
+    const std::size_t i = panel.item;
     const VariantSummary& v = summary.variants[i];
+    const std::size_t base = BaselineOf(summary, i);
     out << "<g class=\"cell\">\n";
-    Frame(out, plot, 3, 2, i % columns == 0, "", "");
-    Text(out, left, cellTop - 8, "start", Escaped(v.name) + (i == summary.baseline ? " (baseline)" : ""),
-         " font-size=\"12\" fill=\"" + looks[i].colour + "\"");
-    if (i != summary.baseline)
-      Curve(out, base, plot, std::string("fill=\"none\" stroke=\"") + kBaselineGrey + "\" stroke-width=\"1.5\"",
-            "baseline-curve");
+    Frame(out, plot, 3, 2, panel.plot.left == kLeft, "", "");
+    out << "<g class=\"panel-title\"><title>" << Escaped(titles[i]) << "</title>\n";
+    for (std::size_t line = 0; line < panel.title.size(); ++line)
+      Text(out, panel.titleBox.left, panel.titleBaseline + static_cast<double>(line) * grid.lineHeight, "start",
+           Escaped(panel.title[line]), " font-size=\"" + Label(frame.titleSize) + "\" fill=\"" + looks[i].colour + "\"");
+    out << "</g>\n";
+    if (i != base)
+      Curve(out, summary.variants[base], plot,
+            std::string("fill=\"none\" stroke=\"") + kBaselineGrey + "\" stroke-width=\"1.5\"", "baseline-curve");
     Band(out, v, plot, looks[i]);
-    Curve(out, v, plot, StrokeOf(looks[i], 2.2), "variant-curve");
+    Curve(out, v, plot, StrokeOf(looks[i], 2.2), "variant-curve", &looks[i]);
+    if (evaluations && v.group < all.size()) ReferenceMarks(out, summary, all[v.group].references, plot);
     out << "</g>\n";
   }
-  const double bottom = top + static_cast<double>(rows - 1) * kCellPitch + kCellHeight;
-  Text(out, (kLeft + kRight) / 2, bottom + 38, "middle", evaluations ? kEvaluationTitle : kGenerationTitle);
+  const double bottom = grid.bottom;
+  Text(out, (kLeft + kRight) / 2, bottom + 8, "middle", evaluations ? kEvaluationTitle : kGenerationTitle);
   Text(out, 0, 0, "middle", "Runs solved (%)",
        " transform=\"translate(" + Num(kLeft - 48) + "," + Num((top + bottom) / 2) + ") rotate(-90)\"");
   out << "</g>\n";
-  return bottom + 50;
+  return bottom + 24;
 }
 
 // The value of each variant on the setting's axis, and whether the axis is logarithmic.
@@ -319,10 +392,13 @@ double RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::
     lastLabel = x[i] + half;
   }
 
-  const double base = summary.variants[summary.baseline].summary.pooledRate;
-  Line(out, kLeft, y(base), kRight, y(base), "stroke=\"#777\" stroke-dasharray=\"4 4\"");
-  // Named beside the panel, where no point can hide it.
-  Text(out, kRight + 4, y(base) + 4, "start", "baseline", " font-size=\"11\" fill=\"#555\"");
+  // With groups, each has its baseline: no one line stands for them all.
+  if (GroupsOf(summary).size() == 1) {
+    const double base = summary.variants[summary.baseline].summary.pooledRate;
+    Line(out, kLeft, y(base), kRight, y(base), "stroke=\"#777\" stroke-dasharray=\"4 4\"");
+    // Named beside the panel, where no point can hide it.
+    Text(out, kRight + 4, y(base) + 4, "start", "baseline", " font-size=\"11\" fill=\"#555\"");
+  }
 
   std::vector<Point> line;
   for (std::size_t i = 0; i < x.size(); ++i) line.push_back({x[i], y(summary.variants[i].summary.pooledRate)});
@@ -338,21 +414,23 @@ double RatesPanel(std::ostream& out, const VariantsSummary& summary, const std::
     for (const double share : {s.pooledInterval.low, s.pooledInterval.high})
       Line(out, x[i] - 6, y(share), x[i] + 6, y(share), stroke);
     out << "</g>\n";
-    // A variant whose curve is dashed gets a hollow point: the colours repeat.
-    const bool hollow = !looks[i].dash.empty();
-    out << "<circle class=\"rate\" cx=\"" << Num(x[i]) << "\" cy=\"" << Num(y(s.pooledRate)) << "\" r=\"4.5\" fill=\""
-        << (hollow ? std::string("white") : colour) << "\" stroke=\"" << colour << "\" stroke-width=\"1.8\"><title>"
-        << Escaped(summary.variants[i].name) << "</title></circle>\n";
+    // A variant whose colour comes back is told apart by its marker.
+    out << "<g class=\"rate\"><title>" << Escaped(summary.variants[i].name) << "</title>"
+        << MarkerSvg(looks[i].marker == Marker::kNone ? Marker::kCircle : looks[i].marker, x[i], y(s.pooledRate), 10,
+                     colour)
+        << "</g>\n";
   }
   out << "</g>\n";
   return bottom + 60;
 }
 
-// Entries in up to three columns, each a sample of the curve and the name.
+// Entries in up to three columns, each a sample of the curve, with its
+// marker, and the full name; then the outside figures' tags.
 double Legend(std::ostream& out, const VariantsSummary& summary, const std::vector<Look>& looks, double top) {
-  std::size_t longest = 0;
-  for (const VariantSummary& v : summary.variants) longest = std::max(longest, v.name.size() + 11);
-  const double entry = 52 + 7.2 * static_cast<double>(longest);
+  double widest = 0;
+  for (std::size_t i = 0; i < summary.variants.size(); ++i)
+    widest = std::max(widest, TextWidth(PanelTitle(summary, i), 13));
+  const double entry = 60 + widest;
   const auto columns = static_cast<std::size_t>(std::clamp(std::floor((kRight - kLeft) / entry), 1.0, 3.0));
   const double width = (kRight - kLeft) / static_cast<double>(columns);
   const std::size_t rows = (summary.variants.size() + columns - 1) / columns;
@@ -361,12 +439,27 @@ double Legend(std::ostream& out, const VariantsSummary& summary, const std::vect
     // Down the columns, so that the order reads as in the tables.
     const double x = kLeft + static_cast<double>(i / rows) * width;
     const double y = top + static_cast<double>(i % rows) * kLegendRow;
+    out << "<g class=\"legend-entry\">";
     Line(out, x, y - 4, x + 36, y - 4, StrokeOf(looks[i], 2.5));
-    const std::string name = Escaped(summary.variants[i].name) + (i == summary.baseline ? " (baseline)" : "");
-    Text(out, x + 44, y, "start", name);
+    out << MarkerSvg(looks[i].marker, x + 18, y - 4, 8, looks[i].colour);
+    Text(out, x + 44, y, "start", Escaped(PanelTitle(summary, i)));
+    out << "</g>\n";
+  }
+  double bottom = top + static_cast<double>(rows) * kLegendRow;
+  for (std::size_t r = 0; r < summary.references.size(); ++r) {
+    const ReferenceFigure& figure = summary.references[r];
+    out << "<g class=\"legend-entry reference\">";
+    Diamond(out, kLeft + 18, bottom - 4, 5.5);
+    Text(out, kLeft + 44, bottom, "start",
+         ReferenceTag(r) + ": " + Escaped(figure.label) + ", population " + std::to_string(figure.population) +
+             " \u00d7 " + std::to_string(figure.generations) + " generations, " + Fixed(figure.rate * 100.0, 1) +
+             "% (outside figure, not of this study)",
+         " font-style=\"italic\"");
+    out << "</g>\n";
+    bottom += kLegendRow;
   }
   out << "</g>\n";
-  return top + static_cast<double>(rows) * kLegendRow;
+  return bottom;
 }
 
 }  // namespace
@@ -375,11 +468,19 @@ void WriteVariantsSvg(const VariantsSummary& summary, std::uint64_t executions, 
   const std::vector<Look> looks = VariantLooks(summary);
   std::ostringstream body;
   double y = kFirstTop;
-  if (summary.variants.size() <= kMostOverlaid) {
-    y = OverlaidPair(body, summary, looks, y);
+  const std::vector<VariantGroup> groups = GroupsOf(summary);
+  const bool overlaid = std::all_of(groups.begin(), groups.end(),
+                                    [](const VariantGroup& g) { return g.variants.size() <= kMostOverlaid; });
+  // Bands only where every panel can hold them.
+  const bool bands = overlaid && std::all_of(groups.begin(), groups.end(), [](const VariantGroup& g) {
+    return g.variants.size() <= kMostBands;
+  });
+  const Extent extent = ExtentOf(summary, !overlaid || bands);
+  if (overlaid) {
+    for (const VariantGroup& group : groups) y = OverlaidPair(body, summary, group, looks, extent, y);
   } else {
-    y = SmallMultiples(body, summary, looks, y + 20, false);
-    y = SmallMultiples(body, summary, looks, y + 50, true);
+    y = SmallMultiples(body, summary, looks, extent, y + 20, false);
+    y = SmallMultiples(body, summary, looks, extent, y + 60, true);
   }
   if (summary.varied) y = RatesPanel(body, summary, looks, *summary.varied, y + 40);
   const double height = Legend(body, summary, looks, y + 16) + 16;
@@ -393,8 +494,9 @@ void WriteVariantsSvg(const VariantsSummary& summary, std::uint64_t executions, 
        " font-size=\"18\"");
   Text(out, kWidth / 2, 50, "middle",
        svg::Count(executions, "execution", "executions") + " of " +
-           svg::Count(summary.variants.size(), "variant", "variants") + "; the baseline is " +
-           Escaped(summary.variants[summary.baseline].name),
+           svg::Count(summary.variants.size(), "variant", "variants") +
+           (GroupsOf(summary).size() > 1 ? "; each group against its own baseline"
+                                         : "; the baseline is " + Escaped(summary.variants[summary.baseline].name)),
        " fill=\"#555\"");
   out << body.str();
   out << "</svg>\n";
