@@ -12,13 +12,17 @@
 #include <sstream>
 
 #include "lab/analysis/generation_table.hpp"
+#include "lab/analysis/simplest_form.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/summary_variants.hpp"
 #include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
+#include "lab/records/chromosome_rule.hpp"
 #include "lab/records/sweep_files.hpp"
+#include "lab/rendering/effort_chart.hpp"
 #include "lab/rendering/html_report.hpp"
+#include "lab/rendering/study_groups.hpp"
 #include "lab/rendering/summary_chart.hpp"
 #include "lab/rendering/svg_chart.hpp"
 #include "lab/rendering/variant_looks.hpp"
@@ -84,6 +88,7 @@ Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInp
         extras.named |= line.record.settings.has_value();
         AddExecution(v.tally, line.record);
         AddGenerations(v.generations, line.record);
+        AddRunRules(v, line.record);
         if (line.record.firstWinner && (!extras.winner || line.record.seed < extras.winner->seed))
           extras.winner = line.record;
         CountCost(line.record, study);
@@ -120,13 +125,13 @@ std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? "
 std::vector<Fact> SummaryFacts(const VariantSummary& v) {
   const Summary& s = v.summary;
   std::vector<Fact> facts = {
-      {"Executions", std::to_string(s.executions)},
-      {"Runs", std::to_string(s.runs)},
-      {"Successful runs", std::to_string(s.successfulRuns)},
-      {"Pooled success rate", Fixed(s.pooledRate, 4) + " (95% Wilson interval " + Fixed(s.pooledInterval.low, 4) +
-                                  " to " + Fixed(s.pooledInterval.high, 4) + ")"},
+      {"Executions", Thousands(s.executions)},
+      {"Runs", Thousands(s.runs)},
+      {"Successful runs", Thousands(s.successfulRuns)},
+      {"Pooled success rate", Percent(s.pooledRate, 2) + " (95% Wilson interval " + Percent(s.pooledInterval.low, 2) +
+                                  " to " + Percent(s.pooledInterval.high, 2) + ")"},
       {"Success rate per execution",
-       "min " + Fixed(s.minRate, 3) + ", median " + Fixed(s.medianRate, 3) + ", max " + Fixed(s.maxRate, 3)},
+       "min " + Percent(s.minRate, 1) + ", median " + Percent(s.medianRate, 1) + ", max " + Percent(s.maxRate, 1)},
   };
   if (s.meanFirstSuccess)
     facts.push_back({"Generation of first success",
@@ -198,32 +203,48 @@ std::string ChartSvg(const std::vector<GenerationRow>& table, std::uint64_t exec
   return Inline(svg.str());
 }
 
-TextTable TableOf(const Rows& rows) {
+// `outside` of the rows, the last, are figures from outside the study.
+TextTable TableOf(const Rows& rows, std::size_t outside = 0) {
   TextTable table;
   if (rows.empty()) return table;
   table.header = rows.front();
   table.rows.assign(rows.begin() + 1, rows.end());
+  table.referenceRows = std::min(outside, table.rows.size());
   return table;
 }
 
 ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executions) {
   ComparisonView view;
-  view.notes.push_back("The baseline is " + summary.variants[summary.baseline].name +
-                       "; the variants are listed in the order of their settings.");
+  if (summary.groups.size() > 1)
+    view.notes.push_back("The variants are grouped by " + summary.groupBy.value_or("group") +
+                         ", each group compared with its own baseline; within a group, in the order of their "
+                         "settings. " +
+                         BaselineRule());
+  else
+    view.notes.push_back("The baseline is " + summary.variants[summary.baseline].name +
+                         "; the variants are listed in the order of their settings.");
   if (!summary.shared.empty()) view.notes.push_back("Every variant: " + summary.shared + ".");
   if (summary.confounding) view.notes.push_back(*summary.confounding);
-  view.variants = TableOf(VariantRows(summary));
+  for (std::size_t g = 0; g < summary.groups.size(); ++g) {
+    const VariantGroup& group = summary.groups[g];
+    view.groups.push_back({group.name, summary.variants[group.baseline].name,
+                           TableOf(VariantRows(summary, g), group.references.size()), ComparisonsHeading(summary, g),
+                           TableOf(ComparisonRows(summary, g))});
+  }
   if (AnyAtBudgetEnd(summary)) view.variantNotes.push_back(AtBudgetEndNote());
   view.variantNotes.push_back(
       "Effort: the fitness evaluations (individuals processed) needed to solve a run with "
       "probability 99%, by restarting runs of that many generations. Median CPU: per "
       "execution of the variant.");
-  view.heading = ComparisonsHeading(summary);
-  view.comparisons = TableOf(ComparisonRows(summary));
   view.caution = MultipleComparisonsCaution(summary);
   std::ostringstream svg;
   WriteVariantsSvg(summary, executions, svg);
   view.chartSvg = Inline(svg.str());
+  if (HasEffortCurves(summary)) {
+    std::ostringstream effort;
+    WriteEffortSvg(summary, effort);
+    view.effortSvg = Inline(effort.str());
+  }
   return view;
 }
 
@@ -251,7 +272,8 @@ std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v
                       std::string(alphabet.substr(functions)),
                       shape.target,
                       shape.genes,
-                      shape.linking};
+                      shape.linking,
+                      SimplestFormOf(RuleOfChromosome(w.chromosome, shape))};
   } catch (const LabError& error) {
     throw LabError("the winner of seed " + std::to_string(v.winner->seed) + ": " + error.what());
   }
@@ -298,10 +320,10 @@ std::vector<Fact> RunFacts(const Study& study, const std::vector<std::string>& i
 }
 
 // The one place where the summary's figures meet the page.
-StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inputs) {
+StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inputs, const SummaryDesign& design) {
   StudyView view;
   view.run = RunFacts(study, inputs);
-  const VariantsSummary summary = SummariseVariants(study.tallies);
+  const VariantsSummary summary = SummariseVariants(study.tallies, design);
   const std::vector<Look> looks = VariantLooks(summary);
   if (summary.variants.size() > 1) view.comparison = Comparison(summary, study.executions);
 
@@ -320,9 +342,10 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     const VariantSummary& v = summary.variants[i];
     const VariantExtras& extras = study.extras.at(v.settings);
     VariantView variant;
-    variant.title =
-        summary.variants.size() == 1 ? "All executions" : v.name + (i == summary.baseline ? " (baseline)" : "");
+    variant.title = summary.variants.size() == 1 ? "All executions" : PanelTitle(summary, i);
     variant.colour = looks[i].colour;
+    variant.dash = looks[i].dash;
+    variant.marker = looks[i].marker;
     variant.settings.push_back({"Seeds", SeedRanges(study.tallies.at(v.settings).seeds)});
     if (extras.named) {
       for (const Setting& setting : kSettings)
@@ -338,6 +361,7 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     style.colour = looks[i].colour;
     variant.chartSvg = ChartSvg(v.generations, v.summary.executions, DescribeSpans(v.summary.seeds, 4), style);
     variant.winner = FirstWinner(v.settings, extras);
+    for (const auto& [form, runs] : v.simplestForms) variant.lastBestForms.push_back({form, runs});
     view.variants.push_back(std::move(variant));
   }
   return view;
@@ -348,9 +372,10 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
 void WriteStudyReport(const ReportOptions& options, const LabConsole& console) {
   const OutputPlan plan = PlanOutput("--html", options.html);
   CheckSeparate(std::span(&plan, 1), options.inputs);
+  const SummaryDesign design = MakeSummaryDesign(options.design, console.in);
   const Study study = LoadStudy(options.inputs, console.in, *console.err);
   OutputTarget html(plan, *console.out);
-  WriteHtmlReport(MakeStudyView(study, options.inputs), html.Stream());
+  WriteHtmlReport(MakeStudyView(study, options.inputs, design), html.Stream());
   html.Commit();
 }
 

@@ -126,8 +126,8 @@ void Minimum(std::ostream& out, const VariantSummary& v, const Plot& plot, const
   const double x = plot.X(*v.effort.generation);
   const double y = plot.Y(static_cast<double>(*v.effort.effort));
   const EffortInterval& interval = v.effortInterval;
-  std::string tip = "least effort " + Thousands(*v.effort.effort) + " at generation " +
-                    std::to_string(*v.effort.generation);
+  std::string tip =
+      "least effort " + Thousands(*v.effort.effort) + " at generation " + std::to_string(*v.effort.generation);
   if (interval.resamples > 0)
     tip += "; 95% bootstrap interval " + (interval.low ? Thousands(*interval.low) : std::string("inf")) + " to " +
            (interval.high ? Thousands(*interval.high) : std::string("inf"));
@@ -141,8 +141,8 @@ void Minimum(std::ostream& out, const VariantSummary& v, const Plot& plot, const
     Line(out, x - 4, low, x + 4, low, stroke);
     if (interval.high) Line(out, x - 4, high, x + 4, high, stroke);
     else  // No upper bound: an open arrowhead at the top.
-      out << "<polyline fill=\"none\" " << stroke << " points=\"" << Num(x - 4) << ',' << Num(high + 5) << ' '
-          << Num(x) << ',' << Num(high) << ' ' << Num(x + 4) << ',' << Num(high + 5) << "\"/>\n";
+      out << "<polyline fill=\"none\" " << stroke << " points=\"" << Num(x - 4) << ',' << Num(high + 5) << ' ' << Num(x)
+          << ',' << Num(high) << ' ' << Num(x + 4) << ',' << Num(high + 5) << "\"/>\n";
     out << "</g>\n";
   }
   out << "<circle cx=\"" << Num(x) << "\" cy=\"" << Num(y) << "\" r=\"3.5\" fill=\"white\" " << stroke << "/>\n";
@@ -194,8 +194,8 @@ void WriteEffortSvg(const VariantsSummary& summary, std::ostream& out) {
   const double height = grid.bottom + 40;
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\""
-      << Num(height) << "\" viewBox=\"0 0 " << kWidth << ' ' << Num(height)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth << "\" height=\"" << Num(height)
+      << "\" viewBox=\"0 0 " << kWidth << ' ' << Num(height)
       << "\" class=\"effort-by-generation\" font-family=\"sans-serif\" font-size=\"13\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   Text(out, kWidth / 2, 28, "middle", "Computational effort by generation, by variant", " font-size=\"18\"");

@@ -2,6 +2,7 @@
 
 #include "base/symbols.hpp"
 #include "gep.hpp"
+#include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/visible_text.hpp"
 
@@ -48,6 +49,11 @@ ul.legend { list-style: none; padding: 0; margin: 0.6em 0; color: #333; }
 ul.legend li { display: flex; align-items: center; gap: 8px; margin: 3px 0; }
 ul.legend svg { flex: none; }
 .none { color: #666; font-style: italic; }
+tr.reference td { font-style: italic; color: #555; background: #f6f6f6; }
+tr.reference td:first-child::after { content: ' (outside)'; font-size: 0.85em; color: #777; }
+section.group { margin: 1em 0 1.6em; }
+svg.cue { vertical-align: middle; margin-right: 0.4em; }
+table.forms td:first-child { font-family: monospace; text-align: left; white-space: normal; }
 )";
 
 void Facts(std::ostream& out, const std::vector<Fact>& facts, std::string_view cls) {
@@ -61,12 +67,16 @@ void Table(std::ostream& out, const TextTable& table, std::string_view cls) {
   out << "<div class=\"table-scroll\">\n<table class=\"numbers " << cls << "\">\n<thead><tr>";
   for (const std::string& h : table.header) out << "<th scope=\"col\">" << EscapeHtml(h) << "</th>";
   out << "</tr></thead>\n<tbody>\n";
-  for (const auto& row : table.rows) {
-    out << "<tr>";
-    for (const std::string& cell : row) out << "<td>" << EscapeHtml(cell) << "</td>";
+  const std::size_t outside = table.rows.size() - std::min(table.referenceRows, table.rows.size());
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    out << (r < outside ? "<tr>" : "<tr class=\"reference\" title=\"an outside figure, not of this study\">");
+    for (const std::string& cell : table.rows[r]) out << "<td>" << EscapeHtml(cell) << "</td>";
     out << "</tr>\n";
   }
   out << "</tbody>\n</table>\n</div>\n";
+  if (outside < table.rows.size())
+    out << "<p class=\"note\">Rows in italics, marked (outside), are figures from outside this study, given with "
+           "--reference: set beside the study's own for comparison, not measured here.</p>\n";
 }
 
 // A colour from the chart code, checked to be one, since it goes into a style.
@@ -75,20 +85,36 @@ bool IsColour(std::string_view colour) {
          colour.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string_view::npos;
 }
 
+void Group(std::ostream& out, const GroupView& g, std::size_t index) {
+  out << "<section class=\"group\" id=\"group-" << index + 1 << "\">\n<h3>";
+  if (g.name.empty()) out << "The variants, against the baseline " << EscapeHtml(g.baseline);
+  else out << "Group " << EscapeHtml(g.name) << ", against its baseline " << EscapeHtml(g.baseline);
+  out << "</h3>\n";
+  Table(out, g.variants, "variants");
+  out << "<p>" << EscapeHtml(g.heading) << ".</p>\n";
+  Table(out, g.comparisons, "comparisons");
+  out << "</section>\n";
+}
+
 void Comparison(std::ostream& out, const ComparisonView& c) {
   out << "<section id=\"comparison\">\n<h2>Variants compared</h2>\n";
   for (const std::string& note : c.notes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
-  Table(out, c.variants, "variants");
+  for (std::size_t g = 0; g < c.groups.size(); ++g) Group(out, c.groups[g], g);
   for (const std::string& note : c.variantNotes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
-  out << "<h3>Against the baseline</h3>\n<p>" << EscapeHtml(c.heading) << ".</p>\n";
-  Table(out, c.comparisons, "comparisons");
   out << "<p class=\"caution\">" << EscapeHtml(c.caution) << "</p>\n";
   out << "<h3>Runs solved, by generation and by fitness evaluations</h3>\n"
-      << "<p>On the left the variants are compared generation by generation; on the right by the fitness "
-         "evaluations spent, population \u00d7 (generation + 1). A larger population solves more runs per "
-         "generation but spends more evaluations on each, which the effort in the table above weighs.</p>\n"
+      << "<p>The variants are compared generation by generation, and by the fitness evaluations spent, "
+         "population \u00d7 (generation + 1). A larger population solves more runs per generation but spends more "
+         "evaluations on each, which the effort in the tables above weighs.</p>\n"
       << "<figure class=\"chart comparison\">\n"
-      << c.chartSvg << "</figure>\n</section>\n";
+      << c.chartSvg << "</figure>\n";
+  if (!c.effortSvg.empty())
+    out << "<h3>Computational effort by generation</h3>\n"
+        << "<p>For each generation g, the fitness evaluations needed to solve a run with probability 99% by "
+           "restarting runs of g + 1 generations; the least of them is the effort of the tables.</p>\n"
+        << "<figure class=\"chart effort\">\n"
+        << c.effortSvg << "</figure>\n";
+  out << "</section>\n";
 }
 
 void LegendEntry(std::ostream& out, std::string_view fill, std::string_view stroke, std::string_view dash,
@@ -107,6 +133,21 @@ std::string_view ShortestLabel(std::string_view letters) {
   for (const char letter : letters)
     if (NodeLabel(letter).size() < shortest.size()) shortest = NodeLabel(letter);
   return shortest;
+}
+
+// A dash pattern from the chart code, checked to be one, since it goes into an attribute.
+bool IsDash(std::string_view dash) {
+  return !dash.empty() && dash.find_first_not_of("0123456789. ") == std::string_view::npos;
+}
+
+// "c, a, 1" from "ca1".
+std::string Cells(std::string_view cells) {
+  std::string out;
+  for (const char c : cells) {
+    if (!out.empty()) out += ", ";
+    out += c;
+  }
+  return out;
 }
 
 bool HasEmptyArgument(const ExpressionTree& tree) {
@@ -143,7 +184,16 @@ void Winner(std::ostream& out, const WinnerView& w) {
   out << "<p class=\"check " << (correct == kCaseCount ? "ok" : "bad") << "\">" << correct << " of " << kCaseCount
       << " cases correct</p>\n<p class=\"target\">Target: " << EscapeHtml(name == hex ? hex : name + " (" + hex + ")")
       << "</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
-         "engine's own evaluator.</p>\n<ul class=\"legend\">\n";
+         "engine's own evaluator.</p>\n";
+  if (w.simplest) {
+    out << "<p class=\"simplest\">Its rule in the simplest form: <code>" << EscapeHtml(w.simplest->sum)
+        << "</code>, on the cells " << EscapeHtml(w.simplest->cells.empty() ? "none" : Cells(w.simplest->cells));
+    if (correct == kCaseCount)
+      out << ". A winner computes its target's table, so every winner of this target has this form, however its "
+             "tree differs";
+    out << ".</p>\n";
+  }
+  out << "<ul class=\"legend\">\n";
   if (!w.functions.empty())
     LegendEntry(out, "#dbe9f6", "#08519c", "", EscapeHtml(ShortestLabel(w.functions)),
                 "function: " + EscapeHtml(LegendOfSymbols(w.functions)));
@@ -159,9 +209,41 @@ void Winner(std::ostream& out, const WinnerView& w) {
   out << "</ul>\n<p>Arguments are drawn left to right in the order the function takes them.</p>\n</div>\n</div>\n";
 }
 
+// The variant's line as its charts draw it, for a reader to find it there.
+void Cue(std::ostream& out, const VariantView& v) {
+  out << "<svg class=\"cue\" width=\"40\" height=\"14\" viewBox=\"0 0 40 14\" aria-hidden=\"true\"><line x1=\"1\" "
+         "y1=\"7\" x2=\"39\" y2=\"7\" stroke=\""
+      << v.colour << "\" stroke-width=\"2.5\"";
+  if (IsDash(v.dash)) out << " stroke-dasharray=\"" << v.dash << "\"";
+  out << "/>" << MarkerSvg(v.marker, 20, 7, 9, v.colour) << "</svg>";
+}
+
+// At most this many of the forms the runs ended on are listed; the count says how many there were.
+constexpr std::size_t kMostForms = 5;
+
+void LastBestForms(std::ostream& out, const std::vector<FormCount>& forms) {
+  std::uint64_t runs = 0;
+  for (const FormCount& f : forms) runs += f.runs;
+  out << "<h3>Rules the runs ended on</h3>\n<p>The best individuals of the runs' last generations compute "
+      << forms.size() << (forms.size() == 1 ? " distinct rule" : " distinct rules") << " over " << runs
+      << (runs == 1 ? " run" : " runs") << ", each in its simplest form"
+      << (forms.size() > kMostForms ? "; the " + std::to_string(kMostForms) + " most frequent:" : ":") << "</p>\n";
+  TextTable table{{"simplest form", "cells", "literals", "runs", "share"}, {}, 0};
+  for (std::size_t i = 0; i < forms.size() && i < kMostForms; ++i) {
+    const FormCount& f = forms[i];
+    table.rows.push_back({f.form.sum, f.form.cells.empty() ? "none" : Cells(f.form.cells),
+                          std::to_string(f.form.literals), Thousands(f.runs),
+                          Percent(static_cast<double>(f.runs) / static_cast<double>(runs), 1)});
+  }
+  Table(out, table, "forms");
+}
+
 void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::size_t count) {
   out << "<section class=\"variant\" id=\"variant-" << index + 1 << "\">\n<h2>";
-  if (IsColour(v.colour)) out << "<span class=\"swatch\" style=\"background:" << v.colour << "\"></span>";
+  if (IsColour(v.colour)) {
+    out << "<span class=\"swatch\" style=\"background:" << v.colour << "\"></span>";
+    if (v.marker != Marker::kNone || !v.dash.empty()) Cue(out, v);
+  }
   if (count > 1) out << "Variant " << index + 1 << " of " << count << ": ";
   out << EscapeHtml(v.title) << "</h2>\n";
   Facts(out, v.settings, "settings");
@@ -174,6 +256,7 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
   out << "</details>\n<h3>Winning expression</h3>\n";
   if (v.winner) Winner(out, *v.winner);
   else out << "<p class=\"none\">No run of this variant reached fitness " << kMaxFitness << ".</p>\n";
+  if (!v.lastBestForms.empty()) LastBestForms(out, v.lastBestForms);
   out << "</section>\n";
 }
 

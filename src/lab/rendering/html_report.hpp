@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lab/analysis/simplest_form.hpp"
 #include "lab/rendering/expression_tree.hpp"
+#include "lab/rendering/variant_looks.hpp"
 
 namespace gep::lab {
 
@@ -23,6 +25,8 @@ struct Fact {
 struct TextTable {
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
+  // The last this many rows are figures from outside the study, shown apart.
+  std::size_t referenceRows = 0;
 };
 
 struct WinnerView {
@@ -42,11 +46,20 @@ struct WinnerView {
   // Its genes, each of the head and its tail, and what joins them.
   int genes = 0;
   char linking = 0;
+  std::optional<SimplestForm> simplest;  // of the rule it computes
+};
+
+// A rule the runs ended on, in its simplest form, and in how many runs.
+struct FormCount {
+  SimplestForm form;
+  std::uint64_t runs = 0;
 };
 
 struct VariantView {
   std::string title;
   std::string colour;  // its colour in every chart, shown beside the title
+  std::string dash;    // and its dash and marker, shown there when it has them
+  Marker marker = Marker::kNone;
 
   std::vector<Fact> settings;  // what this variant ran
   std::vector<Fact> figures;   // its summary
@@ -54,18 +67,29 @@ struct VariantView {
   std::string generationsCaption;  // how many generations the table's rows stand for
   std::string chartSvg;            // an <svg> element without XML prolog
   std::optional<WinnerView> winner;
+  // The simplest forms of the runs' last bests, most runs first; empty when
+  // the records carry none.
+  std::vector<FormCount> lastBestForms;
 };
 
-// The variants against the baseline, as the text summary gives them, and the
-// chart that compares them.
+// The variants of one group against its baseline.
+struct GroupView {
+  std::string name;       // "target=parity6"; "" for a study of one group
+  std::string baseline;   // the baseline's name
+  TextTable variants;     // one row per variant, then the group's reference figures
+  std::string heading;    // what the comparison table holds
+  TextTable comparisons;  // one row per variant but the baseline
+};
+
+// The variants against their baselines, as the text summary gives them, and
+// the charts that compare them.
 struct ComparisonView {
   std::vector<std::string> notes;         // on the design: settings shared, confounding
-  TextTable variants;                     // one row per variant
-  std::vector<std::string> variantNotes;  // below that table
-  std::string heading;                    // what the comparison table holds
-  TextTable comparisons;                  // one row per variant but the baseline
+  std::vector<GroupView> groups;          // in the order of the variants
+  std::vector<std::string> variantNotes;  // on the figures of the tables
   std::string caution;                    // on testing many variants
   std::string chartSvg;                   // an <svg> element without XML prolog
+  std::string effortSvg;                  // the same; "" when no variant has an effort
 };
 
 struct StudyView {

@@ -24,20 +24,17 @@ bool Fits(std::span<const std::string> titles, std::span<const GridGroup> groups
 }  // namespace
 
 bool Overlap(const Box& a, const Box& b) {
-  return std::min(a.right, b.right) > std::max(a.left, b.left) &&
-         std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+  return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
 }
 
-PanelGrid LayOutPanels(std::span<const GridGroup> groups, std::span<const std::string> titles,
-                       const GridFrame& frame) {
+PanelGrid LayOutPanels(std::span<const GridGroup> groups, std::span<const std::string> titles, const GridFrame& frame) {
   PanelGrid grid;
   std::size_t most = 0;
   for (const GridGroup& group : groups) most = std::max(most, group.items.size());
   // As many columns as the largest group fills in rows of three, up to four,
   // fewer where a title would not fit its panel in two lines.
   grid.columns = std::clamp<std::size_t>(most <= 9 ? 3 : kMostColumns, kFewestColumns, kMostColumns);
-  while (grid.columns > kFewestColumns &&
-         !Fits(titles, groups, CellWidth(frame, grid.columns), frame.titleSize))
+  while (grid.columns > kFewestColumns && !Fits(titles, groups, CellWidth(frame, grid.columns), frame.titleSize))
     --grid.columns;
   const double width = CellWidth(frame, grid.columns);
   grid.lineHeight = frame.titleSize + 3;
@@ -69,8 +66,8 @@ PanelGrid LayOutPanels(std::span<const GridGroup> groups, std::span<const std::s
       panel.titleBaseline = rowTop + frame.titleSize;
       double widest = 0;
       for (const std::string& line : panel.title) widest = std::max(widest, TextWidth(line, frame.titleSize));
-      panel.titleBox = {left, rowTop,
-                        left + widest, rowTop + grid.lineHeight * static_cast<double>(panel.title.size())};
+      panel.titleBox = {left, rowTop, left + widest,
+                        rowTop + grid.lineHeight * static_cast<double>(panel.title.size())};
       panel.plot = {left, rowTop + titleBlock, left + width, rowTop + titleBlock + frame.panelHeight};
       grid.panels.push_back(std::move(panel));
     }

@@ -22,9 +22,9 @@ struct GridFrame {
   double left = 90, right = 900;  // of the panels' outer edges
   double top = 0;                 // of the first heading or title
   double panelHeight = 100;
-  double gap = 34;                // between columns
-  double below = 30;              // under a panel, for its tick labels
-  double titleSize = 12;          // the titles' font size
+  double gap = 34;        // between columns
+  double below = 30;      // under a panel, for its tick labels
+  double titleSize = 12;  // the titles' font size
 };
 
 // A group of panels, by the indices of their titles.
@@ -57,7 +57,6 @@ struct PanelGrid {
 
 inline constexpr double kGroupHeadingSize = 13;
 
-PanelGrid LayOutPanels(std::span<const GridGroup> groups, std::span<const std::string> titles,
-                       const GridFrame& frame);
+PanelGrid LayOutPanels(std::span<const GridGroup> groups, std::span<const std::string> titles, const GridFrame& frame);
 
 }  // namespace gep::lab

@@ -168,7 +168,7 @@ Extent ExtentOf(const VariantsSummary& summary, bool bands) {
     e.lastGeneration = std::max(e.lastGeneration, v.settings.generations - 1);
     e.evaluations = std::max(e.evaluations, v.settings.population * (v.settings.generations + 0.5));
     for (const CumulativeSuccess& point : v.curve)
-      highest = std::max(highest, bands ? point.probability.interval.high : point.probability.rate);
+      highest = std::max({highest, point.probability.rate, bands ? point.probability.interval.high : 0.0});
   }
   // Room for the outside figures' marks too.
   for (const ReferenceFigure& r : summary.references) {
@@ -189,8 +189,8 @@ std::string ReferenceTag(std::size_t reference) {
 }
 
 void Diamond(std::ostream& out, double x, double y, double half) {
-  out << "<polygon class=\"reference-mark\" points=\"" << Num(x) << ',' << Num(y - half) << ' ' << Num(x + half)
-      << ',' << Num(y) << ' ' << Num(x) << ',' << Num(y + half) << ' ' << Num(x - half) << ',' << Num(y)
+  out << "<polygon class=\"reference-mark\" points=\"" << Num(x) << ',' << Num(y - half) << ' ' << Num(x + half) << ','
+      << Num(y) << ' ' << Num(x) << ',' << Num(y + half) << ' ' << Num(x - half) << ',' << Num(y)
       << "\" fill=\"white\" stroke=\"#333\" stroke-width=\"1.6\"/>\n";
 }
 
@@ -211,8 +211,8 @@ void ReferenceMarks(std::ostream& out, const VariantsSummary& summary, const std
     Box box{right ? x + 8 : x - 8 - width, std::max(plot.top, y - 12), 0, 0};
     box.right = box.left + width;
     box.bottom = box.top + 12;
-    for (int tries = 0; tries < 8 && std::any_of(placed.begin(), placed.end(),
-                                                 [&](const Box& b) { return Overlap(b, box); });
+    for (int tries = 0;
+         tries < 8 && std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return Overlap(b, box); });
          ++tries) {
       box.top += 12;
       box.bottom += 12;
@@ -283,12 +283,8 @@ double SmallMultiples(std::ostream& out, const VariantsSummary& summary, const s
          " class=\"group-heading\" font-size=\"" + Label(kGroupHeadingSize) + "\" font-weight=\"bold\"");
   const std::vector<VariantGroup> all = GroupsOf(summary);
   for (const GridPanel& panel : grid.panels) {
-    const Plot plot{panel.plot.left,
-                    panel.plot.top,
-                    panel.plot.right,
-                    panel.plot.bottom,
-                    evaluations,
-                    evaluations ? extent.evaluations : extent.lastGeneration,
+    const Plot plot{panel.plot.left,   panel.plot.top, panel.plot.right,
+                    panel.plot.bottom, evaluations,    evaluations ? extent.evaluations : extent.lastGeneration,
                     extent.share};
     const std::size_t i = panel.item;
     const VariantSummary& v = summary.variants[i];
@@ -298,7 +294,8 @@ double SmallMultiples(std::ostream& out, const VariantsSummary& summary, const s
     out << "<g class=\"panel-title\"><title>" << Escaped(titles[i]) << "</title>\n";
     for (std::size_t line = 0; line < panel.title.size(); ++line)
       Text(out, panel.titleBox.left, panel.titleBaseline + static_cast<double>(line) * grid.lineHeight, "start",
-           Escaped(panel.title[line]), " font-size=\"" + Label(frame.titleSize) + "\" fill=\"" + looks[i].colour + "\"");
+           Escaped(panel.title[line]),
+           " font-size=\"" + Label(frame.titleSize) + "\" fill=\"" + looks[i].colour + "\"");
     out << "</g>\n";
     if (i != base)
       Curve(out, summary.variants[base], plot,
@@ -472,9 +469,8 @@ void WriteVariantsSvg(const VariantsSummary& summary, std::uint64_t executions, 
   const bool overlaid = std::all_of(groups.begin(), groups.end(),
                                     [](const VariantGroup& g) { return g.variants.size() <= kMostOverlaid; });
   // Bands only where every panel can hold them.
-  const bool bands = overlaid && std::all_of(groups.begin(), groups.end(), [](const VariantGroup& g) {
-    return g.variants.size() <= kMostBands;
-  });
+  const bool bands = overlaid && std::all_of(groups.begin(), groups.end(),
+                                             [](const VariantGroup& g) { return g.variants.size() <= kMostBands; });
   const Extent extent = ExtentOf(summary, !overlaid || bands);
   if (overlaid) {
     for (const VariantGroup& group : groups) y = OverlaidPair(body, summary, group, looks, extent, y);

@@ -6,14 +6,39 @@ namespace {
 // Width of one character in ems, at the top of what common sans-serif faces give it.
 double Em(char c) {
   switch (c) {
-    case 'i': case 'j': case 'l': case '.': case ',': case ':': case ';': case '|': case '!': case '\'': case ' ':
-      return 0.36;
-    case 'f': case 't': case 'r': case 'I': case '(': case ')': case '[': case ']': case '-': case '/':
-      return 0.48;
-    case 'm': case 'w': case 'M': case 'W': case '@': case '%':
-      return 1.02;
-    case '=': case '+': case '<': case '>': case '~': case '#':
-      return 0.86;
+    case 'i':
+    case 'j':
+    case 'l':
+    case '.':
+    case ',':
+    case ':':
+    case ';':
+    case '|':
+    case '!':
+    case '\'':
+    case ' ': return 0.36;
+    case 'f':
+    case 't':
+    case 'r':
+    case 'I':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '-':
+    case '/': return 0.48;
+    case 'm':
+    case 'w':
+    case 'M':
+    case 'W':
+    case '@':
+    case '%': return 1.02;
+    case '=':
+    case '+':
+    case '<':
+    case '>':
+    case '~':
+    case '#': return 0.86;
     default: break;
   }
   if (c >= 'A' && c <= 'Z') return 0.8;

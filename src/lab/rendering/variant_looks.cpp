@@ -17,8 +17,8 @@ constexpr std::array<const char*, 6> kColours = {"#e69f00", "#009e73", "#cc79a7"
 // Three dashes and five markers: as their counts share no factor, the pair
 // runs through all fifteen combinations before one comes back.
 constexpr std::array<const char*, 3> kDashes = {"9 4", "2 3", "12 3 3 3"};
-constexpr std::array<Marker, 5> kMarkers = {Marker::kCircle, Marker::kSquare, Marker::kTriangle,
-                                            Marker::kTriangleDown, Marker::kCross};
+constexpr std::array<Marker, 5> kMarkers = {Marker::kCircle, Marker::kSquare, Marker::kTriangle, Marker::kTriangleDown,
+                                            Marker::kCross};
 
 std::string Number(double value) {
   char text[32];
@@ -83,7 +83,9 @@ std::string MarkerSvg(Marker marker, double x, double y, double size, const std:
       out << "<circle class=\"marker\" cx=\"" << Number(x) << "\" cy=\"" << Number(y) << "\" r=\"" << Number(h * 0.9)
           << "\" fill=\"" << colour << "\" stroke=\"white\" stroke-width=\"0.8\"/>";
       break;
-    case Marker::kSquare: polygon({{-h * 0.8, -h * 0.8}, {h * 0.8, -h * 0.8}, {h * 0.8, h * 0.8}, {-h * 0.8, h * 0.8}}); break;
+    case Marker::kSquare:
+      polygon({{-h * 0.8, -h * 0.8}, {h * 0.8, -h * 0.8}, {h * 0.8, h * 0.8}, {-h * 0.8, h * 0.8}});
+      break;
     case Marker::kTriangle: polygon({{0, -h}, {h, h * 0.75}, {-h, h * 0.75}}); break;
     case Marker::kTriangleDown: polygon({{0, h}, {h, -h * 0.75}, {-h, -h * 0.75}}); break;
     case Marker::kCross:
