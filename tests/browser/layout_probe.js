@@ -24,7 +24,7 @@
   };
   const main = document.querySelector('main').getBoundingClientRect();
   for (const svg of document.querySelectorAll('main svg')) {
-    if (svg.closest('ul.legend')) continue;
+    if (svg.closest('ul.legend') || svg.matches('svg.cue')) continue;
     const r = svg.getBoundingClientRect();
     if (r.width < 50 || r.height < 50) problems.push(`${where(svg)}: drawn ${r.width} x ${r.height} px`);
     // A figure, or the box it scrolls in, must stay within the page column.
@@ -61,6 +61,48 @@
   for (const chart of charts.slice(1))
     if (JSON.stringify(axes(chart)) !== JSON.stringify(axes(charts[0])))
       problems.push(`the variants' charts have different axes: ${axes(charts[0]).join(' | ')} against ${axes(chart).join(' | ')}`);
+
+  // Small panels: no title's box over another's.
+  for (const svg of document.querySelectorAll('main svg')) {
+    const titles = boxes(svg, 'g.panel-title');
+    for (let i = 0; i < titles.length; ++i)
+      for (let j = i + 1; j < titles.length; ++j)
+        if (overlap(titles[i].r, titles[j].r))
+          problems.push(`${where(svg)}: panel titles "${titles[i].e.textContent.trim()}" and "${titles[j].e.textContent.trim()}" overlap`);
+  }
+
+  // No two variants drawn alike: colour, dash and marker, as the legend shows them.
+  for (const legend of document.querySelectorAll('svg.variants g.legend')) {
+    const seen = new Map();
+    for (const entry of legend.querySelectorAll('g.legend-entry:not(.reference)')) {
+      const line = entry.querySelector('line');
+      const marker = entry.querySelector('.marker');
+      const look = [line.getAttribute('stroke'), line.getAttribute('stroke-dasharray') || 'solid',
+        marker ? marker.getAttribute('class') : 'no marker'].join(' ');
+      const name = entry.querySelector('text').textContent;
+      if (seen.has(look)) problems.push(`variants "${seen.get(look)}" and "${name}" look alike: ${look}`);
+      else seen.set(look, name);
+    }
+  }
+
+  // Tables grouped: each group's block holds one table of its variants and
+  // one of its comparisons, and every rate of a variant reads in percent.
+  for (const group of document.querySelectorAll('section.group')) {
+    const variants = group.querySelectorAll('table.variants');
+    const comparisons = group.querySelectorAll('table.comparisons');
+    if (variants.length !== 1 || comparisons.length !== 1)
+      problems.push(`${group.id}: ${variants.length} tables of variants and ${comparisons.length} of comparisons`);
+    for (const table of variants) {
+      const heads = [...table.querySelectorAll('thead th')].map((th) => th.textContent.trim());
+      const rate = heads.indexOf('rate');
+      if (rate < 0) problems.push(`${group.id}: no rate column in ${heads.join(', ')}`);
+      for (const row of table.querySelectorAll('tbody tr')) {
+        const cell = row.children[rate];
+        if (cell && !/^\d+(\.\d+)?%$/.test(cell.textContent.trim()))
+          problems.push(`${group.id}: the rate "${cell.textContent}" is not a percentage`);
+      }
+    }
+  }
 
   document.body.dataset.problems = JSON.stringify([...new Set(problems)]);
   document.body.dataset.height = String(Math.ceil(root.scrollHeight));

@@ -64,9 +64,9 @@ console_messages() {
 
 count() { grep -o -- "$2" "$1" | wc -l; }
 
-# check_report NAME WIDTH VARIANTS TREES [SOLVED]: loads NAME.html and checks it.
+# check_report NAME WIDTH VARIANTS TREES [SOLVED [GROUPS]]: loads NAME.html and checks it.
 check_report() {
-  local name=$1 width=$2 variants=$3 trees=$4 solved=${5:-}
+  local name=$1 width=$2 variants=$3 trees=$4 solved=${5:-} groups=${6:-1}
   local page="$work/$name.html"
   echo "== $name at $width px"
 
@@ -79,16 +79,22 @@ check_report() {
   [ "$(count "$work/$name.dom" '<table class="facts')" -ge $((1 + 2 * variants)) ] || fail "$name: figure tables missing"
   [ "$(count "$work/$name.dom" '<table class="numbers generations')" -eq "$variants" ] || fail "$name: generation tables missing"
   [ "$(count "$work/$name.dom" '<figure class="chart">')" -eq "$variants" ] || fail "$name: charts missing"
-  # One chart per variant, and with two or more the chart that compares them.
-  local charts=$((variants > 1 ? variants + 1 : variants))
+  # One chart per variant, and with two or more the chart that compares them
+  # and, once a run has succeeded, the chart of effort by generation.
+  local efforts
+  efforts=$(count "$work/$name.dom" 'class="effort-by-generation"')
+  [ "$efforts" -le 1 ] || fail "$name: more than one chart of effort"
+  local charts=$((variants > 1 ? variants + 1 + efforts : variants))
   [ "$(count "$work/$name.dom" '<svg xmlns="http://www.w3.org/2000/svg" version="1.1"')" -eq "$charts" ] ||
     fail "$name: chart SVGs missing"
   if [ "$variants" -gt 1 ]; then
-    # The comparison: a row per variant but the baseline, with difference, interval and p-value.
-    [ "$(count "$work/$name.dom" '<table class="numbers comparisons">')" -eq 1 ] || fail "$name: no comparison table"
-    [ "$(sed -n '/<table class="numbers comparisons">/,/<\/table>/p' "$work/$name.dom" | grep -c '<tr><td>')" -eq $((variants - 1)) ] ||
-      fail "$name: the comparison table lacks rows"
-    [ "$(count "$work/$name.dom" '<table class="numbers variants">')" -eq 1 ] || fail "$name: no table of the variants"
+    # The comparison, per group: a row per variant but the group's baseline,
+    # with difference, interval and p-value.
+    [ "$(count "$work/$name.dom" '<section class="group"')" -eq "$groups" ] || fail "$name: expected $groups groups"
+    [ "$(count "$work/$name.dom" '<table class="numbers comparisons">')" -eq "$groups" ] || fail "$name: no comparison table"
+    [ "$(sed -n '/<table class="numbers comparisons">/,/<\/table>/p' "$work/$name.dom" | grep -c '<tr><td>')" -eq $((variants - groups)) ] ||
+      fail "$name: the comparison tables lack rows"
+    [ "$(count "$work/$name.dom" '<table class="numbers variants">')" -eq "$groups" ] || fail "$name: no table of the variants"
     [ "$(count "$work/$name.dom" 'class="solved-by-evaluations')" -eq 1 ] || fail "$name: no chart by fitness evaluations"
     [ "$(count "$work/$name.dom" 'class="x-tick evaluations"')" -ge 2 ] || fail "$name: the evaluations axis has no ticks"
   fi
@@ -167,6 +173,25 @@ sed -E -e 's/"successful_runs":0,"success_rate":0\.0/"successful_runs":1,"succes
 grep -q "$wide" wide.jsonl || fail "the wide winner was not put in its record"
 "$lab" report wide.jsonl --html wide.html
 
+# Thirty variants in two groups, by target: fifteen populations each, short
+# runs, so that some variants solve runs and some do not.
+"$lab" sweep --seeds 1-2 --jobs 2 --set runs=6 --set generations=40 --set recombinations=10 \
+  --vary target=classic,majority --vary population=20,30,40,50,60,70,80,90,100,120,140,160,180,200,240 \
+  --output thirty.jsonl
+"$lab" report thirty.jsonl --group-by target --html thirty.html
+# A tree for each variant with a winner.
+thirty_trees=$(grep '"first_winner":{' thirty.jsonl | grep -o '"settings":{[^}]*}' | sort -u | wc -l)
+# Every group's table holds only its own target's variants.
+for target in classic majority; do
+  other=$([ $target = classic ] && echo majority || echo classic)
+  block=$(sed -n "/<h3>Group target=$target,/,/<\/section>/p" thirty.html)
+  [ "$(grep -cE "<tr><td>population=[0-9]+ target=$target</td>" <<<"$block")" -eq 15 ] ||
+    fail "thirty: the $target group lacks rows"
+  ! grep -qE "<td>population=[0-9]+ target=$other</td>" <<<"$block" || fail "thirty: the $target group holds $other variants"
+done
+
+check_report thirty 1280 30 "$thirty_trees" "" 2
+check_report thirty 760 30 "$thirty_trees" "" 2
 check_report one 1280 1 1 128
 check_report twenty 1280 1 1 128
 check_report variants 1280 2 2 128

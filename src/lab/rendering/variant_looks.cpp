@@ -68,8 +68,9 @@ std::string Tint(const std::string& colour, double share) {
 std::string MarkerSvg(Marker marker, double x, double y, double size, const std::string& colour) {
   const double h = size / 2;
   std::ostringstream out;
-  const auto polygon = [&](std::initializer_list<std::array<double, 2>> corners) {
-    out << "<polygon class=\"marker\" points=\"";
+  // The class names the shape, for a reader of the page to tell markers apart.
+  const auto polygon = [&](const char* shape, std::initializer_list<std::array<double, 2>> corners) {
+    out << "<polygon class=\"marker " << shape << "\" points=\"";
     const char* separator = "";
     for (const auto& [dx, dy] : corners) {
       out << separator << Number(x + dx) << ',' << Number(y + dy);
@@ -80,17 +81,17 @@ std::string MarkerSvg(Marker marker, double x, double y, double size, const std:
   switch (marker) {
     case Marker::kNone: break;
     case Marker::kCircle:
-      out << "<circle class=\"marker\" cx=\"" << Number(x) << "\" cy=\"" << Number(y) << "\" r=\"" << Number(h * 0.9)
-          << "\" fill=\"" << colour << "\" stroke=\"white\" stroke-width=\"0.8\"/>";
+      out << "<circle class=\"marker circle\" cx=\"" << Number(x) << "\" cy=\"" << Number(y) << "\" r=\""
+          << Number(h * 0.9) << "\" fill=\"" << colour << "\" stroke=\"white\" stroke-width=\"0.8\"/>";
       break;
     case Marker::kSquare:
-      polygon({{-h * 0.8, -h * 0.8}, {h * 0.8, -h * 0.8}, {h * 0.8, h * 0.8}, {-h * 0.8, h * 0.8}});
+      polygon("square", {{-h * 0.8, -h * 0.8}, {h * 0.8, -h * 0.8}, {h * 0.8, h * 0.8}, {-h * 0.8, h * 0.8}});
       break;
-    case Marker::kTriangle: polygon({{0, -h}, {h, h * 0.75}, {-h, h * 0.75}}); break;
-    case Marker::kTriangleDown: polygon({{0, h}, {h, -h * 0.75}, {-h, -h * 0.75}}); break;
+    case Marker::kTriangle: polygon("triangle", {{0, -h}, {h, h * 0.75}, {-h, h * 0.75}}); break;
+    case Marker::kTriangleDown: polygon("triangle-down", {{0, h}, {h, -h * 0.75}, {-h, -h * 0.75}}); break;
     case Marker::kCross:
       // Two strokes: a cross has no inside to fill.
-      out << "<path class=\"marker\" d=\"M" << Number(x - h * 0.8) << ',' << Number(y - h * 0.8) << 'L'
+      out << "<path class=\"marker cross\" d=\"M" << Number(x - h * 0.8) << ',' << Number(y - h * 0.8) << 'L'
           << Number(x + h * 0.8) << ',' << Number(y + h * 0.8) << 'M' << Number(x - h * 0.8) << ','
           << Number(y + h * 0.8) << 'L' << Number(x + h * 0.8) << ',' << Number(y - h * 0.8)
           << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2.2\"/>";

@@ -117,8 +117,8 @@ TEST(GroupedPage, TheTitleShowsTheVariantsCue) {
   EXPECT_EQ(headings[0].find("class=\"cue\""), std::string::npos);
   EXPECT_NE(headings[1].find("<svg class=\"cue\""), std::string::npos);
   EXPECT_NE(headings[1].find("stroke-dasharray=\"9 4\""), std::string::npos);
-  EXPECT_NE(headings[1].find("<polygon class=\"marker\""), std::string::npos);
-  EXPECT_NE(headings[2].find("<path class=\"marker\""), std::string::npos);
+  EXPECT_NE(headings[1].find("<polygon class=\"marker square"), std::string::npos);
+  EXPECT_NE(headings[2].find("<path class=\"marker cross"), std::string::npos);
   EXPECT_EQ(headings[2].find("onload"), std::string::npos);
 }
 

@@ -113,7 +113,7 @@ TEST(VariantsChart, TheLegendShowsEachVariantsCue) {
   const std::string svg = Chart(summary);
   const std::string legend = svg.substr(svg.find("<g class=\"legend\">"));
   EXPECT_EQ(Count(legend, "<g class=\"legend-entry\">"), 30u);
-  EXPECT_EQ(Count(legend, "class=\"marker\""), 24u) << "all but the first six carry a marker";
+  EXPECT_EQ(Count(legend, "class=\"marker "), 24u) << "all but the first six carry a marker";
   EXPECT_EQ(Count(legend, "stroke-dasharray="), 24u);
   EXPECT_EQ(Count(legend, "class=\"legend-entry reference\""), 2u);
   EXPECT_NE(legend.find("R2: published, target=majority"), std::string::npos);

@@ -87,7 +87,7 @@ TEST(MarkersAlong, AFewOnTheCurveAndNoneForAPlainLook) {
   EXPECT_EQ(MarkersAlong(points, NthLook(0), 0), "");
   const std::string marked = MarkersAlong(points, NthLook(6), 0);
   std::size_t count = 0;
-  for (auto at = marked.find("class=\"marker\""); at != std::string::npos; at = marked.find("class=\"marker\"", at + 1))
+  for (auto at = marked.find("class=\"marker "); at != std::string::npos; at = marked.find("class=\"marker ", at + 1))
     ++count;
   EXPECT_EQ(count, 4u);
   // Overlaid curves shift theirs apart.
