@@ -82,7 +82,7 @@ check_report() {
   # One chart per variant, and with two or more the chart that compares them
   # and, once a run has succeeded, the chart of effort by generation.
   local efforts
-  efforts=$(count "$work/$name.dom" 'class="effort-by-generation"')
+  efforts=$(count "$work/$name.dom" 'class="effort-by-generation"' || true)
   [ "$efforts" -le 1 ] || fail "$name: more than one chart of effort"
   local charts=$((variants > 1 ? variants + 1 + efforts : variants))
   [ "$(count "$work/$name.dom" '<svg xmlns="http://www.w3.org/2000/svg" version="1.1"')" -eq "$charts" ] ||
@@ -175,7 +175,7 @@ grep -q "$wide" wide.jsonl || fail "the wide winner was not put in its record"
 
 # Thirty variants in two groups, by target: fifteen populations each, short
 # runs, so that some variants solve runs and some do not.
-"$lab" sweep --seeds 1-2 --jobs 2 --set runs=6 --set generations=40 --set recombinations=10 \
+"$lab" sweep --seeds 1-2 --jobs 2 --set runs=10 --set generations=100 --set recombinations=10 \
   --vary target=classic,majority --vary population=20,30,40,50,60,70,80,90,100,120,140,160,180,200,240 \
   --output thirty.jsonl
 "$lab" report thirty.jsonl --group-by target --html thirty.html
@@ -185,7 +185,7 @@ thirty_trees=$(grep '"first_winner":{' thirty.jsonl | grep -o '"settings":{[^}]*
 for target in classic majority; do
   other=$([ $target = classic ] && echo majority || echo classic)
   block=$(sed -n "/<h3>Group target=$target,/,/<\/section>/p" thirty.html)
-  [ "$(grep -cE "<tr><td>population=[0-9]+ target=$target</td>" <<<"$block")" -eq 15 ] ||
+  [ "$(sed -n '/numbers variants/,/<\/table>/p' <<<"$block" | grep -cE "<tr><td>population=[0-9]+ target=$target</td>")" -eq 15 ] ||
     fail "thirty: the $target group lacks rows"
   ! grep -qE "<td>population=[0-9]+ target=$other</td>" <<<"$block" || fail "thirty: the $target group holds $other variants"
 done

@@ -24,6 +24,7 @@ thead th { border-bottom: 2px solid #c5ccd3; }
 table.facts th { font-weight: 600; white-space: nowrap; padding-right: 24px; }
 table.numbers td, table.numbers th { text-align: right; padding: 3px 8px; font-variant-numeric: tabular-nums; }
 table.numbers td:first-child, table.numbers th:first-child { text-align: left; }
+table.numbers td:not(:first-child) { white-space: nowrap; }
 figure { margin: 0.5em 0 1em; }
 figure.chart { overflow-x: auto; }
 figure.chart svg { display: block; max-width: 100%; min-width: 640px; height: auto; }
