@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/target_rule.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/rendering/variant_looks.hpp"
 #include "lab/run_lab.hpp"
@@ -115,6 +116,71 @@ TEST(ReportCompares, CarriesTheComparisonAndDrawsEveryVariantAlike) {
     const auto curve = comparison.rfind("<polyline", title);
     EXPECT_NE(comparison.substr(curve, title - curve).find("stroke=\"" + colour + "\""), std::string::npos) << variant;
   }
+}
+
+// Two targets of two populations each, grouped by target: a block per
+// group, each against its own baseline and holding only its own variants;
+// an outside figure of one target stands in that group's table, marked, and
+// as a tagged mark in its panel by evaluations.
+TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  std::vector<ExecutionRecord> records;
+  for (const char* target : {"classic", "majority"}) {
+    for (const int population : {10, 20}) {
+      Shape shape = StudyShape(population);
+      shape.target = FindNamedRule(target)->rule;
+      records.push_back(StudyExecution(1, shape, {1, 2, no, no, no}));
+      records.push_back(StudyExecution(2, shape, {population == 10 ? 4 : 0, no, no, no, no}));
+    }
+  }
+  const std::string input = dir.File("study.jsonl");
+  WriteFile(input, StudyLines(records));
+  const std::string reference = dir.File("published.csv");
+  WriteFile(reference,
+            "label,target,population,generations,runs,successes,rate,effort\n"
+            "published run,majority,10,5,100,,26%,\n");
+  const LabResult r =
+      RunLabWith({"report", input, "--group-by", "target", "--reference", reference, "--html", dir.File("r.html")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string html = ReadFile(dir.File("r.html"));
+
+  std::vector<std::string> groups;
+  for (auto at = html.find("<section class=\"group\""); at != std::string::npos;
+       at = html.find("<section class=\"group\"", at + 1))
+    groups.push_back(html.substr(at, html.find("</section>", at) - at));
+  ASSERT_EQ(groups.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    const std::string own = g == 0 ? "classic" : "majority", other = g == 0 ? "majority" : "classic";
+    SCOPED_TRACE(own);
+    EXPECT_NE(groups[g].find("<h3>Group target=" + own + ", against its baseline population="), std::string::npos);
+    EXPECT_NE(groups[g].find("<td>population=10 target=" + own + "</td>"), std::string::npos);
+    EXPECT_NE(groups[g].find("<td>population=20 target=" + own + "</td>"), std::string::npos);
+    EXPECT_EQ(groups[g].find("target=" + other + "</td>"), std::string::npos);
+    // Two variants: one comparison, with the other variant of the group.
+    const std::size_t comparisons = groups[g].find("<table class=\"numbers comparisons\">");
+    ASSERT_NE(comparisons, std::string::npos);
+    const std::string rows = groups[g].substr(comparisons);
+    std::size_t count = 0;
+    for (auto at = rows.find("<tr><td>"); at != std::string::npos; at = rows.find("<tr><td>", at + 1)) ++count;
+    EXPECT_EQ(count, 1u);
+  }
+  EXPECT_EQ(groups[0].find("class=\"reference\""), std::string::npos);
+  EXPECT_NE(groups[1].find("<tr class=\"reference\""), std::string::npos);
+  EXPECT_NE(groups[1].find("published run"), std::string::npos);
+  EXPECT_NE(groups[1].find("26.00%"), std::string::npos);
+
+  // The chart: a pair of panels per group, the outside figure's mark in the
+  // second group's panel by evaluations only.
+  const auto chart = html.find("<svg", html.find("<figure class=\"chart comparison\">"));
+  const std::string comparison = html.substr(chart, html.find("</svg>", chart) - chart);
+  const auto second = comparison.find(">target=majority, baseline ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(comparison.substr(0, second).find("reference-mark"), std::string::npos);
+  EXPECT_NE(comparison.substr(second).find("class=\"reference-mark\""), std::string::npos);
+  EXPECT_NE(comparison.find("R1: published run"), std::string::npos);
+  // Runs solved in each variant: an effort by generation for each.
+  EXPECT_NE(html.find("<figure class=\"chart effort\">"), std::string::npos);
 }
 
 }  // namespace
