@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
@@ -131,38 +133,50 @@ bool SameIndividual(const RunIndividual& run, const Winner& winner) {
          run.expression == winner.expression;
 }
 
-// The individuals a run of a record of version 2 kept: its winner exactly at
-// its first success, and the best of its last generation, which scores that
-// generation's best fitness.
-void CheckRunIndividuals(const ExecutionRecord& record, std::size_t index, const Shape& shape) {
-  const RunRecord& run = record.runs[index];
-  const std::string where = InRun(index);
-  if (run.winner.has_value() != run.firstSuccess.has_value())
-    throw LabError(run.winner ? "\"winner\" is given but the run never reaches " + std::to_string(kMaxFitness) + where
-                              : "\"winner\" is null but the run reaches " + std::to_string(kMaxFitness) +
-                                    " at generation " + std::to_string(*run.firstSuccess) + where);
-  if (run.winner) {
-    const RunIndividual& winner = *run.winner;
-    if (winner.generation != *run.firstSuccess)
-      throw LabError("\"winner\" is at generation " + std::to_string(winner.generation) +
+// The individuals the runs of a record of version 2 kept: each run's winner
+// exactly at its first success, and the best of its last generation, which
+// scores that generation's best fitness. Places and forms first, run by run;
+// then every fitness at once, as one population.
+void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
+  std::vector<std::string_view> chromosomes;  // each run's last best, then the winners to score
+  std::vector<std::size_t> winnerRuns;
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    const RunRecord& run = record.runs[i];
+    const std::string where = InRun(i);
+    if (run.winner.has_value() != run.firstSuccess.has_value())
+      throw LabError(run.winner ? "\"winner\" is given but the run never reaches " + std::to_string(kMaxFitness) + where
+                                : "\"winner\" is null but the run reaches " + std::to_string(kMaxFitness) +
+                                      " at generation " + std::to_string(*run.firstSuccess) + where);
+    if (run.winner && run.winner->generation != *run.firstSuccess)
+      throw LabError("\"winner\" is at generation " + std::to_string(run.winner->generation) +
                      " but the run first reaches " + std::to_string(kMaxFitness) + " at generation " +
                      std::to_string(*run.firstSuccess) + where);
+    if (!run.lastBest) throw LabError("missing field \"last_best\"" + where);
+    const RunIndividual& last = *run.lastBest;
+    const auto lastGeneration = static_cast<int>(run.bestFitness.size()) - 1;
+    if (last.generation != lastGeneration)
+      throw LabError("\"last_best\" is at generation " + std::to_string(last.generation) +
+                     " but the run's last generation is " + std::to_string(lastGeneration) + where);
+    CheckIndividual(last.chromosome, last.expression, shape, "the last best", where);
+    chromosomes.push_back(last.chromosome);
     // The execution's first winner is one of them, checked already.
     const Winner* first = record.firstWinner ? &*record.firstWinner : nullptr;
-    if (!first || static_cast<std::size_t>(first->run) != index || !SameIndividual(winner, *first))
-      CheckWinner(winner.chromosome, winner.expression, shape, where);
+    if (run.winner && (!first || static_cast<std::size_t>(first->run) != i || !SameIndividual(*run.winner, *first))) {
+      CheckIndividual(run.winner->chromosome, run.winner->expression, shape, "the winner", where);
+      winnerRuns.push_back(i);
+    }
   }
-  if (!run.lastBest) throw LabError("missing field \"last_best\"" + where);
-  const RunIndividual& last = *run.lastBest;
-  const auto lastGeneration = static_cast<int>(run.bestFitness.size()) - 1;
-  if (last.generation != lastGeneration)
-    throw LabError("\"last_best\" is at generation " + std::to_string(last.generation) +
-                   " but the run's last generation is " + std::to_string(lastGeneration) + where);
-  CheckIndividual(last.chromosome, last.expression, shape, "the last best", where);
-  const int fitness = ChromosomeFitness(last.chromosome, shape);
-  if (fitness != run.bestFitness.back())
-    throw LabError("the last best's chromosome scores " + std::to_string(fitness) + " but the run's last " +
-                   "\"best_fitness\" is " + std::to_string(run.bestFitness.back()) + where);
+  for (const std::size_t i : winnerRuns) chromosomes.push_back(record.runs[i].winner->chromosome);
+  const std::vector<int> fitness = ChromosomeFitnesses(chromosomes, shape);
+  for (std::size_t i = 0; i < record.runs.size(); ++i)
+    if (const int best = record.runs[i].bestFitness.back(); fitness[i] != best)
+      throw LabError("the last best's chromosome scores " + std::to_string(fitness[i]) + " but the run's last " +
+                     "\"best_fitness\" is " + std::to_string(best) + InRun(i));
+  for (std::size_t k = 0; k < winnerRuns.size(); ++k)
+    if (fitness[record.runs.size() + k] != kMaxFitness) {
+      const RunIndividual& winner = *record.runs[winnerRuns[k]].winner;
+      CheckWinner(winner.chromosome, winner.expression, shape, InRun(winnerRuns[k]));  // says how it falls short
+    }
 }
 
 // The execution's first winner is the winner of its first successful run.
@@ -188,7 +202,7 @@ void CheckRecord(const ExecutionRecord& record) {
   if (record.firstWinner) CheckWinner(record.firstWinner->chromosome, record.firstWinner->expression, shape, "");
   if (record.recordVersion < 2) return;
   CheckFirstWinnerIsARunsWinner(record);
-  for (std::size_t i = 0; i < record.runs.size(); ++i) CheckRunIndividuals(record, i, shape);
+  CheckRunIndividuals(record, shape);
 }
 
 }  // namespace gep::lab
