@@ -22,7 +22,6 @@ struct SplitMix64 {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
   }
-
 };
 
 // Uniform run indices in [0, n), n > 0, by Lemire's multiply and shift: the
@@ -75,8 +74,8 @@ EffortInterval BootstrapEffortInterval(std::span<const std::uint64_t> firstSucce
   const int shift = std::max(0, static_cast<int>(std::bit_width(runs)) - 12);
   std::vector<std::uint32_t> guide;
   for (std::uint64_t first = 0; first < solved; first += std::uint64_t{1} << shift)
-    guide.push_back(static_cast<std::uint32_t>(std::upper_bound(cumulative.begin(), cumulative.end(), first) -
-                                               cumulative.begin()));
+    guide.push_back(
+        static_cast<std::uint32_t>(std::upper_bound(cumulative.begin(), cumulative.end(), first) - cumulative.begin()));
 
   SplitMix64 random{seed};
   const RunDraw draw{runs};
