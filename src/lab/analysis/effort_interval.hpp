@@ -26,7 +26,8 @@ struct EffortInterval {
 
 // firstSuccessAt[g] runs of `runs` first succeeded at generation g (the
 // histogram the summary keeps); the variant ran `generations` generations of
-// `population` individuals.
+// `population` individuals. Throws LabError when the histogram holds more
+// runs than `runs`; no runs or no resamples give an empty interval.
 EffortInterval BootstrapEffortInterval(std::span<const std::uint64_t> firstSuccessAt, std::uint64_t runs,
                                        int generations, int population, int resamples = kEffortResamples,
                                        std::uint64_t seed = kEffortBootstrapSeed);
