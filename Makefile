@@ -17,7 +17,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 run: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) --target gep
+	cmake --build $(BUILD) --target gep gep-lab
 	./$(BUILD)/gep
 
 test: build

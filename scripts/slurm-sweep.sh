@@ -33,7 +33,9 @@ and `gep-lab report` over the shard files. Prints the two job ids.
   --wait               wait until the summary job has ended, and exit with its status
   -h, --help           this text
 
-Arguments after -- go to every `gep-lab sweep` unchanged.
+Arguments after -- go to every `gep-lab sweep` unchanged, but for the FILE
+of --design FILE, which must be readable now and goes by its absolute path:
+the tasks read it when they start, so leave it as it is until they have.
 Files in DIR: shard-K-of-N.jsonl, summary.txt, generations.csv,
 convergence.svg, report.html, slurm-ARRAYID_K.out (task logs), summary-JOBID.out.
 USAGE
@@ -138,6 +140,25 @@ for arg in "${sweep_args[@]}"; do
   case "$arg" in
     --seeds | --seeds=* | --shard | --shard=* | --jobs | --jobs=* | --output | --output=*)
       fail "sweep argument '$arg' is set by this script" ;;
+  esac
+done
+
+# A design is read by every task, wherever the job starts it: checked here
+# once rather than failing in every task.
+design_path() {
+  [ -f "$1" ] && [ -r "$1" ] || fail "sweep argument --design '$1' is not a readable file"
+  readlink -f -- "$1"
+}
+for ((i = 0; i < ${#sweep_args[@]}; i++)); do
+  case "${sweep_args[i]}" in
+    --design)
+      [ $((i + 1)) -lt ${#sweep_args[@]} ] || fail "sweep argument --design needs a file"
+      i=$((i + 1))
+      design=$(design_path "${sweep_args[i]}")
+      sweep_args[i]=$design ;;
+    --design=*)
+      design=$(design_path "${sweep_args[i]#--design=}")
+      sweep_args[i]=--design=$design ;;
   esac
 done
 

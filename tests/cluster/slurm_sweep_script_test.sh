@@ -58,6 +58,16 @@ for i in "${!expected[@]}"; do
 done
 [ "${summary[*]: -5}" = "$repo/scripts/slurm-sweep.sh __summary $gep_lab 3 $tmp/out dir" ] || fail "the summary job runs: ${summary[*]}"
 
+# A design file reaches the tasks by its absolute path, whatever directory they start in.
+rm calls/*
+printf 'head=5\n' > study.txt
+"$repo/scripts/slurm-sweep.sh" --seeds 1-6 --shards 2 --output-dir designs --gep-lab "$gep_lab" \
+  -- --design study.txt --variant head=7 --design=./study.txt > designs.out
+mapfile -t array < calls/0
+study=$(readlink -f study.txt)
+want=(--design "$study" --variant head=7 "--design=$study")
+[ "${array[*]: -5}" = "${want[*]}" ] || fail "the tasks' design arguments are: ${array[*]: -5}"
+
 # Running some shards again.
 rm calls/*
 "$repo/scripts/slurm-sweep.sh" --seeds 5-10 --shards 3 --only 3,01 --output-dir again --gep-lab "$gep_lab" > again.out
@@ -106,10 +116,29 @@ cmp -s whole-summary.txt shards/summary.txt || fail "summary.txt is not the summ
 [ -s shards/convergence.svg ] && [ -s shards/generations.csv ] || fail "the summary job wrote no chart or table"
 grep -q 'all 3 of the sweep' shards/report.html || fail "the summary job's report does not cover all three shards"
 
+# A listed sweep: its shards, run as the tasks run them, merge into the whole
+# sweep, and the summary job reads them.
+printf '# two heads, the larger first\nhead=7\nhead=5\n' > listed.txt
+listed_args=(--set runs=2 --set generations=3 --design "$tmp/listed.txt" --variant "population=50")
+for k in 1 2 3; do
+  "$repo/scripts/sweep-shard.sh" "$gep_lab" "$k/3" 1-2 "$tmp/listed" 1 "${listed_args[@]}" ||
+    fail "shard $k of the listed sweep failed"
+done
+"$gep_lab" sweep --seeds 1-2 --jobs 1 "${listed_args[@]}" --output listed-whole.jsonl
+head -n 1 listed/shard-1-of-3.jsonl | grep -qF '"variants":["runs=2 generations=3 head=7","runs=2 generations=3 head=5","runs=2 generations=3 population=50"]' ||
+  fail "the shard header does not name the listed variants in order: $(head -n 1 listed/shard-1-of-3.jsonl)"
+cmp -s <(records_without_times listed-whole.jsonl) <(records_without_times listed/shard-{1,2,3}-of-3.jsonl) ||
+  fail "the shards of a listed sweep differ from the whole sweep"
+"$repo/scripts/slurm-sweep.sh" __summary "$gep_lab" 3 "$tmp/listed" > listed.out 2> listed.err ||
+  fail "the summary of a listed sweep's shards failed: $(cat listed.err)"
+"$gep_lab" summary listed/shard-{1,2,3}-of-3.jsonl > listed-summary.txt
+cmp -s listed-summary.txt listed/summary.txt || fail "summary.txt is not the summary of the listed sweep's shards"
+grep -q 'all 3 of the sweep' listed/report.html || fail "the report of a listed sweep does not cover all its shards"
+
 # Bad input: status 2, one error line, nothing submitted.
 rm calls/*
 for bad in "--shards 0" "--shards 3x" "--seeds 9-3" "--seeds 1-4294967296" "--seeds a-b" "--cpus-per-task 0" \
-  "--shards" "--bogus" "-- --jobs 3" "-- --output=x" "-- --shard 1/2" "--gep-lab $tmp/none" "--only 4" "--only 0" "--only 1,,2" "--only 1-2"; do
+  "--shards" "--bogus" "-- --jobs 3" "-- --output=x" "-- --shard 1/2" "-- --design $tmp/none.txt" "-- --design" "--gep-lab $tmp/none" "--only 4" "--only 0" "--only 1,,2" "--only 1-2"; do
   status=0
   # shellcheck disable=SC2086 # each case is a few plain words
   "$repo/scripts/slurm-sweep.sh" --seeds 1-6 --shards 3 --gep-lab "$gep_lab" $bad > out.txt 2> err.txt || status=$?

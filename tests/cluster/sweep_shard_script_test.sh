@@ -28,10 +28,10 @@ expect() {
   local gep_lab=$1 shard=$2 seeds=$3
   shift 4
   rm -f "$tmp/args"
-  "$repo/scripts/sweep-shard.sh" "$tmp/$gep_lab" "$shard" "$seeds" "$tmp/out dir" 3 --variant "a b" ||
+  "$repo/scripts/sweep-shard.sh" "$tmp/$gep_lab" "$shard" "$seeds" "$tmp/out dir" 3 --variant "a b" --design "my design.txt" ||
     fail "sweep-shard.sh $gep_lab $shard $seeds failed"
   mapfile -t got < "$tmp/args"
-  local want=(sweep "$@" --jobs 3 --output "$tmp/out dir/$output" --variant "a b")
+  local want=(sweep "$@" --jobs 3 --output "$tmp/out dir/$output" --variant "a b" --design "my design.txt")
   [ "${got[*]}" = "${want[*]}" ] && [ ${#got[@]} -eq ${#want[@]} ] ||
     fail "$gep_lab $shard $seeds ran: ${got[*]}; expected ${want[*]}"
 }

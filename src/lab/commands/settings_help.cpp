@@ -18,7 +18,8 @@ std::string SettingsHelp() {
     b.resize(value, ' ');
     return "  " + a + "  " + b + "  " + c + "\n";
   };
-  std::string text = "Settings (NAME of --set and --vary):\n" + row("NAME", "classic", "allowed");
+  std::string text =
+      "Settings (NAME of --set, --vary, --variant and design files):\n" + row("NAME", "classic", "allowed");
   for (const Setting& setting : kSettings)
     text += row(std::string(setting.name), SettingText(classic, setting), AllowedRange(setting));
   return text;

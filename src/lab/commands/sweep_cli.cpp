@@ -13,7 +13,7 @@ namespace {
 
 struct SweepArguments {
   std::string seeds, jobs, output;
-  std::vector<std::string> shards, sets, varies;
+  std::vector<std::string> shards, sets, varies, designs, variants;
   bool resume = false;
   bool replace = false;
 };
@@ -50,6 +50,17 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
                    "varying slowest")
       ->type_name("NAME=V1,V2,...")
       ->allow_extra_args(false);
+  sweep
+      ->add_option("--variant", given->variants,
+                   "One variant, its settings one blank apart ('' or classic: the classic settings); once per "
+                   "variant, listed after those of --design; --set applies to each, --vary crosses each")
+      ->type_name("'NAME=VALUE ...'")
+      ->allow_extra_args(false);
+  sweep
+      ->add_option("--design", given->designs,
+                   "The variants of FILE, one a line as --variant takes them, # to the end of a line a comment")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
   sweep->add_option("--jobs", given->jobs, "Worker threads (default: the cores this process may use)")->type_name("N");
   sweep
       ->add_option("--output", given->output,
@@ -81,6 +92,8 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
         options.replace = given->replace;
         options.set = given->sets;
         options.vary = given->varies;
+        options.designs = given->designs;
+        options.variants = given->variants;
         if (!program.empty()) options.program = program;
         const StopSignals signals;
         return Sweep(options, console, signals.Received());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -24,7 +25,9 @@
 #include "lab/running/progress.hpp"
 #include "lab/running/record_execution.hpp"
 #include "lab/running/sweep_scheduler.hpp"
+#include "lab/settings/design_file.hpp"
 #include "lab/settings/settings_codec.hpp"
+#include "lab/settings/variant_line.hpp"
 #include "lab/settings/variant_options.hpp"
 
 namespace gep::lab {
@@ -74,6 +77,8 @@ std::string ResumeCommand(const SweepOptions& options, const OutputTarget& targe
   std::string command = ShellWord(options.program) + " sweep --seeds " + RangeText(options.seeds);
   for (const std::string& set : options.set) command += " --set " + ShellWord(set);
   for (const std::string& vary : options.vary) command += " --vary " + ShellWord(vary);
+  for (const std::string& design : options.designs) command += " --design " + ShellWord(design);
+  for (const std::string& variant : options.variants) command += " --variant " + ShellWord(variant);
   if (options.shard)
     command += " --shard " + std::to_string(options.shard->index) + "/" + std::to_string(options.shard->count);
   command += " --output " + ShellWord(target.Plan().name) + " --resume";
@@ -169,6 +174,26 @@ std::optional<std::string> RefuseNotEmpty(const OutputPlan& plan, std::uintmax_t
          ": give --replace to write a sweep over it, or choose another name";
 }
 
+// The variants of the design files, then those of --variant, in the order
+// given. A design that is also the output is refused before it is read: its
+// records would be taken for variants, and the sweep would write over its study.
+std::vector<ListedVariant> ListedVariants(const SweepOptions& options) {
+  std::vector<ListedVariant> listed;
+  if (!options.designs.empty()) {
+    const OutputPlan plan = PlanOutput("--output", options.output.value_or("-"));
+    for (const std::string& design : options.designs)
+      if (plan.identity && IdentityOf(design) == plan.identity)
+        throw LabError("--design " + design + " is also --output " + plan.name +
+                       ", and the sweep would write its records over the study: give another --output");
+  }
+  for (const std::string& design : options.designs) {
+    std::vector<ListedVariant> lines = ReadDesignFile(design);
+    listed.insert(listed.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  }
+  for (const std::string& variant : options.variants) listed.push_back(ReadVariantOption(variant));
+  return listed;
+}
+
 constexpr const char* kSettingUp = "while the sweep was being set up";
 
 // A signal before the first execution: nothing was written, nothing to resume.
@@ -189,7 +214,7 @@ int Sweep(const SweepOptions& options, const LabConsole& console, const std::ato
   // Everything about the variants and the output is settled before the
   // first execution, and a signal ends it at any point: a million variants
   // take a moment to make.
-  std::vector<Shape> variants = ExpandVariants(options.set, options.vary, &stop);
+  std::vector<Shape> variants = ExpandVariants(options.set, options.vary, ListedVariants(options), &stop);
   if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);
   const SweepWork work(options.seeds, std::move(variants));
   if (stop.load() != 0) return StoppedBeforeWork(stop.load(), kSettingUp, *console.err);

@@ -1,5 +1,5 @@
-// The variants named on the command line by --set NAME=VALUE and
-// --vary NAME=V1,V2,...
+// The variants named on the command line by --set NAME=VALUE,
+// --vary NAME=V1,V2,... and the variants listed whole (--variant, --design).
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/shape.hpp"
+#include "lab/settings/variant_line.hpp"
 
 namespace gep::lab {
 
@@ -28,5 +29,14 @@ namespace gep::lab {
 // zero the expansion ends early and returns what it has made so far.
 std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions,
                                   const std::atomic<int>* stop = nullptr);
+
+// The same over listed variants: each in the order given, crossed with the
+// --vary lists as above, the --set values in every one. A name is given once
+// per variant: in --set, its own line or --vary. Each listed variant is
+// checked as a sweep of it alone would be, and the messages about it name it
+// by its `where`; two listed variants that come out the same are refused.
+// With none listed, the variants above.
+std::vector<Shape> ExpandVariants(std::span<const std::string> setOptions, std::span<const std::string> varyOptions,
+                                  std::span<const ListedVariant> listed, const std::atomic<int>* stop = nullptr);
 
 }  // namespace gep::lab

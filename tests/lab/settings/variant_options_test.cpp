@@ -11,6 +11,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/settings/baseline.hpp"
 #include "lab/settings/settings_codec.hpp"
+#include "lab/settings/variant_line.hpp"
 
 namespace gep::lab {
 namespace {
@@ -328,6 +329,143 @@ TEST(VariantOptions, AStopEndsTheExpansionEarly) {
   EXPECT_EQ(ExpandVariants({}, varies, &none).size(), 10000u);
   const std::atomic<int> stopped = SIGINT;
   EXPECT_EQ(ExpandVariants({}, varies, &stopped).size(), 0u);
+}
+
+// --variant options, each named by its text.
+std::vector<ListedVariant> Listed(const std::vector<std::string>& texts) {
+  std::vector<ListedVariant> listed;
+  for (const std::string& text : texts) listed.push_back(ReadVariantOption(text));
+  return listed;
+}
+
+std::vector<std::string> NamesOf(const std::vector<Shape>& variants) {
+  std::vector<std::string> names;
+  for (const Shape& variant : variants) names.push_back(DescribeSettings(variant));
+  return names;
+}
+
+TEST(ListedVariants, KeepTheirOrderTakeTheSetValuesAndAreCrossedWithEveryVary) {
+  const struct {
+    std::vector<std::string> sets, varies, listed;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // As listed, not sorted; a set of ranges no cross product gives.
+      {{}, {}, {"head=5", "classic", "population=50"}, {"head=5", "classic", "population=50"}},
+      {{},
+       {},
+       {"population=100 generations=100", "population=500 generations=50"},
+       {"classic", "generations=50 population=500"}},
+      // One gene has no linking, three have.
+      {{}, {}, {"genes=1", "genes=3 linking=O"}, {"classic", "genes=3 linking=O"}},
+      {{"runs=2"}, {}, {"", "head=5"}, {"runs=2", "runs=2 head=5"}},
+      // Each listed variant in turn, the first --vary slowest.
+      {{"runs=2"},
+       {"mutations=10,20", "generations=3,4"},
+       {"head=5", "population=50"},
+       {"runs=2 generations=3 head=5 mutations=10", "runs=2 generations=4 head=5 mutations=10",
+        "runs=2 generations=3 head=5 mutations=20", "runs=2 generations=4 head=5 mutations=20",
+        "runs=2 generations=3 population=50 mutations=10", "runs=2 generations=4 population=50 mutations=10",
+        "runs=2 generations=3 population=50 mutations=20", "runs=2 generations=4 population=50 mutations=20"}},
+      // A variant's own count fits the population --vary gives it.
+      {{},
+       {"population=20,30"},
+       {"recombinations=20 is_transpositions=5 root_transpositions=5",
+        "is_rate=0.1 root_rate=0.1 recombination_rate=0.5"},
+       {"population=20 is_transpositions=5 root_transpositions=5 recombinations=20",
+        "population=30 is_transpositions=5 root_transpositions=5 recombinations=20",
+        "population=20 is_rate=0.1 root_rate=0.1 recombination_rate=0.5",
+        "population=30 is_rate=0.1 root_rate=0.1 recombination_rate=0.5"}},
+      {{}, {}, {"\thead=5\t", "runs=2\tgenerations=3"}, {"head=5", "runs=2 generations=3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listed.front() + " ...");
+    EXPECT_EQ(NamesOf(ExpandVariants(c.sets, c.varies, Listed(c.listed))), c.expected);
+  }
+  // An expression's blanks are not those between settings.
+  EXPECT_EQ(ExpandVariants({}, {}, Listed({"target=MAJ(c, a, 3) runs=5"})),
+            ExpandVariants(std::vector<std::string>{"target=MAJ(c, a, 3)", "runs=5"}, std::vector<std::string>{}));
+}
+
+TEST(ListedVariants, EachIsCheckedAloneAndItsMessageNamesIt) {
+  std::string thousand = "mutations=0";
+  for (int m = 1; m < 1000; ++m) (thousand += ',') += std::to_string(m);
+  const struct {
+    std::vector<std::string> sets, varies, listed;
+    std::string expected;  // the start of the message
+  } cases[] = {
+      {{}, {}, {"genes=3", "genes=1 linking=O"}, "--variant 'genes=1 linking=O': linking=O"},
+      {{}, {}, {"head=2"}, "--variant 'head=2': head=2 is out of range; head must be 3..21"},
+      {{}, {}, {"head=5,7"}, "--variant 'head=5,7': head=5,7 is not a whole number; head must be 3..21"},
+      {{}, {}, {"head5"}, "--variant 'head5': 'head5' is not of the form NAME=VALUE"},
+      {{}, {}, {"heads=5"}, "--variant 'heads=5': unknown setting 'heads'; the settings are runs, generations"},
+      {{}, {}, {"classic head=5"}, "--variant 'classic head=5': classic stands alone"},
+      {{},
+       {},
+       {"head=5 head=7"},
+       "--variant 'head=5 head=7': setting head is given twice (head=5 in this variant and head=7 in this variant); "
+       "head must be 3..21"},
+      {{"head=5"},
+       {},
+       {"population=50", "head=7"},
+       "--variant 'head=7': setting head is given twice (--set head=5 and head=7 in this variant); head must be "
+       "3..21"},
+      {{},
+       {"head=5,7"},
+       {"head=9"},
+       "--variant 'head=9': setting head is given twice (head=9 in this variant and --vary head=5,7); head must be "
+       "3..21"},
+      {{},
+       {"mutation_rate=0.01,0.02"},
+       {"mutations=10"},
+       "--variant 'mutations=10': mutation_rate and mutations are both given (--vary mutation_rate=0.01,0.02 and "
+       "mutations=10 in this variant); the rate sets the count: give one of them"},
+      {{},
+       {},
+       {"population=20"},
+       "--variant 'population=20': recombinations=50, its classic value, is out of range; recombinations must be "
+       "even, 0..population (population=20); give it in the variant, or with --set or --vary"},
+      // Judged with the --vary values it is crossed with.
+      {{},
+       {"population=100,40"},
+       {"recombinations=40", "head=5"},
+       "--variant 'head=5': recombinations=50, its classic value, is out of range"},
+      {{},
+       {},
+       {"head=15", "head=5", "classic"},
+       "--variant 'head=15' and --variant 'classic' are the same variant, classic, and a sweep runs each variant "
+       "once: list it once"},
+      {{"runs=2"},
+       {"generations=3,4"},
+       {"head=5", "population=50", "head=05"},
+       "--variant 'head=5' and --variant 'head=05' give the same variants, the first runs=2 generations=3 head=5, "
+       "and a sweep runs each variant once: list it once"},
+      // The terminals of the target are the terminals given.
+      {{},
+       {},
+       {"target=parity6", "target=parity6 terminals=cbau12"},
+       "--variant 'target=parity6' and --variant 'target=parity6 terminals=cbau12' are the same variant, "
+       "target=parity6"},
+      // Counted before a single variant is made.
+      {{},
+       {thousand},
+       std::vector<std::string>(1001, "classic"),
+       "--vary gives 1000 variants for each of the 1001 listed, more than a study may have, at most 1000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string message;
+    try {
+      ExpandVariants(c.sets, c.varies, Listed(c.listed));
+    } catch (const LabError& e) {
+      message = e.text;
+    }
+    EXPECT_TRUE(message.starts_with(c.expected)) << message;
+  }
+}
+
+TEST(ListedVariants, AStopEndsTheExpansionBetweenListedVariants) {
+  const std::atomic<int> stopped = SIGTERM;
+  EXPECT_TRUE(ExpandVariants({}, {}, Listed({"head=5", "head=5"}), &stopped).empty());
 }
 
 }  // namespace
