@@ -121,7 +121,8 @@ TEST_F(SummaryEffortTest, AClassicSweepStatesItsEffort) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Generation of first success: mean 2.00, median 2.0\n"
                        "Computational effort: 137,700 individuals, reached at generation 2 (459 runs)\n"
-                       "Effort's 95% interval: "),
+                       "Effort's 95% interval: 45,600 to inf (bootstrap of the runs, 2,000 resamples)\n"
+                       "CPU time per execution: not recorded\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("Settings:"), std::string::npos);

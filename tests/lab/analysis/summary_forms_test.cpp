@@ -44,7 +44,7 @@ VariantTallies Tally(const std::vector<ExecutionRecord>& records) {
 
 TEST(SummaryForms, CountsTheRunsOfEachSimplestFormMostFirst) {
   const Shape shape = StudyShape(10);
-  // 10 runs: 2 solved, 5 ending on u, 2 on a and 1 on c; a and c tie and take the order of their text.
+  // 10 runs: 2 solved, 5 ending on u, 2 on a and 1 on c.
   const VariantTallies tallies = Tally({WithLastBests(StudyExecution(1, shape, {1, 2, no, no, no}), shape, "acu"),
                                         WithLastBests(StudyExecution(2, shape, {no, no, no, no, no}), shape, "uuuau")});
   const VariantsSummary s = SummariseVariants(tallies);
@@ -52,9 +52,10 @@ TEST(SummaryForms, CountsTheRunsOfEachSimplestFormMostFirst) {
   ASSERT_EQ(forms.size(), 4u);
   EXPECT_EQ(forms[0].first.sum, "u");
   EXPECT_EQ(forms[0].second, 5u);
-  EXPECT_EQ(forms[1].first.sum, SimplestFormOf(shape.target).sum);
+  // a and the solution, 2 runs each: the shorter form first.
+  EXPECT_EQ(forms[1].first.sum, "a");
   EXPECT_EQ(forms[1].second, 2u);
-  EXPECT_EQ(forms[2].first.sum, "a");
+  EXPECT_EQ(forms[2].first.sum, SimplestFormOf(shape.target).sum);
   EXPECT_EQ(forms[2].second, 2u);
   EXPECT_EQ(forms[3].first.sum, "c");
   EXPECT_EQ(forms[3].second, 1u);

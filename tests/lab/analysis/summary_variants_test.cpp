@@ -199,17 +199,17 @@ TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
       {"runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
        "0.6873                2.25     2.0     390              2           -  1-2",
        "runs=5 generations=5 population=10 recombinations=10           2    10           4  40.00%  16.82% to "
-       "68.73%                2.25     2.0     390                  inf              2                  40.00%     "
+       "68.73%                2.25     2.0     390         180 to 1,320              2                  40.00%     "
        "          -           -  1-2",
        false,
-       "rates in percent; the rate at 50 evaluations is its final one; no form, as the records carry no last "
-       "best"},
+       "rates in percent; the bootstrap's interval of the effort, drawn from a fixed seed; the rate at 50 "
+       "evaluations is its final one; no form, as the records carry no last best"},
       {"classic                                                        2   200          20  0.1000  0.0657 to "
        "0.1494                3.00     3.0   17600              3           -  1-2",
        "classic                                                        2   200          20  10.00%   6.57% to "
-       "14.94%                3.00     3.0  17,600                  inf              3                       -     "
+       "14.94%                3.00     3.0  17,600     12,000 to 30,000              3                       -     "
        "          -           -  1-2",
-       false, "the effort in thousands; 50 evaluations are less than its population's generation 0"},
+       false, "the effort in thousands, and its interval; 50 evaluations are less than its population's generation 0"},
       {"Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
        "interval, and the p-value of the two-sided pooled two-proportion test",
        "Each variant against the baseline classic: difference of the success rates in percentage points with its "
@@ -279,7 +279,7 @@ TEST_F(SummaryVariantsTest, OneVariantOtherThanTheClassicAddsItsSettingsAndEffor
   const Output result = Summary({Write("small.jsonl", Lines({records[0], records[2]}))}, "small");
   EXPECT_TRUE(result.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 4\n")) << result.out;
   EXPECT_NE(result.out.find("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
-                            "Effort's 95% interval: "),
+                            "Effort's 95% interval: 180 to 1,320 (bootstrap of the runs, 2,000 resamples)\n"),
             std::string::npos)
       << result.out;
   EXPECT_TRUE(
