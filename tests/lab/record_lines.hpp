@@ -1,5 +1,6 @@
-// What tests of record files share: classic runs and a solved record, a line with part
-// of it replaced, and counting the occurrences of a text.
+// What tests of record files share: classic runs and a solved record, the
+// runs' individuals of a record of version 2, a line with part of it
+// replaced, and counting the occurrences of a text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "base/shape.hpp"
 #include "gep.hpp"
 
+#include "lab/records/chromosome_fitness.hpp"
 #include "lab/records/execution_record.hpp"
+#include "lab/records/readable_expression.hpp"
 
 namespace gep::lab {
 
@@ -76,6 +80,54 @@ inline ExecutionRecord SolvedRecord(std::uint32_t seed, bool solved = true) {
   }
   record.elapsedSeconds = 0.4;
   return record;
+}
+
+// A chromosome of `shape` that scores `fitness` on its target: SolutionFor
+// with one symbol changed, found as a generation is scored, the first in
+// order of position and alphabet. Such changes give 0, 1, 104, 112, 120 and
+// 128 on the classic rule and gkl at any head from 4; "" for other fitness.
+inline std::string ChromosomeScoring(int fitness, const Shape& shape = Shape{}) {
+  const std::string solution = SolutionFor(shape);
+  std::vector<std::string> changed;
+  const auto geneLength = static_cast<std::size_t>(GeneLength(shape.head));
+  for (std::size_t p = 0; p < solution.size(); ++p)
+    for (const char symbol :
+         p % geneLength < static_cast<std::size_t>(shape.head) ? shape.Alphabet() : shape.Terminals()) {
+      changed.push_back(solution);
+      changed.back()[p] = symbol;
+    }
+  const std::vector<std::string_view> views(changed.begin(), changed.end());
+  const std::vector<int> scores = ChromosomeFitnesses(views, shape);
+  for (std::size_t i = 0; i < scores.size(); ++i)
+    if (scores[i] == fitness) return changed[i];
+  ADD_FAILURE() << "no chromosome of one changed symbol scores " << fitness;
+  return "";
+}
+
+inline RunIndividual IndividualOf(int generation, const std::string& chromosome, const Shape& shape) {
+  return {generation, chromosome, ReadableChromosome(chromosome, shape.head, shape.genes, shape.linking)};
+}
+
+// `record` as a sweep of version 2 writes it: each run's winner at its first
+// success (the record's first winner in its own run, SolutionFor in the
+// others) and the best of its last generation, a ChromosomeScoring of its
+// fitness (so every run must end at a fitness that finds one).
+inline void GiveRunsIndividuals(ExecutionRecord& record) {
+  const Shape shape = record.settings.value_or(Shape{});
+  record.recordVersion = kRecordVersion;
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    RunRecord& run = record.runs[i];
+    const Winner* first =
+        record.firstWinner && static_cast<std::size_t>(record.firstWinner->run) == i ? &*record.firstWinner : nullptr;
+    run.winner.reset();
+    if (run.firstSuccess)
+      run.winner = first ? RunIndividual{first->generation, first->chromosome, first->expression}
+                         : IndividualOf(*run.firstSuccess, SolutionFor(shape), shape);
+    const int last = static_cast<int>(run.bestFitness.size()) - 1;
+    run.lastBest = run.bestFitness.back() == kMaxFitness && run.winner
+                       ? RunIndividual{last, run.winner->chromosome, run.winner->expression}
+                       : IndividualOf(last, ChromosomeScoring(run.bestFitness.back(), shape), shape);
+  }
 }
 
 // `line` with the first `from` replaced by `to`; `from` must be there.

@@ -34,18 +34,18 @@ inline Shape StudyShape(int population, int head = kHeadLength, int runs = 5, in
   return shape;
 }
 
-// Run i first succeeds at firsts[i], or never: best fitness 100 before it and
-// the maximum from then on.
-inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
-                                      const std::vector<std::optional<int>>& firsts,
-                                      std::optional<double> cpuSeconds = std::nullopt) {
+// Run i first succeeds at firsts[i], or never: best fitness `before` until
+// then and the maximum from then on.
+inline ExecutionRecord StudyExecutionBefore(int before, std::uint32_t seed, const Shape& shape,
+                                            const std::vector<std::optional<int>>& firsts,
+                                            std::optional<double> cpuSeconds) {
   EXPECT_EQ(firsts.size(), static_cast<std::size_t>(shape.runs)) << "a record holds all its settings' runs";
   ExecutionRecord record;
   record.seed = seed;
   record.settings = shape;
   for (const auto& first : firsts) {
     RunRecord run;
-    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : 100);
+    for (int g = 0; g < shape.generations; ++g) run.bestFitness.push_back(first && g >= *first ? kMaxFitness : before);
     run.firstSuccess = first;
     record.successfulRuns += first ? 1 : 0;
     record.runs.push_back(run);
@@ -55,6 +55,26 @@ inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
   }
   record.elapsedSeconds = 0.5;
   record.cpuSeconds = cpuSeconds;
+  return record;
+}
+
+// Best fitness 100 before the first success; the runs carry no individuals,
+// as in records of version 1.
+inline ExecutionRecord StudyExecution(std::uint32_t seed, const Shape& shape,
+                                      const std::vector<std::optional<int>>& firsts,
+                                      std::optional<double> cpuSeconds = std::nullopt) {
+  return StudyExecutionBefore(100, seed, shape, firsts, cpuSeconds);
+}
+
+// The same as a sweep of version 2 records it, with the runs' winners and last
+// bests (GiveRunsIndividuals); best fitness 104 before the first success, a
+// fitness that a chromosome of the shape scores. The shape's target is the
+// classic rule or gkl, its head at least 4.
+inline ExecutionRecord StudyExecutionWithIndividuals(std::uint32_t seed, const Shape& shape,
+                                                     const std::vector<std::optional<int>>& firsts,
+                                                     std::optional<double> cpuSeconds = std::nullopt) {
+  ExecutionRecord record = StudyExecutionBefore(104, seed, shape, firsts, cpuSeconds);
+  GiveRunsIndividuals(record);
   return record;
 }
 

@@ -3,7 +3,10 @@
 // at its hit threshold exactly as a generation's individuals are.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/shape.hpp"
 
@@ -12,5 +15,9 @@ namespace gep::lab {
 // `chromosome` holds the shape's genes, symbols of its alphabet. Throws
 // LabFailure when memory runs out.
 int ChromosomeFitness(std::string_view chromosome, const Shape& shape);
+
+// The same for several, scored together as one population: the fitness cases
+// of the target are made once, not once a chromosome.
+std::vector<int> ChromosomeFitnesses(std::span<const std::string_view> chromosomes, const Shape& shape);
 
 }  // namespace gep::lab

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
@@ -84,39 +86,106 @@ void CheckWinnerPlace(const ExecutionRecord& record) {
                    ", generation " + std::to_string(*first->firstSuccess));
 }
 
-// The winner as the engine made it: symbols of the variant's alphabet, only
-// terminals in each gene's tail, its own expression, and the maximum fitness
-// on the record's target.
-void CheckWinner(const Winner& winner, const Shape& shape) {
+// An individual as the engine made it: symbols of the variant's alphabet,
+// only terminals in each gene's tail, and its own expression. `who` names it
+// in messages ("the winner"), `where` ends them (" in run 3").
+void CheckIndividual(const std::string& chromosome, const std::string& expression, const Shape& shape,
+                     const std::string& who, const std::string& where) {
   const auto symbols = static_cast<std::size_t>(ChromosomeLength(shape));
-  if (winner.chromosome.size() != symbols)
-    throw LabError("\"chromosome\" does not hold " + std::to_string(symbols) + " symbols");
+  if (chromosome.size() != symbols)
+    throw LabError("\"chromosome\" does not hold " + std::to_string(symbols) + " symbols" + where);
   const std::string_view alphabet = shape.Alphabet();
   const auto geneLength = static_cast<std::size_t>(GeneLength(shape.head));
   for (std::size_t p = 0; p < symbols; ++p) {
-    if (alphabet.find(winner.chromosome[p]) == std::string_view::npos)
-      throw LabError("the winner's chromosome holds a symbol that is not of the variant's alphabet at position " +
-                     std::to_string(p));
+    if (alphabet.find(chromosome[p]) == std::string_view::npos)
+      throw LabError(who + "'s chromosome holds a symbol that is not of the variant's alphabet at position " +
+                     std::to_string(p) + where);
     if (p % geneLength >= static_cast<std::size_t>(shape.head) &&
-        shape.Terminals().find(winner.chromosome[p]) == std::string_view::npos)
-      throw LabError("the winner's chromosome holds a function in the tail of a gene of head " +
-                     std::to_string(shape.head) + ", at position " + std::to_string(p));
+        shape.Terminals().find(chromosome[p]) == std::string_view::npos)
+      throw LabError(who + "'s chromosome holds a function in the tail of a gene of head " +
+                     std::to_string(shape.head) + ", at position " + std::to_string(p) + where);
   }
-  if (winner.expression != ReadableChromosome(winner.chromosome, shape.head, shape.genes, shape.linking))
-    throw LabError("the winner's \"expression\" is not the expression of its chromosome");
-  const int fitness = ChromosomeFitness(winner.chromosome, shape);
+  if (expression != ReadableChromosome(chromosome, shape.head, shape.genes, shape.linking))
+    throw LabError(who + "'s \"expression\" is not the expression of its chromosome" + where);
+}
+
+// A winner, checked as an individual, scores the maximum on the record's target.
+void CheckWinner(const std::string& chromosome, const std::string& expression, const Shape& shape,
+                 const std::string& where) {
+  CheckIndividual(chromosome, expression, shape, "the winner", where);
+  const int fitness = ChromosomeFitness(chromosome, shape);
   if (fitness == kMaxFitness) return;
   // Scored again without the coverage check and the threshold: its hits.
   Shape bare = shape;
   bare.coverAll = false;
   bare.hitThreshold = 0;
-  const int hits = ChromosomeFitness(winner.chromosome, bare);
+  const int hits = ChromosomeFitness(chromosome, bare);
   if (hits == kCaseCount)
     throw LabError("the winner's chromosome lacks a terminal that coverage=all asks for, so it scores " +
-                   std::to_string(fitness) + ", not " + std::to_string(kMaxFitness));
+                   std::to_string(fitness) + ", not " + std::to_string(kMaxFitness) + where);
   throw LabError("the winner's chromosome answers " + std::to_string(hits) + " of " + std::to_string(kCaseCount) +
                  " cases of the record's target, so it scores " + std::to_string(fitness) + ", not " +
-                 std::to_string(kMaxFitness));
+                 std::to_string(kMaxFitness) + where);
+}
+
+bool SameIndividual(const RunIndividual& run, const Winner& winner) {
+  return run.generation == winner.generation && run.chromosome == winner.chromosome &&
+         run.expression == winner.expression;
+}
+
+// The individuals the runs of a record of version 2 kept: each run's winner
+// exactly at its first success, and the best of its last generation, which
+// scores that generation's best fitness. Places and forms first, run by run;
+// then every fitness at once, as one population.
+void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
+  std::vector<std::string_view> chromosomes;  // each run's last best, then the winners to score
+  std::vector<std::size_t> winnerRuns;
+  for (std::size_t i = 0; i < record.runs.size(); ++i) {
+    const RunRecord& run = record.runs[i];
+    const std::string where = InRun(i);
+    if (run.winner.has_value() != run.firstSuccess.has_value())
+      throw LabError(run.winner ? "\"winner\" is given but the run never reaches " + std::to_string(kMaxFitness) + where
+                                : "\"winner\" is null but the run reaches " + std::to_string(kMaxFitness) +
+                                      " at generation " + std::to_string(*run.firstSuccess) + where);
+    if (run.winner && run.winner->generation != *run.firstSuccess)
+      throw LabError("\"winner\" is at generation " + std::to_string(run.winner->generation) +
+                     " but the run first reaches " + std::to_string(kMaxFitness) + " at generation " +
+                     std::to_string(*run.firstSuccess) + where);
+    if (!run.lastBest) throw LabError("missing field \"last_best\"" + where);
+    const RunIndividual& last = *run.lastBest;
+    const auto lastGeneration = static_cast<int>(run.bestFitness.size()) - 1;
+    if (last.generation != lastGeneration)
+      throw LabError("\"last_best\" is at generation " + std::to_string(last.generation) +
+                     " but the run's last generation is " + std::to_string(lastGeneration) + where);
+    CheckIndividual(last.chromosome, last.expression, shape, "the last best", where);
+    chromosomes.push_back(last.chromosome);
+    // The execution's first winner is one of them, checked already.
+    const Winner* first = record.firstWinner ? &*record.firstWinner : nullptr;
+    if (run.winner && (!first || static_cast<std::size_t>(first->run) != i || !SameIndividual(*run.winner, *first))) {
+      CheckIndividual(run.winner->chromosome, run.winner->expression, shape, "the winner", where);
+      winnerRuns.push_back(i);
+    }
+  }
+  for (const std::size_t i : winnerRuns) chromosomes.push_back(record.runs[i].winner->chromosome);
+  const std::vector<int> fitness = ChromosomeFitnesses(chromosomes, shape);
+  for (std::size_t i = 0; i < record.runs.size(); ++i)
+    if (const int best = record.runs[i].bestFitness.back(); fitness[i] != best)
+      throw LabError("the last best's chromosome scores " + std::to_string(fitness[i]) + " but the run's last " +
+                     "\"best_fitness\" is " + std::to_string(best) + InRun(i));
+  for (std::size_t k = 0; k < winnerRuns.size(); ++k)
+    if (fitness[record.runs.size() + k] != kMaxFitness) {
+      const RunIndividual& winner = *record.runs[winnerRuns[k]].winner;
+      CheckWinner(winner.chromosome, winner.expression, shape, InRun(winnerRuns[k]));  // says how it falls short
+    }
+}
+
+// The execution's first winner is the winner of its first successful run.
+void CheckFirstWinnerIsARunsWinner(const ExecutionRecord& record) {
+  if (!record.firstWinner) return;
+  const Winner& first = *record.firstWinner;
+  const RunRecord& run = record.runs[static_cast<std::size_t>(first.run)];
+  if (!run.winner || !SameIndividual(*run.winner, first))
+    throw LabError("\"first_winner\" is not the \"winner\" of run " + std::to_string(first.run));
 }
 
 }  // namespace
@@ -130,7 +199,10 @@ void CheckRecord(const ExecutionRecord& record) {
   for (std::size_t i = 0; i < record.runs.size(); ++i) CheckRun(record.runs[i], i, shape);
   CheckSuccesses(record);
   CheckWinnerPlace(record);
-  if (record.firstWinner) CheckWinner(*record.firstWinner, shape);
+  if (record.firstWinner) CheckWinner(record.firstWinner->chromosome, record.firstWinner->expression, shape, "");
+  if (record.recordVersion < 2) return;
+  CheckFirstWinnerIsARunsWinner(record);
+  CheckRunIndividuals(record, shape);
 }
 
 }  // namespace gep::lab

@@ -16,9 +16,10 @@
 
 namespace gep::lab {
 
-// The longest line read: four times the longest record a sweep writes (1000
-// runs of 1000 generations, about 4 MB), so that reading costs no more memory
-// than that whatever the input holds.
+// The longest line read: well above the longest record a sweep writes (1000
+// runs of 1000 generations, each run with two individuals of 10 genes of head
+// 21: under 10 MB), so that reading costs no more memory than that whatever
+// the input holds.
 inline constexpr std::size_t kMaxRecordLineBytes = std::size_t{16} << 20;
 
 struct RecordSource {

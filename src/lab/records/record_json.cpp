@@ -1,5 +1,6 @@
 #include "lab/records/record_json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -50,7 +51,7 @@ struct Value {
   std::string* text = nullptr;
 };
 
-enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kSkipped };
+enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kRunWinner, kLastBest, kSkipped };
 
 // Fields of each object, as bits of Level::seen.
 enum Field : unsigned {
@@ -63,9 +64,12 @@ enum Field : unsigned {
   kCpu = 64,
   kSettingsField = 128,
   kSuccessRate = 256,
+  kRecordVersionField = 512,
   kBestFitness = 1,
   kFirstSuccess = 2,
   kRestarts = 4,
+  kRunWinner = 8,
+  kLastBest = 16,
   kWinnerRun = 1,
   kWinnerGeneration = 2,
   kChromosome = 4,
@@ -87,6 +91,10 @@ struct RecordReader {
   std::vector<Level> levels;
   bool started = false;
   std::string error;
+  // The first run holding a field of version 2, and the first lacking one:
+  // "record" may come after "runs", so both wait for the end of the line.
+  std::string firstWithIndividuals;
+  std::string firstLackingIndividuals;
 
   bool Fail(std::string message) {
     if (error.empty()) error = std::move(message);
@@ -151,6 +159,8 @@ struct RecordReader {
     if (at.key == "seed") {
       if (!Mark(at, kSeed) || !Integer(v, at.key, kSeedMax, n)) return false;
       record.seed = static_cast<std::uint32_t>(n);
+    } else if (at.key == "record") {
+      return Mark(at, kRecordVersionField) && TakeRecordVersion(v);
     } else if (at.key == "settings") {
       if (!Mark(at, kSettingsField)) return false;
       if (v.kind != Kind::kObject) return Fail("field \"settings\" is not an object");
@@ -182,6 +192,21 @@ struct RecordReader {
     } else {
       return Skip(v);
     }
+    return true;
+  }
+
+  // "record": only lines of version 2 on state one.
+  bool TakeRecordVersion(const Value& v) {
+    if (v.kind != Kind::kInteger) return Fail("field \"record\" is not an integer");
+    if (v.tooLarge || v.integer > kRecordVersion)
+      return Fail("the line is a record of version " +
+                  (v.tooLarge ? "above " + std::to_string(kRecordVersion) : std::to_string(v.integer)) +
+                  ", newer than this gep-lab reads (versions 1 to " + std::to_string(kRecordVersion) +
+                  "): read it with the gep-lab that wrote it or a later one");
+    if (v.integer < 2)
+      return Fail("field \"record\" is " + std::to_string(v.integer) +
+                  ", which no line states: a record of version 1 has no \"record\"");
+    record.recordVersion = static_cast<int>(v.integer);
     return true;
   }
 
@@ -225,7 +250,60 @@ struct RecordReader {
       run.restarts = static_cast<int>(n);
       return true;
     }
+    if (at.key == "winner") {
+      if (!Mark(at, kRunWinner)) return false;
+      if (v.kind == Kind::kNull) return true;
+      if (v.kind != Kind::kObject) return Fail("field \"winner\" is neither an object nor null" + InRun());
+      run.winner.emplace();
+      return Enter(Frame::kRunWinner);
+    }
+    if (at.key == "last_best") {
+      if (!Mark(at, kLastBest)) return false;
+      if (v.kind != Kind::kObject) return Fail("field \"last_best\" is not an object" + InRun());
+      run.lastBest.emplace();
+      return Enter(Frame::kLastBest);
+    }
     return Skip(v);
+  }
+
+  // The value of one field of a run's "winner" or "last_best".
+  bool TakeIndividualField(const Value& v, Level& at, RunIndividual& individual) {
+    std::int64_t n = 0;
+    if (at.key == "generation") {
+      if (!Mark(at, kWinnerGeneration) || !Integer(v, at.key, kIntMax, n)) return false;
+      individual.generation = static_cast<int>(n);
+      return true;
+    }
+    if (at.key == "chromosome" || at.key == "expression")
+      return Mark(at, at.key == "chromosome" ? kChromosome : kExpression) &&
+             Text(v, at.key, at.key == "chromosome" ? individual.chromosome : individual.expression);
+    return Skip(v);
+  }
+
+  // At the end of a run: whether it holds the fields of version 2, for the
+  // check at the end of the record.
+  void NoteIndividuals(unsigned seen) {
+    const std::size_t run = record.runs.size() - 1;
+    if (firstWithIndividuals.empty() && (seen & (kRunWinner | kLastBest)))
+      firstWithIndividuals =
+          "run " + std::to_string(run) + " holds \"" + ((seen & kRunWinner) ? "winner" : "last_best") + "\"";
+    if (firstLackingIndividuals.empty() && (seen & (kRunWinner | kLastBest)) != (kRunWinner | kLastBest))
+      firstLackingIndividuals = std::string("missing field \"") + ((seen & kRunWinner) ? "last_best" : "winner") +
+                                "\" in run " + std::to_string(run);
+  }
+
+  // Version 1 lines hold no run's individuals, version 2 lines every run's.
+  bool CheckVersionFields(unsigned seen) {
+    if (!(seen & kRecordVersionField)) {
+      record.recordVersion = 1;
+      if (!firstWithIndividuals.empty())
+        return Fail(firstWithIndividuals + ", a field of records of version 2, but the line states no \"record\"");
+      return true;
+    }
+    if (!firstLackingIndividuals.empty())
+      return Fail(firstLackingIndividuals + ", which a record of version " + std::to_string(record.recordVersion) +
+                  " holds");
+    return true;
   }
 
   // One element of a run's "best_fitness".
@@ -271,14 +349,17 @@ struct RecordReader {
       case Frame::kRun: return TakeRunField(v, at);
       case Frame::kFitness: return TakeFitness(v);
       case Frame::kWinner: return TakeWinnerField(v, at);
+      case Frame::kRunWinner: return TakeIndividualField(v, at, *record.runs.back().winner);
+      case Frame::kLastBest: return TakeIndividualField(v, at, *record.runs.back().lastBest);
       case Frame::kSkipped: return Skip(v);
     }
     return true;
   }
 
-  bool Missing(unsigned seen, std::initializer_list<std::pair<unsigned, const char*>> fields) {
+  bool Missing(unsigned seen, std::initializer_list<std::pair<unsigned, const char*>> fields,
+               const std::string& where = {}) {
     for (const auto& [bit, name] : fields)
-      if (!(seen & bit)) return Fail("missing field " + Quoted(name));
+      if (!(seen & bit)) return Fail("missing field " + Quoted(name) + where);
     return true;
   }
 
@@ -291,12 +372,19 @@ struct RecordReader {
                                    {kSuccessfulRuns, "successful_runs"},
                                    {kRunsField, "runs"},
                                    {kFirstWinner, "first_winner"},
-                                   {kElapsed, "elapsed_seconds"}});
+                                   {kElapsed, "elapsed_seconds"}}) &&
+               CheckVersionFields(done.seen);
       case Frame::kSettings: return SettingsComplete(done.seen);
       case Frame::kRun: {
+        NoteIndividuals(done.seen);
         return Missing(done.seen,
                        {{kBestFitness, "best_fitness"}, {kFirstSuccess, "first_success"}, {kRestarts, "restarts"}});
       }
+      case Frame::kRunWinner:
+      case Frame::kLastBest:
+        return Missing(
+            done.seen, {{kWinnerGeneration, "generation"}, {kChromosome, "chromosome"}, {kExpression, "expression"}},
+            std::string(" of \"") + (done.frame == Frame::kRunWinner ? "winner" : "last_best") + "\"" + InRun());
       case Frame::kWinner:
         return Missing(done.seen, {{kWinnerRun, "run"},
                                    {kWinnerGeneration, "generation"},
@@ -335,6 +423,22 @@ struct RecordReader {
   }
 };
 
+// Written as version 2 when the runs carry their individuals; a record made
+// without them, read from an older line or put together by hand, stays a line
+// of version 1, which every reader still takes.
+bool WritesIndividuals(const ExecutionRecord& record) {
+  return record.recordVersion >= 2 && std::any_of(record.runs.begin(), record.runs.end(), [](const RunRecord& run) {
+           return run.winner.has_value() || run.lastBest.has_value();
+         });
+}
+
+std::string IndividualJson(const std::optional<RunIndividual>& individual) {
+  if (!individual) return "null";
+  return "{\"generation\":" + std::to_string(individual->generation) +
+         ",\"chromosome\":" + Scalar(individual->chromosome) + ",\"expression\":" + Scalar(individual->expression) +
+         "}";
+}
+
 }  // namespace
 
 // The line is put together as text, with the library formatting only single
@@ -342,6 +446,8 @@ struct RecordReader {
 // while memory runs out would end the process instead of reporting it.
 std::string ToJsonLine(const ExecutionRecord& record) {
   std::string line = "{\"seed\":" + std::to_string(record.seed);
+  const bool individuals = WritesIndividuals(record);
+  if (individuals) line += ",\"record\":" + std::to_string(kRecordVersion);
   if (record.settings) {
     line += ",\"settings\":" + SettingsJson(*record.settings);
   }
@@ -357,7 +463,10 @@ std::string ToJsonLine(const ExecutionRecord& record) {
       if (g != 0) line += ',';
       line += std::to_string(run.bestFitness[g]);
     }
-    line += "],\"restarts\":" + std::to_string(run.restarts) + "}";
+    line += "],\"restarts\":" + std::to_string(run.restarts);
+    if (individuals)
+      line += ",\"winner\":" + IndividualJson(run.winner) + ",\"last_best\":" + IndividualJson(run.lastBest);
+    line += "}";
   }
   line += "],\"first_winner\":";
   if (const auto& winner = record.firstWinner) {

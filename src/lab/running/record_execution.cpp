@@ -32,17 +32,32 @@ double Milliseconds(double seconds) { return std::round(seconds * 1000.0) / 1000
 
 void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
   experiment.hooks.generationScored = [&record](const ScoredGeneration& g) {
-    std::vector<int>& best = RunAt(record, g.run).bestFitness;
+    RunRecord& run = RunAt(record, g.run);
+    std::vector<int>& best = run.bestFitness;
     // A restarted generation is scored again; the later scoring is the one that counts.
     if (best.size() <= static_cast<std::size_t>(g.generation)) best.resize(static_cast<std::size_t>(g.generation) + 1);
     best[static_cast<std::size_t>(g.generation)] = g.bestFitness;
-    if (g.bestFitness == kMaxFitness && !record.firstWinner)
-      record.firstWinner = Winner{g.run, g.generation, std::string(g.bestSymbols.begin(), g.bestSymbols.end()),
-                                  ReadableExpression(g.bestGenes, g.linking)};
+    if (run.winner && run.winner->generation >= g.generation) run.winner.reset();
+    // Only the symbols each generation: the expression waits for the run's end.
+    RunIndividual& last = run.lastBest ? *run.lastBest : run.lastBest.emplace();
+    last.generation = g.generation;
+    last.chromosome.assign(g.bestSymbols.begin(), g.bestSymbols.end());
+    if (g.bestFitness != kMaxFitness || run.winner) return;
+    run.winner = RunIndividual{g.generation, last.chromosome, ReadableExpression(g.bestGenes, g.linking)};
+    if (!record.firstWinner)
+      record.firstWinner = Winner{g.run, g.generation, run.winner->chromosome, run.winner->expression};
   };
   experiment.hooks.populationReplaced = [&record](int run, int generation, bool) {
     if (generation == 0) ++RunAt(record, run).restarts;
   };
+}
+
+void CompleteRecord(ExecutionRecord& record, const Shape& shape) {
+  for (RunRecord& run : record.runs) {
+    run.firstSuccess = FirstSuccess(run.bestFitness);
+    if (run.lastBest)
+      run.lastBest->expression = ReadableChromosome(run.lastBest->chromosome, shape.head, shape.genes, shape.linking);
+  }
 }
 
 ExecutionRecord RecordExecution(std::uint32_t seed, const Shape& settings) {
@@ -58,7 +73,7 @@ ExecutionRecord RecordExecution(std::uint32_t seed, const Shape& settings) {
   experiment->openResultsFile = OpenDiscardingSink;
   WatchExperiment(*experiment, record);
   RunProgram(*experiment, seed);
-  for (RunRecord& run : record.runs) run.firstSuccess = FirstSuccess(run.bestFitness);
+  CompleteRecord(record, settings);
   record.successfulRuns = experiment->successfulRuns;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   record.elapsedSeconds = Milliseconds(elapsed.count());

@@ -10,7 +10,13 @@
 namespace gep::lab {
 
 // Installs hooks on `experiment` that fill `record` as the experiment goes.
+// Each run's last best holds only its generation and symbols until
+// CompleteRecord: a run's expression is made once, not every generation.
 void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
+
+// What the hooks leave for the end: each run's first success and the
+// expression of its last best, read with `shape`.
+void CompleteRecord(ExecutionRecord& record, const Shape& shape);
 
 // The execution of `seed` in the variant `settings`; the record names the
 // variant even when it is the classic one.

@@ -24,7 +24,9 @@ ExecutionRecord Valid() {
   ExecutionRecord record;
   record.seed = 7;
   record.settings = SmallShape(3, 3);
-  record.runs = {{std::nullopt, {1, 100, 112}, 2, {}, {}}, {1, {120, 128, 128}, 0, {}, {}}, {std::nullopt, {110, 110, 111}, 0, {}, {}}};
+  record.runs = {{std::nullopt, {1, 100, 112}, 2, {}, {}},
+                 {1, {120, 128, 128}, 0, {}, {}},
+                 {std::nullopt, {110, 110, 111}, 0, {}, {}}};
   record.successfulRuns = 1;
   record.firstWinner = Winner{1, 1, kSolution, kSolutionExpression};
   record.elapsedSeconds = 0.25;
@@ -179,6 +181,90 @@ TEST(CheckRecord, TakesWhatAnExecutionCanWrite) {
   }
 }
 
+// Valid() as version 2 writes it, with a fourth run that succeeds at its
+// generation 2: every run's last best and both runs' winners, the first
+// winner the winner of run 1.
+ExecutionRecord ValidWithIndividuals() {
+  ExecutionRecord record = Valid();
+  record.settings->runs = 4;
+  record.runs[2].bestFitness = {104, 112, 120};
+  record.runs.push_back({2, {104, 120, 128}, 0, {}, {}});
+  record.successfulRuns = 2;
+  GiveRunsIndividuals(record);
+  return record;
+}
+
+std::string ChangedWithIndividuals(const std::function<void(ExecutionRecord&)>& change) {
+  ExecutionRecord record = ValidWithIndividuals();
+  change(record);
+  return ToJsonLine(record);
+}
+
+TEST(CheckRecord, HoldsEachRunsIndividualsToWhatTheRunDid) {
+  ASSERT_EQ(Refusal(ToJsonLine(ValidWithIndividuals())), "");
+  const Shape shape = SmallShape(4, 3);
+  const std::string scores120 = ChromosomeScoring(120);
+  const struct {
+    const char* name;
+    std::string line;
+    const char* says;
+  } cases[] = {
+      // The winners' places.
+      {"no winner in a run that succeeds", ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].winner.reset(); }),
+       "\"winner\" is null but the run reaches 128 at generation 2 in run 3"},
+      {"a winner in a run that never succeeds",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[2].winner = r.runs[3].winner; }),
+       "\"winner\" is given but the run never reaches 128 in run 2"},
+      {"a winner before the first success",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].winner->generation = 1; }),
+       "\"winner\" is at generation 1 but the run first reaches 128 at generation 2 in run 3"},
+      {"a winner after the first success",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].winner->generation = 3; }),
+       "\"winner\" is at generation 3 but the run first reaches 128 at generation 2 in run 3"},
+      {"a first winner that is not its run's", ChangedWithIndividuals([&](ExecutionRecord& r) {
+         r.firstWinner->chromosome = SolutionFor(shape);
+         r.firstWinner->expression = ReadableChromosome(SolutionFor(shape), 15, 1, 'A');
+       }),
+       "\"first_winner\" is not the \"winner\" of run 1"},
+      // The winners as individuals of the settings that score the maximum.
+      {"a winner that misses cases",
+       ChangedWithIndividuals([&](ExecutionRecord& r) { r.runs[3].winner = IndividualOf(2, scores120, shape); }),
+       "the winner's chromosome answers 120 of 128 cases of the record's target, so it scores 120, not 128 in run 3"},
+      {"a winner's expression not its own",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].winner->expression = "u"; }),
+       "the winner's \"expression\" is not the expression of its chromosome in run 3"},
+      {"a winner of a symbol of no alphabet",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].winner->chromosome[20] = 'b'; }),
+       "the winner's chromosome holds a symbol that is not of the variant's alphabet at position 20 in run 3"},
+      // The last bests.
+      {"a last best of another generation",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[0].lastBest->generation = 1; }),
+       "\"last_best\" is at generation 1 but the run's last generation is 2 in run 0"},
+      {"a last best of another fitness",
+       ChangedWithIndividuals([&](ExecutionRecord& r) { r.runs[0].lastBest = IndividualOf(2, scores120, shape); }),
+       "the last best's chromosome scores 120 but the run's last \"best_fitness\" is 112 in run 0"},
+      {"a last best that solves an unsolved run",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[2].lastBest = r.runs[3].lastBest; }),
+       "the last best's chromosome scores 128 but the run's last \"best_fitness\" is 120 in run 2"},
+      {"a last best that does not solve a solved run",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[3].lastBest = r.runs[2].lastBest; }),
+       "the last best's chromosome scores 120 but the run's last \"best_fitness\" is 128 in run 3"},
+      {"a last best too short",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[2].lastBest->chromosome.pop_back(); }),
+       "\"chromosome\" does not hold 46 symbols in run 2"},
+      {"a last best with a function in the tail",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[2].lastBest->chromosome[20] = 'A'; }),
+       "the last best's chromosome holds a function in the tail of a gene of head 15, at position 20 in run 2"},
+      {"a last best's expression not its own",
+       ChangedWithIndividuals([](ExecutionRecord& r) { r.runs[2].lastBest->expression = "u"; }),
+       "the last best's \"expression\" is not the expression of its chromosome in run 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Refusal(c.line), c.says);
+  }
+}
+
 // Records of real executions of variants whose winners stand on every rule
 // the check applies: several genes and linkings, thresholds, coverage, targets,
 // terminals and functions.
@@ -203,10 +289,12 @@ TEST(CheckRecord, TakesEveryRecordOfRealExecutions) {
       const std::string line = ToJsonLine(RecordExecution(seed, shape));
       SCOPED_TRACE(line.substr(0, 400));
       EXPECT_EQ(Refusal(line), "");
-      winners += line.find("\"first_winner\":{") != std::string::npos ? 1 : 0;
+      EXPECT_TRUE(line.starts_with("{\"seed\":" + std::to_string(seed) + ",\"record\":2,"));
+      EXPECT_EQ(Count(line, "\"last_best\":{"), 4u);
+      winners += static_cast<int>(Count(line, "\"winner\":{"));
     }
   }
-  EXPECT_GE(winners, 7) << "the winner's checks ran on too few winners to tell";
+  EXPECT_GE(winners, 14) << "the winner's checks ran on too few winners to tell";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/records/chromosome_fitness.hpp"
 #include "lab/records/record_json.hpp"
 #include "lab/records/shard_header.hpp"
 
@@ -101,14 +102,34 @@ TEST(RecordFile, RefusesTheFirstNulByteAtOnce) {
 }
 
 TEST(RecordFile, CapsTheLineLengthWellAboveTheLongestRecord) {
-  // The longest record a sweep writes: 1000 runs of 1000 generations.
+  // The longest record a sweep writes: 1000 runs of 1000 generations, each run
+  // keeping two individuals of the longest expression, 10 genes of head 21
+  // whose heads are all functions of three arguments.
   Shape shape = SmallShape(1000, 1000);
+  shape.head = 21;
+  shape.genes = 10;
+  std::string gene = std::string(21, 'I') + "cua13";
+  gene.resize(static_cast<std::size_t>(GeneLength(21)), 'u');
+  std::string chromosome;
+  for (int g = 0; g < shape.genes; ++g) chromosome += gene;
+  const RunIndividual individual = IndividualOf(999, chromosome, shape);
+  ASSERT_GT(individual.expression.size(), 1900u);
+  const int fitness = ChromosomeFitness(chromosome, shape);
+  ASSERT_LT(fitness, kMaxFitness);
   ExecutionRecord longest;
   longest.settings = shape;
-  longest.runs = UnsolvedRuns(127, shape);
+  longest.runs = UnsolvedRuns(fitness, shape);
+  for (RunRecord& run : longest.runs) run.lastBest = individual;
+  // For the size alone: fitness of three digits, and a winner as long beside
+  // each last best (it would score 128).
+  ExecutionRecord withWinners = longest;
+  withWinners.runs = UnsolvedRuns(127, shape);
+  for (RunRecord& run : withWinners.runs) run.winner = run.lastBest = individual;
+  const std::string widest = ToJsonLine(withWinners);
+  ASSERT_GT(widest.size(), 9'000'000u);
+  EXPECT_LT(widest.size() * 3 / 2, kMaxRecordLineBytes);
+
   const std::string line = ToJsonLine(longest);
-  ASSERT_GT(line.size(), 4'000'000u);
-  EXPECT_LT(line.size() * 4, kMaxRecordLineBytes + 1);
   const Reading taken = Read(line + "\n");
   ASSERT_EQ(taken.error, "");
   ASSERT_EQ(taken.lines.size(), 1u);

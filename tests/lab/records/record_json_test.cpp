@@ -104,6 +104,122 @@ TEST(RecordJson, RejectsLinesThatAreNotRecords) {
   }
 }
 
+// SmallRecord as version 2 writes it, each run with its individuals: the
+// winner of run 1 is the first winner.
+ExecutionRecord SmallRecordWithIndividuals() {
+  ExecutionRecord record = SmallRecord();
+  record.runs[0].lastBest = RunIndividual{2, std::string(46, 'a'), "a"};
+  record.runs[1].winner = RunIndividual{1, std::string(46, 'u'), "u"};
+  record.runs[1].lastBest = RunIndividual{2, std::string(46, 'u'), "u"};
+  record.runs[2].lastBest = RunIndividual{1, std::string(46, 'c'), "c"};
+  return record;
+}
+
+std::string IndividualText(int generation, char symbol) {
+  return "{\"generation\":" + std::to_string(generation) + ",\"chromosome\":\"" + std::string(46, symbol) +
+         "\",\"expression\":\"" + symbol + "\"}";
+}
+
+TEST(RecordJson, WritesTheVersionAfterTheSeedAndEachRunsIndividualsAfterItsRestarts) {
+  const std::string line = ToJsonLine(SmallRecordWithIndividuals());
+  EXPECT_TRUE(line.starts_with("{\"seed\":4294967295,\"record\":2,\"settings\":{")) << line;
+  EXPECT_NE(line.find("\"runs\":[{\"first_success\":null,\"best_fitness\":[1,100,112],\"restarts\":2,"
+                      "\"winner\":null,\"last_best\":" +
+                      IndividualText(2, 'a') +
+                      "},{\"first_success\":1,\"best_fitness\":[120,128,128],\"restarts\":0,\"winner\":" +
+                      IndividualText(1, 'u') + ",\"last_best\":" + IndividualText(2, 'u') +
+                      "},{\"first_success\":null,\"best_fitness\":[110,0],\"restarts\":0,\"winner\":null,"
+                      "\"last_best\":" +
+                      IndividualText(1, 'c') + "}],\"first_winner\":"),
+            std::string::npos)
+      << line;
+
+  const ExecutionRecord read = ParseJsonLine(line);
+  EXPECT_EQ(read.recordVersion, 2);
+  EXPECT_FALSE(read.runs[0].winner);
+  ASSERT_TRUE(read.runs[1].winner && read.runs[2].lastBest);
+  EXPECT_EQ(read.runs[1].winner->generation, 1);
+  EXPECT_EQ(read.runs[1].winner->chromosome, std::string(46, 'u'));
+  EXPECT_EQ(read.runs[2].lastBest->generation, 1);
+  EXPECT_EQ(read.runs[2].lastBest->expression, "c");
+  EXPECT_EQ(ToJsonLine(read), line);
+
+  // "record" may stand anywhere in the object.
+  std::string moved = Replaced(line, "\"record\":2,", "");
+  moved.insert(moved.size() - 1, ",\"record\":2");
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(moved)), line);
+}
+
+TEST(RecordJson, ReadsAndWritesALineOfVersion1AsItWas) {
+  // SmallRecord's line is one of version 1: its runs carry no individuals.
+  const std::string old = ToJsonLine(SmallRecord());
+  EXPECT_EQ(old.find("\"record\""), std::string::npos);
+  EXPECT_EQ(old.find("winner\":null"), std::string::npos);
+  const ExecutionRecord read = ParseJsonLine(old);
+  EXPECT_EQ(read.recordVersion, 1);
+  for (const RunRecord& run : read.runs) EXPECT_FALSE(run.winner || run.lastBest);
+  EXPECT_EQ(ToJsonLine(read), old);
+  // A record that states version 1 is written so whatever its runs hold.
+  ExecutionRecord stated = SmallRecordWithIndividuals();
+  stated.recordVersion = 1;
+  EXPECT_EQ(ToJsonLine(stated), old);
+}
+
+TEST(RecordJson, RefusesRunsThatDoNotHoldWhatTheirVersionHolds) {
+  const std::string v2 = ToJsonLine(SmallRecordWithIndividuals());
+  const std::string v1 = ToJsonLine(SmallRecord());
+  const std::string lastOfRun2 = ",\"last_best\":" + IndividualText(1, 'c');
+  const struct {
+    const char* name;
+    std::string line;
+    const char* says;
+  } cases[] = {
+      {"a winner in a line of version 1", Replaced(v1, "\"restarts\":2", "\"restarts\":2,\"winner\":null"),
+       "run 0 holds \"winner\", a field of records of version 2, but the line states no \"record\""},
+      {"a last best in a line of version 1",
+       Replaced(v1, "\"best_fitness\":[110,0],\"restarts\":0", "\"best_fitness\":[110,0],\"restarts\":0" + lastOfRun2),
+       "run 2 holds \"last_best\", a field of records of version 2"},
+      {"the individuals without the version", Replaced(v2, "\"record\":2,", ""),
+       "run 0 holds \"winner\", a field of records of version 2, but the line states no \"record\""},
+      {"a last best missing", Replaced(v2, lastOfRun2, ""),
+       "missing field \"last_best\" in run 2, which a record of version 2 holds"},
+      {"a winner missing", Replaced(v2, "\"restarts\":2,\"winner\":null", "\"restarts\":2"),
+       "missing field \"winner\" in run 0, which a record of version 2 holds"},
+      {"a later version", Replaced(v2, "\"record\":2", "\"record\":3"),
+       "the line is a record of version 3, newer than this gep-lab reads (versions 1 to 2): read it with the "
+       "gep-lab that wrote it or a later one"},
+      {"a version beyond the signed integers", Replaced(v2, "\"record\":2", "\"record\":18446744073709551615"),
+       "the line is a record of version above 2, newer than this gep-lab reads"},
+      {"version 1 stated", Replaced(v2, "\"record\":2", "\"record\":1"),
+       "field \"record\" is 1, which no line states: a record of version 1 has no \"record\""},
+      {"a version as text", Replaced(v2, "\"record\":2", "\"record\":\"2\""), "field \"record\" is not an integer"},
+      {"the version twice", Replaced(v2, "\"record\":2", "\"record\":2,\"record\":2"),
+       "field \"record\" appears twice"},
+      {"a null last best", Replaced(v2, lastOfRun2, ",\"last_best\":null"),
+       "field \"last_best\" is not an object in run 2"},
+      {"a winner of another kind", Replaced(v2, "\"restarts\":2,\"winner\":null", "\"restarts\":2,\"winner\":[]"),
+       "field \"winner\" is neither an object nor null in run 0"},
+      {"a winner without its expression", Replaced(v2, ",\"expression\":\"u\"}", "}"),
+       "missing field \"expression\" of \"winner\" in run 1"},
+      {"a last best without its generation",
+       Replaced(v2, "{\"generation\":1,\"chromosome\":\"ccc", "{\"chromosome\":\"ccc"),
+       "missing field \"generation\" of \"last_best\" in run 2"},
+      {"a negative generation", Replaced(v2, "{\"generation\":2,", "{\"generation\":-2,"),
+       "field \"generation\" is out of range"},
+      {"a chromosome as a number", Replaced(v2, "\"chromosome\":\"" + std::string(46, 'a') + "\"", "\"chromosome\":1"),
+       "field \"chromosome\" is not a string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ParseJsonLine(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const LabError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
 constexpr const char* kClassicSettings =
     "\"settings\":{\"runs\":100,\"generations\":100,\"population\":100,\"head\":15,\"mutations\":200,"
     "\"is_transpositions\":10,\"root_transpositions\":10,\"recombinations\":50,"

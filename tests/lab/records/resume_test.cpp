@@ -18,6 +18,8 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/run_lab.hpp"
+#include "lab/running/record_execution.hpp"
 #include "lab/unsolved_line.hpp"
 #include "lab/without_times.hpp"
 #include "support/files.hpp"
@@ -159,6 +161,34 @@ TEST(Resume, AfterARealInterruptGivesTheBytesOfASweepNeverInterrupted) {
   EXPECT_EQ(WithoutTimes(resumed), WithoutTimes(ReadFile(uninterrupted)));
   EXPECT_EQ(std::count(resumed.begin(), resumed.end(), '\n'), 10);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+}
+
+TEST(Resume, KeepsRecordsOfVersion1AsTheyWereBesideTheNewOnes) {
+  TempDir dir;
+  ASSERT_TRUE(dir.Valid());
+  const std::vector<std::string> settings = {"--set", "runs=3", "--set", "generations=5"};
+  const Shape shape = SmallShape(3, 5);
+  ExecutionRecord old = RecordExecution(1, shape);
+  old.recordVersion = 1;
+  const std::string oldLine = ToJsonLine(old);
+  ASSERT_EQ(oldLine.find("last_best"), std::string::npos);
+  const std::string target = dir.File("s.jsonl"), before = dir.File("before.jsonl");
+  WriteFile(target, oldLine + "\n");
+  WriteFile(before, oldLine + "\n");
+  std::vector<std::string> args = {"sweep", "--seeds", "1-2", "--jobs", "1", "--output", target, "--resume"};
+  args.insert(args.end(), settings.begin(), settings.end());
+  const LabResult resumed = RunLabWith(args);
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  const std::string text = ReadFile(target);
+  ASSERT_TRUE(text.starts_with(oldLine + "\n")) << "the old record, byte for byte";
+  EXPECT_TRUE(text.substr(oldLine.size() + 1).starts_with("{\"seed\":2,\"record\":2,")) << text;
+  const LabResult compared = RunLabWith({"compare", "--subset", before, target});
+  EXPECT_EQ(compared.status, 0) << compared.out;
+  EXPECT_EQ(compared.out, before + " and " + target +
+                              " agree: 1 records, the times and versions aside, and 1 records only in " + target +
+                              "\n");
+  const LabResult summary = RunLabWith({"summary", target});
+  EXPECT_EQ(summary.status, 0) << summary.err;
 }
 
 }  // namespace

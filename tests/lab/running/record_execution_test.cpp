@@ -16,6 +16,7 @@
 #include "driver/program.hpp"
 #include "expression/evaluate.hpp"
 #include "fitness/fitness_cases.hpp"
+#include "lab/records/chromosome_fitness.hpp"
 #include "lab/records/readable_expression.hpp"
 #include "lab/settings/baseline.hpp"
 #include "support/inspection.hpp"
@@ -142,6 +143,36 @@ TEST_F(RecordedExecution, WinnerIsTheSolutionTheReportShows) {
   }
 }
 
+TEST_F(RecordedExecution, EveryRunKeepsItsWinnerAndItsLastBest) {
+  EXPECT_EQ(record_->recordVersion, kRecordVersion);
+  const Shape classic;
+  int winners = 0;
+  for (std::size_t r = 0; r < record_->runs.size(); ++r) {
+    SCOPED_TRACE(r);
+    const RunRecord& run = record_->runs[r];
+    ASSERT_EQ(run.winner.has_value(), run.firstSuccess.has_value());
+    if (run.winner) {
+      ++winners;
+      EXPECT_EQ(run.winner->generation, *run.firstSuccess);
+      EXPECT_EQ(ChromosomeFitness(run.winner->chromosome, classic), kMaxFitness);
+      EXPECT_EQ(run.winner->expression, ReadableChromosome(run.winner->chromosome, kHeadLength, 1, kDefaultLinking));
+    }
+    ASSERT_TRUE(run.lastBest);
+    EXPECT_EQ(run.lastBest->generation, kGenerations - 1);
+    EXPECT_EQ(ChromosomeFitness(run.lastBest->chromosome, classic), run.bestFitness.back());
+    EXPECT_EQ(run.lastBest->expression, ReadableChromosome(run.lastBest->chromosome, kHeadLength, 1, kDefaultLinking));
+  }
+  EXPECT_EQ(winners, record_->successfulRuns);
+  // The first winner, the solution report's, is its run's winner.
+  ASSERT_TRUE(record_->firstWinner);
+  const Winner& first = *record_->firstWinner;
+  const RunRecord& run = record_->runs[static_cast<std::size_t>(first.run)];
+  ASSERT_TRUE(run.winner);
+  EXPECT_EQ(run.winner->generation, first.generation);
+  EXPECT_EQ(run.winner->chromosome, first.chromosome);
+  EXPECT_EQ(run.winner->expression, first.expression);
+}
+
 // The hooks alone, driven by hand: what a real execution rarely shows.
 TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   auto experiment = std::make_unique<Experiment>(Shape{});
@@ -185,6 +216,56 @@ TEST(WatchExperiment, CountsRestartsOfGenerationZeroAndKeepsTheLastScoring) {
   EXPECT_EQ(record.firstWinner->generation, 2);
   EXPECT_EQ(record.firstWinner->chromosome, head + std::string(kGeneLength - head.size(), 'u'));
   EXPECT_EQ(record.firstWinner->expression, "I(u, O(c, A(a, A(1, 3))), A(3, O(c, O(a, 1))))");
+
+  // Each run's winner is its own first individual of the maximum; its last
+  // best, the best of its last scoring, gets its expression at the end.
+  const std::string solution = head + std::string(kGeneLength - head.size(), 'u');
+  ASSERT_TRUE(record.runs[1].winner && record.runs[2].winner);
+  EXPECT_FALSE(record.runs[0].winner);
+  EXPECT_EQ(record.runs[1].winner->generation, 2);
+  EXPECT_EQ(record.runs[1].winner->chromosome, solution);
+  EXPECT_EQ(record.runs[1].winner->expression, record.firstWinner->expression);
+  EXPECT_EQ(record.runs[2].winner->generation, 0);
+  const std::string symbolsOf0(experiment->populationSymbols.begin(),
+                               experiment->populationSymbols.begin() + kGeneLength);
+  EXPECT_EQ(record.runs[2].winner->chromosome, symbolsOf0);
+  ASSERT_TRUE(record.runs[0].lastBest && record.runs[1].lastBest);
+  EXPECT_EQ(record.runs[0].lastBest->generation, 1);
+  EXPECT_EQ(record.runs[1].lastBest->generation, 2);
+  EXPECT_EQ(record.runs[1].lastBest->chromosome, solution);
+  CompleteRecord(record, Shape{});
+  EXPECT_EQ(record.runs[1].lastBest->expression, record.firstWinner->expression);
+  EXPECT_EQ(record.runs[1].firstSuccess, 2);
+}
+
+TEST(WatchExperiment, AWinnerOfAGenerationScoredAgainIsTheLastScoringsOnly) {
+  auto experiment = std::make_unique<Experiment>(Shape{});
+  ExecutionRecord record;
+  WatchExperiment(*experiment, record);
+  const auto score = [&](int generation, int best, int index) {
+    const Experiment& e = *experiment;
+    experiment->hooks.generationScored(
+        {0, generation, best, index,
+         std::span<const char, kGeneLength>(e.populationSymbols.data() + index * kGeneLength, kGeneLength),
+         std::span(e.expressions).subspan(static_cast<std::size_t>(index), 1), e.shape.linking});
+  };
+  for (int i = 0; i < kGeneLength; ++i) {
+    experiment->populationSymbols[static_cast<std::size_t>(i)] = 'a';
+    experiment->populationSymbols[static_cast<std::size_t>(kGeneLength + i)] = 'c';
+  }
+  TranslateChromosomes<kClassicLengths>(experiment->populationSymbols, kHeadLength, {experiment->expressions, 1});
+  score(0, kMaxFitness, 0);
+  ASSERT_TRUE(record.runs[0].winner);
+  experiment->hooks.populationReplaced(0, 0, true);
+  score(0, 100, 1);
+  EXPECT_FALSE(record.runs[0].winner) << "generation 0 scored again has no winner";
+  ASSERT_TRUE(record.runs[0].lastBest);
+  EXPECT_EQ(record.runs[0].lastBest->chromosome, std::string(kGeneLength, 'c'));
+  score(1, kMaxFitness, 1);
+  ASSERT_TRUE(record.runs[0].winner);
+  EXPECT_EQ(record.runs[0].winner->generation, 1);
+  EXPECT_EQ(record.runs[0].winner->chromosome, std::string(kGeneLength, 'c'));
+  EXPECT_EQ(record.runs[0].winner->expression, "c");
 }
 
 TEST(RecordExecutionOfAVariant, NamesTheVariantEvenWhenClassic) {
@@ -202,6 +283,11 @@ TEST(RecordExecutionOfAVariant, NamesTheVariantEvenWhenClassic) {
   for (const RunRecord& run : record.runs) EXPECT_LE(run.bestFitness.size(), 6u);
   if (record.firstWinner) {
     EXPECT_EQ(record.firstWinner->chromosome.size(), 19u) << "a gene of head 6 is 19 long";
+  }
+  for (const RunRecord& run : record.runs) {
+    ASSERT_TRUE(run.lastBest);
+    EXPECT_EQ(run.lastBest->chromosome.size(), 19u);
+    EXPECT_EQ(run.lastBest->expression, ReadableChromosome(run.lastBest->chromosome, 6, 1, kDefaultLinking));
   }
 }
 
