@@ -9,7 +9,10 @@
 
 #include "base/rules.hpp"
 #include "lab/analysis/summary_variants.hpp"
+#include "lab/records/chromosome_rule.hpp"
+#include "lab/run_lab.hpp"
 #include "lab/study_records.hpp"
+#include "support/temp_files_test.hpp"
 
 namespace gep::lab {
 namespace {
@@ -84,6 +87,36 @@ TEST(SummaryForms, RecordsWithoutLastBestsShowNone) {
   std::ostringstream text;
   WriteSingleVariant(s.variants[0], text);
   EXPECT_EQ(text.str().find("simplest form"), std::string::npos) << text.str();
+}
+
+class SummaryFormsFile : public test_support::TempFilesTest {};
+
+// Records as a sweep of version 2 writes them, read back from their file: 2
+// runs solved, 3 ending on the one chromosome that scores 104.
+TEST_F(SummaryFormsFile, ASummaryOfRecordsWithTheRunsIndividualsCountsTheirForms) {
+  const Shape shape = StudyShape(10);
+  const std::string input =
+      Write("v2.jsonl", StudyLines({StudyExecutionWithIndividuals(1, shape, {1, 2, no, no, no})}));
+  const LabResult r = RunLabWith({"summary", input});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string ended = SimplestFormOf(RuleOfChromosome(ChromosomeScoring(104, shape), shape)).sum;
+  EXPECT_NE(r.out.find("\nThe solution in its simplest form: " + SimplestFormOf(shape.target).sum +
+                       "\nLast bests of the runs: 2 distinct rules in the simplest form; the most frequent, of 3 "
+                       "runs: " +
+                       ended + "\n"),
+            std::string::npos)
+      << r.out;
+  // Beside an old record of another variant: its count, and "-" for the one that carries none.
+  const std::string both = Write("both.jsonl", StudyLines({StudyExecutionWithIndividuals(1, shape, {1, 2, no, no, no}),
+                                                           StudyExecution(1, StudyShape(20), {1, no, no, no, no})}));
+  const LabResult mixed = RunLabWith({"summary", both});
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  // The last three columns: distinct forms, median CPU, seeds.
+  EXPECT_TRUE(LineStarting(mixed.out, "runs=5 generations=5 population=10 ").ends_with("  2           -  1"))
+      << mixed.out;
+  EXPECT_TRUE(LineStarting(mixed.out, "runs=5 generations=5 population=20 ").ends_with("  -           -  1"))
+      << mixed.out;
+  EXPECT_NE(mixed.out.find(" Distinct forms: "), std::string::npos) << mixed.out;
 }
 
 }  // namespace
