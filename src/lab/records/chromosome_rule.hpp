@@ -1,5 +1,5 @@
 // The rule a recorded chromosome computes, read with the variant's head,
-// genes and linking.
+// genes and linking, whether or not it holds every terminal.
 #pragma once
 
 #include <string_view>
