@@ -65,7 +65,8 @@ std::optional<std::string> ConfoundingNote(std::span<const Shape> shapes) {
   }
   if (fixed.empty()) return std::nullopt;
 
-  const bool several = changing.size() > 1;
+  // "genes" alone is a plural too: "the genes vary".
+  const bool several = changing.size() > 1 || Listed(changing) == "genes";
   std::string line = "Confounded: the " + Listed(changing) + (several ? " vary" : " varies") +
                      " while the operator counts per generation stay fixed (" + fixed +
                      "), so the operator rates change with " + (several ? "them" : "it");

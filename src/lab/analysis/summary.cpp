@@ -93,20 +93,24 @@ Summary Summarise(std::span<const ExecutionRecord> records) {
   return Summarise(tally, coverage);
 }
 
-void WriteSummary(const Summary& s, std::ostream& out, const std::optional<ComputationalEffort>& effort) {
-  out << "Executions: " << s.executions << '\n';
-  out << "Runs: " << s.runs << '\n';
+void WriteRunFigures(const Summary& s, std::ostream& out) {
+  out << "Executions: " << Thousands(s.executions) << '\n';
+  out << "Runs: " << Thousands(s.runs) << '\n';
   out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
-  out << "Successful runs: " << s.successfulRuns << '\n';
-  out << "Pooled success rate: " << Fixed(s.pooledRate, 4) << " (95% Wilson interval " << Fixed(s.pooledInterval.low, 4)
-      << " to " << Fixed(s.pooledInterval.high, 4) << ")\n";
-  out << "Success rate per execution: min " << Fixed(s.minRate, 3) << ", median " << Fixed(s.medianRate, 3) << ", max "
-      << Fixed(s.maxRate, 3) << '\n';
+  out << "Successful runs: " << Thousands(s.successfulRuns) << '\n';
+  out << "Pooled success rate: " << Percent(s.pooledRate, 2) << " (95% Wilson interval "
+      << Percent(s.pooledInterval.low, 2) << " to " << Percent(s.pooledInterval.high, 2) << ")\n";
+  out << "Success rate per execution: min " << Percent(s.minRate, 1) << ", median " << Percent(s.medianRate, 1)
+      << ", max " << Percent(s.maxRate, 1) << '\n';
   if (s.meanFirstSuccess)
     out << "Generation of first success: mean " << Fixed(*s.meanFirstSuccess, 2) << ", median "
         << Fixed(*s.medianFirstSuccess, 1) << '\n';
   else out << "Generation of first success: none, no run succeeded\n";
-  if (effort) out << "Computational effort: " << DescribeEffort(*effort) << '\n';
+}
+
+void WriteSummary(const Summary& s, std::ostream& out, const std::optional<ComputationalEffort>& effort) {
+  WriteRunFigures(s, out);
+  if (effort) out << "Computational effort: " << DescribeEffort(*effort, true) << '\n';
   WriteProvenance(s, out);
 }
 
@@ -116,7 +120,7 @@ void WriteProvenance(const Summary& s, std::ostream& out) {
     std::uint64_t records = 0;
     for (const auto& [version, count] : s.versions) records += count;
     if (s.executionsWithCpu < records)
-      out << " (recorded for " << s.executionsWithCpu << " of " << records << " executions)";
+      out << " (recorded for " << Thousands(s.executionsWithCpu) << " of " << Thousands(records) << " executions)";
     out << '\n';
   } else {
     out << "CPU time per execution: not recorded\n";

@@ -54,6 +54,10 @@ Summary Summarise(const SummaryTally& tally, const SeedCoverage& coverage);
 // The same of records in memory (seeds must not repeat).
 Summary Summarise(std::span<const ExecutionRecord> records);
 
+// Its first lines: executions, runs, seeds, successes and their rates, the
+// generation of first success. Counts of four digits and more are grouped in
+// thousands, rates are percentages.
+void WriteRunFigures(const Summary& summary, std::ostream& out);
 // With an effort, a line for it follows the generation of first success.
 void WriteSummary(const Summary& summary, std::ostream& out,
                   const std::optional<ComputationalEffort>& effort = std::nullopt);

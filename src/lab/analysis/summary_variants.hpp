@@ -73,10 +73,11 @@ struct VariantComparison {
 };
 
 struct VariantsSummary {
-  std::vector<VariantSummary> variants;  // in the order of their settings; grouped, group by group
-  std::size_t baseline = 0;              // of the first group
-  std::vector<VariantGroup> groups;      // one without --group-by
-  std::optional<std::string> groupBy;    // the setting that splits the groups
+  std::vector<VariantSummary> variants;      // in the order of their settings; grouped, group by group
+  std::size_t baseline = 0;                  // of the first group
+  std::vector<VariantGroup> groups;          // one without --group-by
+  std::optional<std::string> groupBy;        // the setting that splits the groups
+  std::optional<std::string> baselineGiven;  // --baseline's "NAME=VALUE ...", when given
   // Every variant but its group's baseline, against that baseline, in order.
   std::vector<VariantComparison> comparisons;
   std::vector<ReferenceFigure> references;  // from --reference, in the file's order

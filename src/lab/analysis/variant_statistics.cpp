@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 
 namespace gep::lab {
@@ -105,10 +106,11 @@ std::string FormatEffort(const ComputationalEffort& effort) {
   return effort.effort ? std::to_string(*effort.effort) : "inf";
 }
 
-std::string DescribeEffort(const ComputationalEffort& effort) {
+std::string DescribeEffort(const ComputationalEffort& effort, bool grouped) {
   if (!effort.effort) return "inf, no run succeeded";
-  return FormatEffort(effort) + " individuals, reached at generation " + std::to_string(*effort.generation) + " (" +
-         std::to_string(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)") +
+  const auto number = [&](std::uint64_t n) { return grouped ? Thousands(n) : std::to_string(n); };
+  return number(*effort.effort) + " individuals, reached at generation " + std::to_string(*effort.generation) + " (" +
+         number(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)") +
          (effort.atBudgetEnd ? "; at the end of the generations run, so the minimum may lie beyond them" : "");
 }
 

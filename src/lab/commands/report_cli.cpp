@@ -2,6 +2,7 @@
 
 #include "lab/commands/report_command.hpp"
 #include "lab/commands/sub_command.hpp"
+#include "lab/commands/summary_design_cli.hpp"
 
 namespace gep::lab {
 
@@ -14,7 +15,10 @@ SubCommand AddReportCommand(CLI::App& app, const LabConsole& console) {
   report->add_option("--html", options->html, "Write the report to FILE (- is standard output)")
       ->required()
       ->type_name("FILE");
-  return {report, [options, &console] {
+  const auto design = std::make_shared<DesignFlags>();
+  AddDesignOptions(*report, *design);
+  return {report, [report, options, design, &console] {
+            options->design = DesignGiven(*report, *design);
             WriteStudyReport(*options, console);
             return 0;
           }};

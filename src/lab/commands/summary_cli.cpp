@@ -3,6 +3,7 @@
 
 #include "lab/commands/sub_command.hpp"
 #include "lab/commands/summary_command.hpp"
+#include "lab/commands/summary_design_cli.hpp"
 
 namespace gep::lab {
 
@@ -21,9 +22,12 @@ SubCommand AddSummaryCommand(CLI::App& app, const LabConsole& console) {
                    "Write the per-generation table to FILE, and with variants STEM-variants.csv and "
                    "STEM-comparisons.csv beside it (- is standard output)")
       ->type_name("FILE");
-  return {summary, [summary, options, svg, csv, &console] {
+  const auto design = std::make_shared<DesignFlags>();
+  AddDesignOptions(*summary, *design);
+  return {summary, [summary, options, svg, csv, design, &console] {
             if (summary->count("--svg")) options->svg = *svg;
             if (summary->count("--csv")) options->csv = *csv;
+            options->design = DesignGiven(*summary, *design);
             SummariseFiles(*options, console);
             return 0;
           }};

@@ -30,7 +30,11 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
         plans.push_back(PlanOutput("--csv", VariantCsvName(*options.csv, table)));
   }
   if (options.svg) plans.push_back(PlanOutput("--svg", *options.svg));
-  CheckSeparate(plans, options.inputs);
+  // The reference file is read like an input: no output may overwrite it.
+  std::vector<std::string> read = options.inputs;
+  if (options.design.reference) read.push_back(*options.design.reference);
+  CheckSeparate(plans, read);
+  const SummaryDesign design = MakeSummaryDesign(options.design, console.in);
   // A file on standard output keeps it to itself; the figures move aside.
   bool fileOnStandardOutput = false;
   for (const OutputPlan& plan : plans) fileOnStandardOutput |= plan.kind == OutputKind::kStandardOutput;
@@ -60,12 +64,13 @@ void SummariseFiles(const SummaryOptions& options, const LabConsole& console) {
         }
         AddExecution(whole, line.record);
         AddExecution(variant.tally, line.record);
+        AddRunRules(variant, line.record);
         if (table) AddGenerations(variant.generations, line.record);
       },
       console.in, &shards, console.err);
   WriteOverlaps(overlaps, *console.err);
   const Summary summary = Summarise(whole, variants.size() == 1 ? variants.begin()->second.seeds : SeedCoverage{});
-  const VariantsSummary perVariant = SummariseVariants(variants);
+  const VariantsSummary perVariant = SummariseVariants(variants, design);
   const bool showsVariants = ShowsVariants(perVariant);
 
   if (csv) {

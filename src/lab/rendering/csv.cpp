@@ -1,6 +1,7 @@
 #include "lab/rendering/csv.hpp"
 
 #include <cstdio>
+#include <optional>
 
 namespace gep::lab {
 namespace {
@@ -28,6 +29,9 @@ std::string Field(const std::string& text) {
   return quoted + "\"";
 }
 
+// "inf" for a bound beyond what the resamples reached, as the effort column has it.
+std::string EffortBound(const std::optional<std::uint64_t>& bound) { return bound ? std::to_string(*bound) : "inf"; }
+
 constexpr const char* kGenerationHeader = "generation,runs,mean,q1,median,q3,max,solved_share,solved_low,solved_high";
 
 }  // namespace
@@ -48,13 +52,15 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
   for (const Setting& setting : kSettings) out << ',' << setting.name;
   out << ",baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,"
          "first_success_mean,first_success_median,effort,effort_generation,effort_runs,effort_at_budget_end,"
-         "cpu_seconds_median,cpu_executions\n";
+         "cpu_seconds_median,cpu_executions,group,effort_low,effort_high,equal_evaluations,"
+         "success_at_equal_evaluations,distinct_forms\n";
   for (std::size_t i = 0; i < summary.variants.size(); ++i) {
     const VariantSummary& v = summary.variants[i];
     const Summary& s = v.summary;
     out << Field(v.name);
     for (const Setting& setting : kSettings) out << ',' << Field(SettingText(v.settings, setting));
-    out << ',' << (i == summary.baseline ? "true" : "false") << ',' << s.executions << ',' << s.runs << ','
+    const VariantGroup& group = summary.groups[v.group];
+    out << ',' << (i == group.baseline ? "true" : "false") << ',' << s.executions << ',' << s.runs << ','
         << s.successfulRuns << ',' << Number("%.6f", s.pooledRate) << ',' << Number("%.6f", s.pooledInterval.low) << ','
         << Number("%.6f", s.pooledInterval.high) << ','
         << (s.meanFirstSuccess ? Number("%.4f", *s.meanFirstSuccess) : "") << ','
@@ -62,21 +68,26 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
         << (v.effort.generation ? std::to_string(*v.effort.generation) : "") << ','
         << (v.effort.runsNeeded ? std::to_string(*v.effort.runsNeeded) : "") << ','
         << (v.effort.atBudgetEnd ? "true" : "false") << ','
-        << (s.medianCpuSeconds ? Number("%.3f", *s.medianCpuSeconds) : "") << ',' << s.executionsWithCpu << '\n';
+        << (s.medianCpuSeconds ? Number("%.3f", *s.medianCpuSeconds) : "") << ',' << s.executionsWithCpu << ','
+        << Field(group.name) << ',' << EffortBound(v.effortInterval.low) << ',' << EffortBound(v.effortInterval.high)
+        << ',' << group.equalEvaluations << ','
+        << (v.atEqualEvaluations ? Number("%.6f", v.atEqualEvaluations->rate) : "") << ','
+        << (v.simplestForms.empty() ? "" : std::to_string(v.simplestForms.size())) << '\n';
   }
 }
 
 void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out) {
   out << "variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,"
-         "difference_low,difference_high,z,p_value\n";
-  const Summary& base = summary.variants[summary.baseline].summary;
+         "difference_low,difference_high,z,p_value,group\n";
   for (const VariantComparison& c : summary.comparisons) {
-    const Summary& s = summary.variants[c.variant].summary;
-    out << Field(summary.variants[c.variant].name) << ',' << Field(summary.variants[summary.baseline].name) << ','
-        << s.successfulRuns << ',' << s.runs << ',' << base.successfulRuns << ',' << base.runs << ','
-        << Number("%.6f", c.rates.difference) << ',' << Number("%.6f", c.rates.interval.low) << ','
-        << Number("%.6f", c.rates.interval.high) << ',' << Number("%.6f", c.rates.z) << ','
-        << Number("%.6g", c.rates.pValue) << '\n';
+    const VariantSummary& v = summary.variants[c.variant];
+    const VariantGroup& group = summary.groups[v.group];
+    const Summary& s = v.summary;
+    const Summary& base = summary.variants[group.baseline].summary;
+    out << Field(v.name) << ',' << Field(summary.variants[group.baseline].name) << ',' << s.successfulRuns << ','
+        << s.runs << ',' << base.successfulRuns << ',' << base.runs << ',' << Number("%.6f", c.rates.difference) << ','
+        << Number("%.6f", c.rates.interval.low) << ',' << Number("%.6f", c.rates.interval.high) << ','
+        << Number("%.6f", c.rates.z) << ',' << Number("%.6g", c.rates.pValue) << ',' << Field(group.name) << '\n';
   }
 }
 

@@ -22,10 +22,11 @@ void WriteGenerationCsv(std::span<const GenerationRow> table, std::ostream& out)
 void WriteVariantGenerationCsv(const VariantsSummary& summary, std::ostream& out);
 // variant,<every setting>,baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,
 // first_success_mean,first_success_median,effort,effort_generation,effort_runs,effort_at_budget_end,
-// cpu_seconds_median,cpu_executions (the median over the cpu_executions that record it)
+// cpu_seconds_median,cpu_executions (the median over the cpu_executions that record it),group,effort_low,
+// effort_high,equal_evaluations,success_at_equal_evaluations,distinct_forms; baseline is the variant's group's
 void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out);
 // variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,
-// difference_low,difference_high,z,p_value
+// difference_low,difference_high,z,p_value,group; each against its group's baseline
 void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out);
 
 inline constexpr std::string_view kVariantsTable = "variants";

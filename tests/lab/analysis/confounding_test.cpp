@@ -86,6 +86,17 @@ TEST(ConfoundingNote, NamesStudiesWhoseOperatorRatesMoveWithTheVariedSetting) {
        "Confounded: the head and genes vary while the operator counts per generation stay fixed (mutations=200), so "
        "the operator rates change with them: from 0.0417 to 0.0435 mutations per position; a difference between the "
        "variants is not one of the head and genes alone."},
+      // The genes alone, at one head: 200 / (100 x 46) = 0.0435, 200 / (100 x 138) = 0.0145.
+      {"genes alone",
+       {With(100, 15),
+        [] {
+          Shape s = With(100, 15);
+          s.genes = 3;
+          return s;
+        }()},
+       "Confounded: the genes vary while the operator counts per generation stay fixed (mutations=200), so the "
+       "operator rates change with them: from 0.0145 to 0.0435 mutations per position; a difference between the "
+       "variants is not one of the genes alone."},
       // The population, with the counts of the operators of genes fixed too.
       {"population of two genes",
        [] {

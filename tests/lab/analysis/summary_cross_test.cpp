@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/rules.hpp"
+#include "lab/analysis/csv_columns.hpp"
 #include "lab/analysis/variant_names.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
@@ -79,9 +80,17 @@ TEST_F(SummaryCrossTest, NamesEveryVariantByBothSettingsAndGivesEachItsCpuTime) 
   }
   EXPECT_NE(LineStarting(comparisons, "population=20 head=7,population=10 head=5,"), "") << comparisons;
   // The CSV: the median and how many executions it stands for.
-  EXPECT_TRUE(LineStarting(variants, "population=10 head=5,").ends_with(",0.200,2")) << variants;
-  EXPECT_TRUE(LineStarting(variants, "population=20 head=5,").ends_with(",1.000,1")) << variants;
-  EXPECT_TRUE(LineStarting(variants, "population=20 head=7,").ends_with(",,0")) << variants;
+  const struct {
+    const char* name;
+    const char* median;
+    const char* executions;
+  } cpu[] = {{"population=10 head=5", "0.200", "2"},
+             {"population=20 head=5", "1.000", "1"},
+             {"population=20 head=7", "", "0"}};
+  for (const auto& c : cpu) {
+    EXPECT_EQ(CsvField(variants, c.name, "cpu_seconds_median"), c.median) << variants;
+    EXPECT_EQ(CsvField(variants, c.name, "cpu_executions"), c.executions) << variants;
+  }
 }
 
 // With the classic variant among the cells, it keeps its name; the others

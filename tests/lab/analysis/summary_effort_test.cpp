@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/analysis/csv_columns.hpp"
 #include "lab/analysis/variant_statistics.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/run_lab.hpp"
@@ -104,8 +105,11 @@ TEST_F(SummaryEffortTest, MarksALeastEffortAtTheEndOfTheGenerationsRun) {
     const std::string variants = ReadFile(dir_.File("t-variants.csv"));
     const std::string header = variants.substr(0, variants.find('\n'));
     EXPECT_NE(header.find(",effort_runs,effort_at_budget_end,"), std::string::npos) << header;
-    // The last three columns: the mark, then no CPU time, recorded by none of 2 executions.
-    EXPECT_TRUE(LineStarting(variants, "runs=5 ").ends_with(c.atEnd ? ",true,,0" : ",false,,0")) << variants;
+    // The mark, then no CPU time, recorded by none of 2 executions.
+    const std::string name = LineStarting(variants, "runs=5 ").substr(0, LineStarting(variants, "runs=5 ").find(','));
+    EXPECT_EQ(CsvField(variants, name, "effort_at_budget_end"), c.atEnd ? "true" : "false") << variants;
+    EXPECT_EQ(CsvField(variants, name, "cpu_seconds_median"), "") << variants;
+    EXPECT_EQ(CsvField(variants, name, "cpu_executions"), "0") << variants;
   }
 }
 
@@ -116,7 +120,8 @@ TEST_F(SummaryEffortTest, AClassicSweepStatesItsEffort) {
   const LabResult r = RunLabWith({"summary", Write("classic.jsonl", ToJsonLine(SolvedRecord(1)) + "\n")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Generation of first success: mean 2.00, median 2.0\n"
-                       "Computational effort: 137700 individuals, reached at generation 2 (459 runs)\n"
+                       "Computational effort: 137,700 individuals, reached at generation 2 (459 runs)\n"
+                       "Effort's 95% interval: 45,600 to inf (bootstrap of the runs, 2,000 resamples)\n"
                        "CPU time per execution: not recorded\n"),
             std::string::npos)
       << r.out;

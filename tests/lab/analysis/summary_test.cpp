@@ -103,8 +103,8 @@ TEST(Summary, FiguresOfTheFixture) {
             "Runs: 6\n"
             "Seeds: 10-12\n"
             "Successful runs: 3\n"
-            "Pooled success rate: 0.5000 (95% Wilson interval 0.1876 to 0.8124)\n"
-            "Success rate per execution: min 0.000, median 0.500, max 1.000\n"
+            "Pooled success rate: 50.00% (95% Wilson interval 18.76% to 81.24%)\n"
+            "Success rate per execution: min 0.0%, median 50.0%, max 100.0%\n"
             "Generation of first success: mean 1.00, median 1.0\n"
             "CPU time per execution: not recorded\n");
 }

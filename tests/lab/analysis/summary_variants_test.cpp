@@ -124,29 +124,104 @@ class SummaryVariantsTest : public test_support::TempFilesTest {
 // 0.0343^2); pooled 24 of 210, z = 0.3 / sqrt(0.1143 * 0.8857 * 0.105) = 2.910,
 // p = 0.0036. Classic effort: P = 0.1 from generation 3, 44 runs of 100 over 4
 // generations.
+//
+// The text as the summary printed it before it had groups, its new figures
+// and percentages, kept verbatim; every change since is listed below it.
+const std::string kBefore =
+    "Executions: 4\n"
+    "Runs: 210\n"
+    "Variants: 2, in the order of their settings; the baseline is classic\n"
+    "Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
+    "is_transpositions=10 root_transpositions=10), so the operator rates change with it: from 0.0435 to "
+    "0.4348 mutations per position; a difference between the variants is not one of the population alone.\n"
+    "\n"
+    "variant                                               executions  runs  successful    rate        95% "
+    "Wilson  first success mean  median  effort  at generation  median CPU  seeds\n"
+    "runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
+    "0.6873                2.25     2.0     390              2           -  1-2\n"
+    "classic                                                        2   200          20  0.1000  0.0657 to "
+    "0.1494                3.00     3.0   17600              3           -  1-2\n"
+    "\n"
+    "Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
+    "interval, and the p-value of the two-sided pooled two-proportion test\n"
+    "variant                                               difference        95% interval  p-value\n"
+    "runs=5 generations=5 population=10 recombinations=10     +0.3000  +0.0630 to +0.5894   0.0036\n"
+    "Caution: 1 comparison with one baseline; at the 5% level one comparison in twenty shows a \"significant\" "
+    "difference by chance alone. Read the intervals, not only the p-values.\n";
+
+// One line of the text before replaced by another, or (`added`) a new line
+// after it.
+struct LineChange {
+  std::string before;
+  std::string after;
+  bool added;
+  const char* why;
+};
+
+std::string Changed(const std::string& text, const std::vector<LineChange>& changes) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const LineChange& change : changes) {
+    const auto at = std::find(lines.begin(), lines.end(), change.before);
+    if (at == lines.end()) {
+      ADD_FAILURE() << "no line " << change.before << " (" << change.why << ")";
+      continue;
+    }
+    if (change.added) lines.insert(at + 1, change.after);
+    else *at = change.after;
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
 TEST_F(SummaryVariantsTest, ComparesWithTheBaselineAsWorkedOutByHand) {
   const Output result = Summary({Write("mixed.jsonl", Lines(Interleaved()))}, "mixed");
-  EXPECT_EQ(result.out,
-            "Executions: 4\n"
-            "Runs: 210\n"
-            "Variants: 2, in the order of their settings; the baseline is classic\n"
-            "Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
-            "is_transpositions=10 root_transpositions=10), so the operator rates change with it: from 0.0435 to "
-            "0.4348 mutations per position; a difference between the variants is not one of the population alone.\n"
-            "\n"
-            "variant                                               executions  runs  successful    rate        95% "
-            "Wilson  first success mean  median  effort  at generation  median CPU  seeds\n"
-            "runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
-            "0.6873                2.25     2.0     390              2           -  1-2\n"
-            "classic                                                        2   200          20  0.1000  0.0657 to "
-            "0.1494                3.00     3.0   17600              3           -  1-2\n"
-            "\n"
-            "Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
-            "interval, and the p-value of the two-sided pooled two-proportion test\n"
-            "variant                                               difference        95% interval  p-value\n"
-            "runs=5 generations=5 population=10 recombinations=10     +0.3000  +0.0630 to +0.5894   0.0036\n"
-            "Caution: 1 comparison with one baseline; at the 5% level one comparison in twenty shows a \"significant\" "
-            "difference by chance alone. Read the intervals, not only the p-values.\n");
+  const std::vector<LineChange> lines = {
+      {"Variants: 2, in the order of their settings; the baseline is classic", BaselineRule(), true,
+       "how the baseline was chosen"},
+      {"Confounded: the population varies while the operator counts per generation stay fixed (mutations=200 "
+       "is_transpositions=10 root_transpositions=10), so the operator rates change with it: from 0.0435 to "
+       "0.4348 mutations per position; a difference between the variants is not one of the population alone.",
+       "Effort 95% interval: a bootstrap of the runs, 2,000 resamples. Rate at N evaluations: the share of runs "
+       "solved within N fitness evaluations, population x (generation + 1), N the least budget of the variants "
+       "compared.",
+       true, "what the new columns mean"},
+      {"variant                                               executions  runs  successful    rate        95% "
+       "Wilson  first success mean  median  effort  at generation  median CPU  seeds",
+       "variant                                               executions  runs  successful    rate        95% "
+       "Wilson  first success mean  median  effort  effort 95% interval  at generation  rate at 50 evaluations  "
+       "distinct forms  median CPU  seeds",
+       false,
+       "new columns: the effort's interval, the rate at the least budget (10 x 5), the forms of the runs' last "
+       "bests"},
+      {"runs=5 generations=5 population=10 recombinations=10           2    10           4  0.4000  0.1682 to "
+       "0.6873                2.25     2.0     390              2           -  1-2",
+       "runs=5 generations=5 population=10 recombinations=10           2    10           4  40.00%  16.82% to "
+       "68.73%                2.25     2.0     390         180 to 1,320              2                  40.00%     "
+       "          -           -  1-2",
+       false,
+       "rates in percent; the bootstrap's interval of the effort, drawn from a fixed seed; the rate at 50 "
+       "evaluations is its final one; no form, as the records carry no last best"},
+      {"classic                                                        2   200          20  0.1000  0.0657 to "
+       "0.1494                3.00     3.0   17600              3           -  1-2",
+       "classic                                                        2   200          20  10.00%   6.57% to "
+       "14.94%                3.00     3.0  17,600     12,000 to 30,000              3                       -     "
+       "          -           -  1-2",
+       false, "the effort in thousands, and its interval; 50 evaluations are less than its population's generation 0"},
+      {"Each variant against the baseline classic: difference of the success rates with its 95% Newcombe hybrid "
+       "interval, and the p-value of the two-sided pooled two-proportion test",
+       "Each variant against the baseline classic: difference of the success rates in percentage points with its "
+       "95% Newcombe hybrid interval, and the p-value of the two-sided pooled two-proportion test",
+       false, "differences in percentage points"},
+      {"variant                                               difference        95% interval  p-value",
+       "variant                                               difference     95% interval  p-value", false, "narrower"},
+      {"runs=5 generations=5 population=10 recombinations=10     +0.3000  +0.0630 to +0.5894   0.0036",
+       "runs=5 generations=5 population=10 recombinations=10      +30.00  +6.30 to +58.94   0.0036", false,
+       "the same difference and interval in percentage points"},
+  };
+  EXPECT_EQ(result.out, Changed(kBefore, lines));
   EXPECT_EQ(result.err, "");
 }
 
@@ -203,8 +278,12 @@ TEST_F(SummaryVariantsTest, OneVariantOtherThanTheClassicAddsItsSettingsAndEffor
   const auto records = Interleaved();
   const Output result = Summary({Write("small.jsonl", Lines({records[0], records[2]}))}, "small");
   EXPECT_TRUE(result.out.starts_with("Executions: 2\nRuns: 10\nSeeds: 1-2\nSuccessful runs: 4\n")) << result.out;
+  EXPECT_NE(result.out.find("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
+                            "Effort's 95% interval: 180 to 1,320 (bootstrap of the runs, 2,000 resamples)\n"),
+            std::string::npos)
+      << result.out;
   EXPECT_TRUE(
-      result.out.ends_with("Computational effort: 390 individuals, reached at generation 2 (13 runs)\n"
+      result.out.ends_with(" resamples)\n"
                            "CPU time per execution: not recorded\n"
                            "Settings: runs=5 generations=5 population=10 recombinations=10\n"))
       << result.out;
@@ -253,10 +332,11 @@ TEST_F(SummaryVariantsTest, TheCsvTablesHoldEveryVariantAndComparison) {
   ASSERT_EQ(comparisons.size(), 2u);
   EXPECT_EQ(comparisons[0], (std::vector<std::string>{"variant", "baseline", "successful_runs", "total_runs",
                                                       "baseline_successful_runs", "baseline_total_runs", "difference",
-                                                      "difference_low", "difference_high", "z", "p_value"}));
+                                                      "difference_low", "difference_high", "z", "p_value", "group"}));
   EXPECT_EQ(comparisons[1],
             (std::vector<std::string>{"runs=5 generations=5 population=10 recombinations=10", "classic", "4", "10",
-                                      "20", "200", "0.300000", "0.062974", "0.589370", "2.909938", "0.003615"}));
+                                      "20", "200", "0.300000", "0.062974", "0.589370", "2.909938", "0.003615",
+                                      ""}));  // no --group-by: one group, unnamed
 }
 
 TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {
@@ -271,7 +351,16 @@ TEST_F(SummaryVariantsTest, AnEffortThatIsNeverReachedIsInfinite) {
   const auto row = result.out.find("\nhead=5 ");
   ASSERT_NE(row, std::string::npos) << result.out;
   const std::string line = result.out.substr(row + 1, result.out.find('\n', row + 1) - row - 1);
-  EXPECT_NE(line.find("  -       -     inf              -           -  1"), std::string::npos) << line;
+  // No first success, an effort and its interval of inf, no generation, no form, no CPU time.
+  EXPECT_NE(
+      line.find("  -       -     inf                  inf              -                       0.00%               -  "
+                "         -  1"),
+      std::string::npos)
+      << line;
+  for (const std::string bound : {"effort_low", "effort_high"}) {
+    const auto at = std::find(variants[0].begin(), variants[0].end(), bound) - variants[0].begin();
+    EXPECT_EQ(variants[1][static_cast<std::size_t>(at)], "inf") << bound;
+  }
 }
 
 TEST_F(SummaryVariantsTest, TablesGoToOneStreamOneAfterTheOther) {

@@ -73,14 +73,14 @@ TEST(ReportCompares, CarriesTheComparisonAndDrawsEveryVariantAlike) {
   const auto row = summary.out.find("\n" + name + "  ", summary.out.find("difference"));
   ASSERT_NE(row, std::string::npos) << summary.out;
   const std::string difference = summary.out.substr(row + name.size() + 1);
-  EXPECT_NE(html.find("<td>" + name + "</td><td>+0.2900</td>"), std::string::npos) << difference;
-  EXPECT_NE(difference.find("+0.2900"), std::string::npos) << difference;
+  EXPECT_NE(html.find("<td>" + name + "</td><td>+29.00</td>"), std::string::npos) << difference;
+  EXPECT_NE(difference.find("+29.00"), std::string::npos) << difference;
   EXPECT_NE(html.find("Caution: 1 comparison with one baseline"), std::string::npos);
   EXPECT_NE(html.find("<table class=\"numbers variants\">"), std::string::npos);
   EXPECT_NE(html.find("<td>0.200 s</td>"), std::string::npos) << "the small variant's median CPU time";
   // Effort of the small variant: P = 0.1, 0.2, 0.2, 0.3 from generation 1, R = 44, 21, 21, 13, E = 880,
   // 630, 840, 650: least at generation 2, and 10 x 6 x 20 would not go below it.
-  EXPECT_NE(html.find("<td>630</td><td>2</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>630</td><td>210 to inf</td><td>2</td>"), std::string::npos);
   EXPECT_NE(html.find("630 individuals, reached at generation 2 (21 runs)</td>"), std::string::npos);
   EXPECT_NE(html.find("Computational effort</th><td>137700 individuals"), std::string::npos) << "the classic's";
   EXPECT_NE(html.find("Confounded: the population and head vary"), std::string::npos);

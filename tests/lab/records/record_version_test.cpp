@@ -40,7 +40,14 @@ TEST(RecordVersion, ALineOfVersion1IsSummarisedAsTheSameRecordOfVersion2) {
   ASSERT_EQ(fromCurrent.status, 0) << fromCurrent.err;
   ASSERT_EQ(fromOld.status, 0) << fromOld.err;
   EXPECT_NE(fromOld.out.find("Executions: 2"), std::string::npos) << fromOld.out;
-  EXPECT_EQ(fromOld.out, fromCurrent.out);
+  // Only the lines of version 2 differ: what its runs' last bests compute, in their simplest forms.
+  std::string withoutForms = fromCurrent.out;
+  for (const std::string start : {"The solution in its simplest form: ", "Last bests of the runs: "}) {
+    const auto at = withoutForms.find("\n" + start);
+    ASSERT_NE(at, std::string::npos) << fromCurrent.out;
+    withoutForms.erase(at + 1, withoutForms.find('\n', at + 1) - at);
+  }
+  EXPECT_EQ(fromOld.out, withoutForms);
   EXPECT_EQ(fromOld.err, fromCurrent.err);
   // Both hold the same executions; only the versions tell them apart.
   const LabResult compared = RunLabWith({"compare", oldFile, currentFile});
