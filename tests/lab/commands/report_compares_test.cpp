@@ -126,7 +126,7 @@ TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
   TempDir dir;
   ASSERT_TRUE(dir.Valid());
   std::vector<ExecutionRecord> records;
-  for (const char* target : {"classic", "majority"}) {
+  for (const char* target : {"classic", "gkl"}) {
     for (const int population : {10, 20}) {
       Shape shape = StudyShape(population);
       shape.target = FindNamedRule(target)->rule;
@@ -139,7 +139,7 @@ TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
   const std::string reference = dir.File("published.csv");
   WriteFile(reference,
             "label,target,population,generations,runs,successes,rate,effort\n"
-            "published run,majority,10,5,100,,26%,\n");
+            "published run,gkl,10,5,100,,26%,\n");
   const LabResult r =
       RunLabWith({"report", input, "--group-by", "target", "--reference", reference, "--html", dir.File("r.html")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -151,7 +151,8 @@ TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
     groups.push_back(html.substr(at, html.find("</section>", at) - at));
   ASSERT_EQ(groups.size(), 2u);
   for (std::size_t g = 0; g < 2; ++g) {
-    const std::string own = g == 0 ? "classic" : "majority", other = g == 0 ? "majority" : "classic";
+    // In the order of their settings: gkl's table sorts before the classic one's.
+    const std::string own = g == 0 ? "gkl" : "classic", other = g == 0 ? "classic" : "gkl";
     SCOPED_TRACE(own);
     EXPECT_NE(groups[g].find("<h3>Group target=" + own + ", against its baseline population="), std::string::npos);
     EXPECT_NE(groups[g].find("<td>population=10 target=" + own + "</td>"), std::string::npos);
@@ -165,19 +166,22 @@ TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
     for (auto at = rows.find("<tr><td>"); at != std::string::npos; at = rows.find("<tr><td>", at + 1)) ++count;
     EXPECT_EQ(count, 1u);
   }
-  EXPECT_EQ(groups[0].find("class=\"reference\""), std::string::npos);
-  EXPECT_NE(groups[1].find("<tr class=\"reference\""), std::string::npos);
-  EXPECT_NE(groups[1].find("published run"), std::string::npos);
-  EXPECT_NE(groups[1].find("26.00%"), std::string::npos);
+  EXPECT_EQ(groups[1].find("class=\"reference\""), std::string::npos);
+  EXPECT_NE(groups[0].find("<tr class=\"reference\""), std::string::npos);
+  EXPECT_NE(groups[0].find("published run"), std::string::npos);
+  EXPECT_NE(groups[0].find("26.00%"), std::string::npos);
 
   // The chart: a pair of panels per group, the outside figure's mark in the
-  // second group's panel by evaluations only.
+  // first group's panel by evaluations only.
   const auto chart = html.find("<svg", html.find("<figure class=\"chart comparison\">"));
   const std::string comparison = html.substr(chart, html.find("</svg>", chart) - chart);
-  const auto second = comparison.find(">target=majority, baseline ");
+  const auto second = comparison.find(">target=classic, baseline ");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(comparison.substr(0, second).find("reference-mark"), std::string::npos);
-  EXPECT_NE(comparison.substr(second).find("class=\"reference-mark\""), std::string::npos);
+  const std::string first = comparison.substr(0, second);
+  EXPECT_NE(first.find("class=\"reference-mark\"", first.find("class=\"solved-by-evaluations\"")), std::string::npos);
+  EXPECT_EQ(first.find("reference-mark"), first.rfind("reference-mark")) << "one mark";
+  EXPECT_EQ(comparison.substr(second, comparison.find("class=\"legend\"") - second).find("reference-mark"),
+            std::string::npos);
   EXPECT_NE(comparison.find("R1: published run"), std::string::npos);
   // Runs solved in each variant: an effort by generation for each.
   EXPECT_NE(html.find("<figure class=\"chart effort\">"), std::string::npos);
