@@ -164,11 +164,14 @@ cat twenty.jsonl half-population.jsonl >variants.jsonl
 # generation is made to have found it at once.
 wide=IIIIIIIIIIIIIIIcua13cua13cua13cua13cua13cua13c
 wide_expression='I(I(I(I(3, c, u), I(a, 1, 3), c), I(u, a, 1), I(3, c, u)), I(I(a, 1, 3), I(c, u, a), I(1, 3, c)), I(I(u, a, 1), I(3, c, u), I(a, 1, 3)))'
+# Records carry each run's winner and last best too: both are that chromosome.
+wide_individual="{\"generation\":0,\"chromosome\":\"$wide\",\"expression\":\"$wide_expression\"}"
 "$lab" sweep --seeds 1 --set runs=1 --set generations=1 --set target=ff0aaf0aff0aaf0a5000aa0a5000aa0a \
   --output wide-unsolved.jsonl
 sed -E -e 's/"successful_runs":0,"success_rate":0\.0/"successful_runs":1,"success_rate":1.0/' \
   -e 's/"first_success":null,"best_fitness":\[[0-9]+\]/"first_success":0,"best_fitness":[128]/' \
   -e "s/\"first_winner\":null/\"first_winner\":{\"run\":0,\"generation\":0,\"chromosome\":\"$wide\",\"expression\":\"$wide_expression\"}/" \
+  -e "s/\"winner\":null,\"last_best\":\{[^}]*\}/\"winner\":$wide_individual,\"last_best\":$wide_individual/" \
   wide-unsolved.jsonl >wide.jsonl
 grep -q "$wide" wide.jsonl || fail "the wide winner was not put in its record"
 "$lab" report wide.jsonl --html wide.html

@@ -157,7 +157,7 @@ void Frame(std::ostream& out, const Plot& plot, bool yLabels) {
     const double y = plot.Y(std::pow(10.0, k));
     if (k > plot.range.low) Line(out, b.left, y, b.right, y, std::string("stroke=\"") + kGridColour + "\"");
     if (yLabels && (k - plot.range.low) % every == 0)
-      svg::Tick(out, "y-tick", b.left - 6, y + 4, "end", svg::Grouped(std::pow(10.0, k)), " font-size=\"11\"");
+      svg::Tick(out, "y-tick", b.left - 6, y + 4, "end", svg::Grouped(std::pow(10.0, k)), " font-size=\"12\"");
   }
   for (const int g : {0, plot.lastGeneration}) {
     const double x = plot.X(g);

@@ -206,7 +206,7 @@ void ReferenceMarks(std::ostream& out, const VariantsSummary& summary, const std
     out << "<g class=\"reference\"><title>" << Escaped(figure.label) << " (not of this study)</title>\n";
     Diamond(out, x, y, 5.5);
     const std::string tag = ReferenceTag(r);
-    const double width = TextWidth(tag, 11);
+    const double width = TextWidth(tag, 12);
     const bool right = x + 8 + width <= plot.right;
     Box box{right ? x + 8 : x - 8 - width, std::max(plot.top, y - 12), 0, 0};
     box.right = box.left + width;
@@ -219,7 +219,7 @@ void ReferenceMarks(std::ostream& out, const VariantsSummary& summary, const std
     }
     placed.push_back(box);
     Text(out, right ? box.left : box.right, box.bottom - 2, right ? "start" : "end", tag,
-         " class=\"reference-tag\" font-size=\"11\" font-style=\"italic\" fill=\"#333\"");
+         " class=\"reference-tag\" font-size=\"12\" font-style=\"italic\" fill=\"#333\"");
     out << "</g>\n";
   }
 }
