@@ -138,6 +138,13 @@ std::vector<Fact> SummaryFacts(const VariantSummary& v) {
                      "mean " + Fixed(*s.meanFirstSuccess, 2) + ", median " + Fixed(*s.medianFirstSuccess, 1)});
   else facts.push_back({"Generation of first success", "none, no run succeeded"});
   facts.push_back({"Computational effort", DescribeEffort(v.effort)});
+  if (v.effortInterval.resamples > 0 && v.effort.effort) {
+    const auto bound = [](const std::optional<std::uint64_t>& b) { return b ? Thousands(*b) : std::string("inf"); };
+    facts.push_back(
+        {"Effort's 95% bootstrap interval", bound(v.effortInterval.low) + " to " + bound(v.effortInterval.high) + " (" +
+                                                Thousands(static_cast<std::uint64_t>(v.effortInterval.resamples)) +
+                                                " resamples of the runs)"});
+  }
   std::string cpu = CpuPerExecution(s);
   if (s.medianCpuSeconds) {
     std::uint64_t records = 0;

@@ -183,6 +183,10 @@ TEST(ReportCompares, GroupsEachAgainstItsOwnBaseline) {
   EXPECT_EQ(comparison.substr(second, comparison.find("class=\"legend\"") - second).find("reference-mark"),
             std::string::npos);
   EXPECT_NE(comparison.find("R1: published run"), std::string::npos);
+  // Each variant's effort with its bootstrap interval, unbounded above with
+  // so few runs solved.
+  EXPECT_NE(html.find("Effort&#39;s 95% bootstrap interval</th><td>210 to inf (2,000 resamples of the runs)"),
+            std::string::npos);
   // Runs solved in each variant: an effort by generation for each.
   EXPECT_NE(html.find("<figure class=\"chart effort\">"), std::string::npos);
 }
