@@ -110,7 +110,7 @@ void WriteRunFigures(const Summary& s, std::ostream& out) {
 
 void WriteSummary(const Summary& s, std::ostream& out, const std::optional<ComputationalEffort>& effort) {
   WriteRunFigures(s, out);
-  if (effort) out << "Computational effort: " << DescribeEffort(*effort, true) << '\n';
+  if (effort) out << "Computational effort: " << DescribeEffort(*effort) << '\n';
   WriteProvenance(s, out);
 }
 

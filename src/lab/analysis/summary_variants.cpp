@@ -282,7 +282,7 @@ bool ShowsVariants(const VariantsSummary& summary) {
 
 void WriteSingleVariant(const VariantSummary& variant, std::ostream& out) {
   WriteRunFigures(variant.summary, out);
-  out << "Computational effort: " << DescribeEffort(variant.effort, true) << '\n';
+  out << "Computational effort: " << DescribeEffort(variant.effort) << '\n';
   if (variant.effort.effort)
     out << "Effort's 95% interval: " << EffortRange(variant.effortInterval) << " (" << BootstrapNote(variant) << ")\n";
   if (!variant.simplestForms.empty()) {

@@ -106,11 +106,10 @@ std::string FormatEffort(const ComputationalEffort& effort) {
   return effort.effort ? std::to_string(*effort.effort) : "inf";
 }
 
-std::string DescribeEffort(const ComputationalEffort& effort, bool grouped) {
+std::string DescribeEffort(const ComputationalEffort& effort) {
   if (!effort.effort) return "inf, no run succeeded";
-  const auto number = [&](std::uint64_t n) { return grouped ? Thousands(n) : std::to_string(n); };
-  return number(*effort.effort) + " individuals, reached at generation " + std::to_string(*effort.generation) + " (" +
-         number(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)") +
+  return Thousands(*effort.effort) + " individuals, reached at generation " + std::to_string(*effort.generation) +
+         " (" + Thousands(*effort.runsNeeded) + (*effort.runsNeeded == 1 ? " run)" : " runs)") +
          (effort.atBudgetEnd ? "; at the end of the generations run, so the minimum may lie beyond them" : "");
 }
 

@@ -79,10 +79,9 @@ ComputationalEffort MinimumEffort(std::span<const CumulativeSuccess> curve, int 
 // "inf" or the number.
 std::string FormatEffort(const ComputationalEffort& effort);
 // In words: "390 individuals, reached at generation 2 (13 runs)", with what
-// it means when the minimum lies at the end of the generations run; with
-// `grouped`, its numbers in thousands ("133,300 individuals"), as the text
-// summary prints them.
-std::string DescribeEffort(const ComputationalEffort& effort, bool grouped = false);
+// it means when the minimum lies at the end of the generations run; its
+// numbers in thousands ("133,300 individuals"), as every table prints them.
+std::string DescribeEffort(const ComputationalEffort& effort);
 
 // A variant (1) against the baseline (2): the difference of the success rates
 // p1 - p2 with its 95% Newcombe hybrid score interval, built from the two

@@ -82,7 +82,7 @@ TEST(ReportCompares, CarriesTheComparisonAndDrawsEveryVariantAlike) {
   // 630, 840, 650: least at generation 2, and 10 x 6 x 20 would not go below it.
   EXPECT_NE(html.find("<td>630</td><td>210 to inf</td><td>2</td>"), std::string::npos);
   EXPECT_NE(html.find("630 individuals, reached at generation 2 (21 runs)</td>"), std::string::npos);
-  EXPECT_NE(html.find("Computational effort</th><td>137700 individuals"), std::string::npos) << "the classic's";
+  EXPECT_NE(html.find("Computational effort</th><td>137,700 individuals"), std::string::npos) << "the classic's";
   EXPECT_NE(html.find("Confounded: the population and head vary"), std::string::npos);
 
   // The comparison chart: by generation and by evaluations, 10 x 5 = 50 and 100 x 100 = 10,000 at most.
