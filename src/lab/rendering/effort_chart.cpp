@@ -16,6 +16,8 @@
 namespace gep::lab {
 namespace {
 
+using svg::Escaped;
+
 using svg::Line;
 using svg::Num;
 using svg::Text;
@@ -25,18 +27,6 @@ constexpr double kLeft = 110, kRight = 900;
 constexpr double kPanelHeight = 110;
 constexpr const char* kGridColour = "#e4e4e4";
 constexpr const char* kBaselineGrey = "#b8b8b8";
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '&') escaped += "&amp;";
-    else if (c == '<') escaped += "&lt;";
-    else if (c == '>') escaped += "&gt;";
-    else if (c == '"') escaped += "&quot;";
-    else escaped += c;
-  }
-  return escaped;
-}
 
 // Decades of effort, 10^low to 10^high, that hold every value drawn.
 struct LogRange {

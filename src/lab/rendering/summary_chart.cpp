@@ -18,6 +18,8 @@
 namespace gep::lab {
 namespace {
 
+using svg::Escaped;
+
 using svg::Label;
 using svg::Line;
 using svg::Num;
@@ -38,18 +40,6 @@ constexpr double kPairRight[2] = {440, 930};
 
 // Small multiples: cells of this height.
 constexpr double kCellHeight = 100;
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '&') escaped += "&amp;";
-    else if (c == '<') escaped += "&lt;";
-    else if (c == '>') escaped += "&gt;";
-    else if (c == '"') escaped += "&quot;";
-    else escaped += c;
-  }
-  return escaped;
-}
 
 std::string StrokeOf(const Look& look, double width) {
   std::string style = "fill=\"none\" stroke=\"" + look.colour + "\" stroke-width=\"" + Label(width) + "\"";

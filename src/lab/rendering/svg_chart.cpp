@@ -108,6 +108,18 @@ double NiceTop(double highest) {
   return *std::find_if(kTops.begin(), kTops.end(), [&](double t) { return t >= highest - 1e-12; });
 }
 
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '&') escaped += "&amp;";
+    else if (c == '<') escaped += "&lt;";
+    else if (c == '>') escaped += "&gt;";
+    else if (c == '"') escaped += "&quot;";
+    else escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace svg
 
 namespace {

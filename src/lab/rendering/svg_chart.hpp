@@ -39,6 +39,8 @@ namespace svg {
 std::string Num(double value);    // a coordinate, to a tenth
 std::string Label(double value);  // a tick label, without trailing zeros
 std::string Count(std::uint64_t n, const char* one, const char* many);
+// Text for an element or an attribute: the markup characters as entities.
+std::string Escaped(const std::string& text);
 // Ticks at round steps, always with the first and the last generation.
 std::vector<int> GenerationTicks(int last);
 void Text(std::ostream& out, double x, double y, const std::string& anchor, const std::string& text,

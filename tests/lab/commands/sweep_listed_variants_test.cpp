@@ -19,6 +19,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/settings/variant_line.hpp"
+#include "lab/unsolved_line.hpp"
 #include "lab/without_times.hpp"
 #include "support/files.hpp"
 
@@ -29,22 +30,6 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A record as a sweep of `variant` writes it, with made-up numbers.
-std::string FakeLine(const Shape& variant, std::uint32_t seed) {
-  ExecutionRecord record;
-  record.seed = seed;
-  record.settings = variant;
-  record.runs = UnsolvedRuns(UnsolvedFitness(seed, variant), variant);
-  return ToJsonLine(record);
-}
 
 class SweepListedTest : public testing::Test {
  protected:
@@ -188,7 +173,7 @@ TEST_F(SweepListedTest, AStoppedListedSweepSaysHowToGoOnAndResumesToTheWholeSwee
   std::atomic<int> stop = 0;
   const auto stopping = [&](const Shape& variant, std::uint32_t seed) {
     if (variant == listed[1] && seed == 2) stop = SIGINT;  // the 8th of 18
-    return FakeLine(variant, seed);
+    return UnsolvedLine(variant, seed);
   };
   std::ostringstream out, err;
   ASSERT_EQ(Sweep(options, {nullptr, &out, &err, false}, stop, stopping), 128 + SIGINT);
@@ -204,7 +189,7 @@ TEST_F(SweepListedTest, AStoppedListedSweepSaysHowToGoOnAndResumesToTheWholeSwee
   ASSERT_EQ(Sweep(options, {nullptr, &out, &err2, false}, noStop,
                   [&](const Shape& variant, std::uint32_t seed) {
                     ran.emplace_back(std::find(listed.begin(), listed.end(), variant) - listed.begin(), seed);
-                    return FakeLine(variant, seed);
+                    return UnsolvedLine(variant, seed);
                   }),
             0)
       << err2.str();
@@ -213,7 +198,7 @@ TEST_F(SweepListedTest, AStoppedListedSweepSaysHowToGoOnAndResumesToTheWholeSwee
   EXPECT_EQ(ran.back(), std::make_pair(std::size_t{2}, std::uint32_t{6}));
   std::string whole;
   for (const Shape& variant : listed)
-    for (std::uint32_t seed = 1; seed <= 6; ++seed) whole += FakeLine(variant, seed) + "\n";
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) whole += UnsolvedLine(variant, seed) + "\n";
   EXPECT_EQ(ReadFile(output), whole);
 }
 

@@ -21,6 +21,7 @@
 #include "lab/records/shard_header.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/settings/settings_codec.hpp"
+#include "lab/unsolved_line.hpp"
 #include "lab/without_times.hpp"
 #include "support/files.hpp"
 
@@ -31,22 +32,6 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A record as a sweep of `variant` writes it, with made-up numbers.
-std::string FakeLine(const Shape& variant, std::uint32_t seed) {
-  ExecutionRecord record;
-  record.seed = seed;
-  record.settings = variant;
-  record.runs = UnsolvedRuns(UnsolvedFitness(seed, variant), variant);
-  return ToJsonLine(record);
-}
 
 // Later items often finish first with two jobs.
 std::string SlowName(const Shape& variant, std::uint32_t seed) {
@@ -69,7 +54,7 @@ class VariantSweepTest : public testing::Test {
 };
 
 TEST_F(VariantSweepTest, BadSettingsExitTwoBeforeAnyWorkNamingTheSettingAndItsRange) {
-  WriteFile(Path("kept.jsonl"), FakeLine(Shape{}, 1) + "\n");
+  WriteFile(Path("kept.jsonl"), UnsolvedLine(Shape{}, 1) + "\n");
   const std::string out = Path("s.jsonl");
   const struct {
     std::vector<std::string> args;
@@ -269,7 +254,10 @@ TEST_F(VariantSweepTest, ShardsOfSweepsOfOtherVariantsAreRefused) {
     options.output = Path(name);
     std::ostringstream out, err;
     const std::atomic<int> noStop = 0;
-    EXPECT_EQ(Sweep(options, {nullptr, &out, &err, false}, noStop, FakeLine), 0) << err.str();
+    EXPECT_EQ(Sweep(options, {nullptr, &out, &err, false}, noStop,
+                    [](const Shape& v, std::uint32_t s) { return UnsolvedLine(v, s); }),
+              0)
+        << err.str();
     return Path(name);
   };
   const std::string a1 = shard("a1", {"head=5,7"}, 1);
@@ -349,7 +337,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   stopAt.head = 7;
   const auto stopping = [&](const Shape& variant, std::uint32_t seed) {
     if (variant == stopAt && seed == 4) stop = SIGTERM;  // the 24th execution
-    return FakeLine(variant, seed);
+    return UnsolvedLine(variant, seed);
   };
   std::ostringstream out, err;
   ASSERT_EQ(Sweep(options, {nullptr, &out, &err, false}, stop, stopping), 128 + SIGTERM);
@@ -371,7 +359,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   // The file also holds a record of a variant this sweep does not run.
   Shape stranger = stopAt;
   stranger.head = 9;
-  WriteFile(partial, ReadFile(partial) + FakeLine(stranger, 30) + "\n");
+  WriteFile(partial, ReadFile(partial) + UnsolvedLine(stranger, 30) + "\n");
 
   std::vector<std::pair<int, std::uint32_t>> ran;
   const std::atomic<int> noStop = 0;
@@ -380,7 +368,7 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   ASSERT_EQ(Sweep(options, {nullptr, &out, &err2, false}, noStop,
                   [&](const Shape& variant, std::uint32_t seed) {
                     ran.emplace_back(variant.head, seed);
-                    return FakeLine(variant, seed);
+                    return UnsolvedLine(variant, seed);
                   }),
             0)
       << err2.str();
@@ -393,9 +381,9 @@ TEST_F(VariantSweepTest, AResumeTakesEachRecordForItsOwnVariantAndSeed) {
   for (const int head : {5, 7}) {
     Shape variant = stopAt;
     variant.head = head;
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) whole += FakeLine(variant, seed) + "\n";
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) whole += UnsolvedLine(variant, seed) + "\n";
   }
-  EXPECT_EQ(ReadFile(output), whole + FakeLine(stranger, 30) + "\n") << "the stranger is kept, after the others";
+  EXPECT_EQ(ReadFile(output), whole + UnsolvedLine(stranger, 30) + "\n") << "the stranger is kept, after the others";
 }
 
 // Records written before there were variants name none: they are the classic
@@ -421,7 +409,7 @@ TEST_F(VariantSweepTest, ARecordNamingNoVariantResumesTheClassicSweepOnly) {
     ASSERT_EQ(Sweep(options, {nullptr, &out, &err, false}, noStop,
                     [&](const Shape& variant, std::uint32_t seed) {
                       ran.push_back(seed);
-                      return FakeLine(variant, seed);
+                      return UnsolvedLine(variant, seed);
                     }),
               0);
     EXPECT_EQ(ran, classic ? std::vector<std::uint32_t>({1, 3}) : std::vector<std::uint32_t>({1, 2, 3}));
