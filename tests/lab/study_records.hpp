@@ -16,6 +16,7 @@
 #include "base/shape.hpp"
 #include "gep.hpp"
 #include "lab/record_lines.hpp"
+#include "lab/analysis/summary_variants.hpp"
 #include "lab/records/execution_record.hpp"
 #include "lab/records/readable_expression.hpp"
 #include "lab/records/record_json.hpp"
@@ -76,6 +77,18 @@ inline ExecutionRecord StudyExecutionWithIndividuals(std::uint32_t seed, const S
   ExecutionRecord record = StudyExecutionBefore(104, seed, shape, firsts, cpuSeconds);
   GiveRunsIndividuals(record);
   return record;
+}
+
+// The records tallied by their settings, as summary tallies a file's.
+inline VariantTallies Tally(const std::vector<ExecutionRecord>& records) {
+  VariantTallies tallies;
+  for (const ExecutionRecord& record : records) {
+    VariantTally& t = tallies[SettingsOf(record)];
+    t.seeds.Add(record.seed, {});
+    AddExecution(t.tally, record);
+    AddRunRules(t, record);
+  }
+  return tallies;
 }
 
 inline std::string StudyLines(const std::vector<ExecutionRecord>& records) {

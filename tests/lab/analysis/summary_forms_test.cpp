@@ -34,17 +34,6 @@ ExecutionRecord WithLastBests(ExecutionRecord record, const Shape& shape, const 
   return record;
 }
 
-VariantTallies Tally(const std::vector<ExecutionRecord>& records) {
-  VariantTallies tallies;
-  for (const ExecutionRecord& record : records) {
-    VariantTally& t = tallies[SettingsOf(record)];
-    t.seeds.Add(record.seed, {});
-    AddExecution(t.tally, record);
-    AddRunRules(t, record);
-  }
-  return tallies;
-}
-
 TEST(SummaryForms, CountsTheRunsOfEachSimplestFormMostFirst) {
   const Shape shape = StudyShape(10);
   // 10 runs: 2 solved, 5 ending on u, 2 on a and 1 on c.

@@ -34,17 +34,6 @@ Shape Variant(const std::string& settings) {
   return shape;
 }
 
-VariantTallies Tally(const std::vector<ExecutionRecord>& records) {
-  VariantTallies tallies;
-  for (const ExecutionRecord& record : records) {
-    VariantTally& t = tallies[SettingsOf(record)];
-    t.seeds.Add(record.seed, {});
-    AddExecution(t.tally, record);
-    AddRunRules(t, record);
-  }
-  return tallies;
-}
-
 const std::string kOneGene = "genes=1";
 const std::string kThreeA = "head=5 genes=3 linking=A";
 const std::string kThreeO = "head=5 genes=3 linking=O";
