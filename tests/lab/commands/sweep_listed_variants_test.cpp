@@ -35,11 +35,7 @@ class SweepListedTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
   std::string Path(const std::string& name) const { return dir_.File(name); }
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_.Path())) files[entry.path().string()] = ReadFile(entry.path());
-    return files;
-  }
+  std::map<std::string, std::string> Snapshot() const { return test_support::DirectorySnapshot(dir_.Path()); }
   LabResult RunSweep(std::vector<std::string> args) const {
     args.insert(args.begin(), "sweep");
     return RunLabWith(args);

@@ -45,11 +45,7 @@ class VariantSweepTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Valid()); }
   std::string Path(const std::string& name) const { return dir_.File(name); }
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir_.Path())) files[entry.path().string()] = ReadFile(entry.path());
-    return files;
-  }
+  std::map<std::string, std::string> Snapshot() const { return test_support::DirectorySnapshot(dir_.Path()); }
   TempDir dir_;
 };
 
