@@ -58,9 +58,10 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
   CLI::App app{"Replays, sweeps and summarises executions of the gep experiment.", "gep-lab"};
   app.set_version_flag("--version", VersionLine());
   app.require_subcommand(1);
-  const std::array<SubCommand, 5> commands = {
-      AddReplayCommand(app, console), AddSweepCommand(app, console, argc > 0 ? argv[0] : ""),
-      AddSummaryCommand(app, console), AddCompareCommand(app, console), AddReportCommand(app, console)};
+  const std::array<SubCommand, 6> commands = {
+      AddReplayCommand(app, console),  AddSweepCommand(app, console, argc > 0 ? argv[0] : ""),
+      AddSummaryCommand(app, console), AddCompareCommand(app, console),
+      AddReportCommand(app, console),  AddAutomatonCommand(app, console)};
 
   // CLI11 would call an unknown command a missing one.
   const auto known = [&](const std::string& name) {
@@ -68,8 +69,8 @@ int RunCommand(int argc, const char* const* argv, const LabConsole& console) {
                        [&](const SubCommand& c) { return c.app->get_name() == name; });
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1]))
-    return Fail(console,
-                std::string("unknown command '") + argv[1] + "': expected replay, sweep, summary, compare or report");
+    return Fail(console, std::string("unknown command '") + argv[1] +
+                             "': expected replay, sweep, summary, compare, report or automaton");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,4 +1,4 @@
-// The command line of gep-lab: replay, sweep, summary and compare.
+// The command line of gep-lab: replay, sweep, summary, compare, report and automaton.
 #pragma once
 
 #include <string>

@@ -21,5 +21,6 @@ SubCommand AddSweepCommand(CLI::App& app, const LabConsole& console, std::string
 SubCommand AddSummaryCommand(CLI::App& app, const LabConsole& console);
 SubCommand AddCompareCommand(CLI::App& app, const LabConsole& console);
 SubCommand AddReportCommand(CLI::App& app, const LabConsole& console);
+SubCommand AddAutomatonCommand(CLI::App& app, const LabConsole& console);
 
 }  // namespace gep::lab

@@ -1,7 +1,7 @@
-#include <charconv>
 #include <memory>
 #include <vector>
 
+#include "lab/commands/jobs_option.hpp"
 #include "lab/commands/settings_help.hpp"
 #include "lab/commands/sub_command.hpp"
 #include "lab/commands/sweep_command.hpp"
@@ -17,18 +17,6 @@ struct SweepArguments {
   bool resume = false;
   bool replace = false;
 };
-
-constexpr unsigned kMaxJobs = 1024;
-
-unsigned ParseJobs(const std::string& text) {
-  unsigned jobs = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || text.front() == '+')
-    throw LabError("--jobs '" + text + "' is not a whole number");
-  if (jobs == 0) throw LabError("--jobs must be at least 1");
-  if (jobs > kMaxJobs) throw LabError("--jobs must be at most " + std::to_string(kMaxJobs));
-  return jobs;
-}
 
 }  // namespace
 

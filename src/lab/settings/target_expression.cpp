@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/symbols.hpp"
@@ -60,29 +61,15 @@ const std::vector<Form>& Forms() {
   return forms;
 }
 
-Rule Not(const Rule& r) { return {~r.low, ~r.high}; }
-Rule And(const Rule& a, const Rule& b) { return {a.low & b.low, a.high & b.high}; }
-Rule Xor(const Rule& a, const Rule& b) { return {a.low ^ b.low, a.high ^ b.high}; }
-
-// The symbol's operation, an XOR of products of its arguments.
-Rule Apply(const Symbol& s, const std::array<Rule, 3>& v) {
-  const Operation& k = s.operation;
-  const std::array<Rule, 7> terms = {Not(Rule{}), v[0], v[1], v[2], And(v[0], v[1]), And(v[0], v[2]), And(v[1], v[2])};
-  Rule result;
-  for (std::size_t i = 0; i < terms.size(); ++i)
-    if (k[i] != 0) result = Xor(result, terms[i]);
-  return result;
-}
-
 class Reader {
  public:
   explicit Reader(std::string_view text) : tokens_(Tokens(text)) {}
 
-  Rule Whole() {
+  WordProgram Whole() {
     if (tokens_.empty()) throw LabError("the expression is empty");
-    const Rule rule = Expression();
+    program_.root = Expression();
     if (next_ != tokens_.size()) Fail("the end of the expression");
-    return rule;
+    return std::move(program_);
   }
 
  private:
@@ -112,48 +99,56 @@ class Reader {
     return nullptr;
   }
 
-  Rule Prefix(const Form& form) {
-    std::array<Rule, 3> args{};
+  // The step of a function whose arguments are read: steps stand in the order
+  // their functions are evaluated, each after its arguments' own.
+  WordArgument Step(const Symbol& symbol, const std::array<WordArgument, 3>& arguments) {
+    if (program_.steps.size() >= kMostSteps) Fail("at most " + std::to_string(kMostSteps) + " functions");
+    program_.steps.push_back({symbol.letter, arguments});
+    return static_cast<WordArgument>(kFirstResult + program_.steps.size() - 1);
+  }
+
+  WordArgument Prefix(const Form& form) {
+    std::array<WordArgument, 3> args{kZeroArgument, kZeroArgument, kZeroArgument};
     for (const std::string& token : form.tokens) {
       if (IsPlaceholder(token)) args[static_cast<std::size_t>(token[0] - 'x')] = form.call ? Expression() : Operand();
       else Expect(token);
     }
-    return Apply(*form.symbol, args);
+    return Step(*form.symbol, args);
   }
 
-  Rule Operand() {
+  WordArgument Operand() {
     // No winner nests deeper than its head; a bound keeps the stack bounded.
     if (++depth_ > kMostNesting) Fail("fewer than " + std::to_string(kMostNesting) + " levels of nesting");
-    const Rule rule = NestedOperand();
+    const WordArgument operand = NestedOperand();
     --depth_;
-    return rule;
+    return operand;
   }
 
-  Rule NestedOperand() {
+  WordArgument NestedOperand() {
     if (const Form* form = PrefixForm()) return Prefix(*form);
     const std::string* token = Peek();
     if (token && *token == "(") {
       ++next_;
-      const Rule inner = Expression();
+      const WordArgument inner = Expression();
       Expect(")");
       return inner;
     }
     if (token && *token == "0") {
       ++next_;
-      return Rule{};
+      return kZeroArgument;
     }
     if (token && token->size() == 1)
       for (int k = 0; k < kCellCount; ++k)
         if ((*token)[0] == kCellLetters[static_cast<std::size_t>(k)]) {
           ++next_;
-          return RuleOf([k](int n) { return CellValue(n, k); });
+          return static_cast<WordArgument>(k);
         }
     Fail("a cell (c, b, a, u, 1, 2, 3), 0, NOT, IF, MAJ or a bracket");
   }
 
   // Operands joined by one operator; a chain of it only when it is associative.
-  Rule Expression() {
-    Rule left = Operand();
+  WordArgument Expression() {
+    WordArgument left = Operand();
     const Form* first = InfixForm();
     if (!first) return left;
     const char op = first->symbol->letter;
@@ -162,19 +157,25 @@ class Reader {
       if (form != first) Fail("brackets, as " + first->tokens[1] + " and " + form->tokens[1] + " meet");
       if (joined > 0 && !associative) Fail("brackets, as " + form->tokens[1] + " is not associative");
       ++next_;
-      left = Apply(*form->symbol, {left, Operand(), Rule{}});
+      const WordArgument right = Operand();
+      left = Step(*form->symbol, {left, right, kZeroArgument});
     }
     return left;
   }
 
   static constexpr int kMostNesting = 1000;
+  // A step's result is named by a 16-bit argument.
+  static constexpr std::size_t kMostSteps = 0xFFFF - kFirstResult + 1;
   std::vector<Token> tokens_;
+  WordProgram program_;
   std::size_t next_ = 0;
   int depth_ = 0;
 };
 
 }  // namespace
 
-Rule RuleOfExpression(std::string_view text) { return Reader(text).Whole(); }
+WordProgram ProgramOfExpressionText(std::string_view text) { return Reader(text).Whole(); }
+
+Rule RuleOfExpression(std::string_view text) { return RuleOfProgram(ProgramOfExpressionText(text)); }
 
 }  // namespace gep::lab

@@ -6,14 +6,20 @@
 #include <string_view>
 
 #include "base/target_rule.hpp"
+#include "expression/word_program.hpp"
 
 namespace gep::lab {
 
-// The rule the expression computes. Besides what the report writes it takes
-// redundant brackets and a chain of one associative operator (a XOR b XOR c,
-// read left to right); any other mix of operators needs brackets. "0" is the
-// value of an argument read from an empty slot. Throws LabError naming the
-// character where reading stopped and what was expected there.
+// The expression as a program, one step per function as written, in the
+// order they are evaluated; a lone cell or "0" is a program of no steps.
+// Besides what the report writes it takes redundant brackets and a chain of
+// one associative operator (a XOR b XOR c, read left to right); any other mix
+// of operators needs brackets. "0" is the value of an argument read from an
+// empty slot. Throws LabError naming the character where reading stopped and
+// what was expected there.
+WordProgram ProgramOfExpressionText(std::string_view text);
+
+// The rule the expression computes: its program's.
 Rule RuleOfExpression(std::string_view text);
 
 }  // namespace gep::lab
