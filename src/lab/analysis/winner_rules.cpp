@@ -50,10 +50,10 @@ WinnerRules ReadWinnerRules(const std::string& path, std::istream* standardInput
           ++withoutWinner;
           return;
         }
-        const auto at = std::find(variants.begin(), variants.end(), settings);
-        if (at == variants.end()) variants.push_back(settings);
-        found.push_back(
-            {static_cast<std::size_t>(at - variants.begin()), line.record.seed, line.record.firstWinner->chromosome});
+        const auto variant =
+            static_cast<std::size_t>(std::find(variants.begin(), variants.end(), settings) - variants.begin());
+        if (variant == variants.size()) variants.push_back(settings);
+        found.push_back({variant, line.record.seed, line.record.firstWinner->chromosome});
       },
       standardInput, nullptr, &notes);
   const std::string name = path == "-" ? "standard input" : path;

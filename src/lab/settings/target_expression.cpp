@@ -102,7 +102,8 @@ class Reader {
   // The step of a function whose arguments are read: steps stand in the order
   // their functions are evaluated, each after its arguments' own.
   WordArgument Step(const Symbol& symbol, const std::array<WordArgument, 3>& arguments) {
-    if (program_.steps.size() >= kMostSteps) Fail("at most " + std::to_string(kMostSteps) + " functions");
+    if (program_.steps.size() >= kMostSteps)
+      throw LabError("the expression holds more than " + std::to_string(kMostSteps) + " functions");
     program_.steps.push_back({symbol.letter, arguments});
     return static_cast<WordArgument>(kFirstResult + program_.steps.size() - 1);
   }

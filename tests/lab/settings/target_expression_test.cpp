@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lab/common/lab_error.hpp"
 
@@ -160,6 +161,51 @@ TEST(TargetExpression, RefusesAMixWhereverTheExpressionStands) {
       {"a NOR b NOR c", "'NOR' at character 9 where the expression needs brackets, as NOR is not associative"},
   };
   for (const auto& c : cases) EXPECT_EQ(Refusal(c.text), c.message) << c.text;
+}
+
+// The program holds one step per function as written, each after the steps
+// of its arguments, and names cells by column and the empty slot by 0.
+TEST(TargetExpression, ProgramHoldsTheFunctionsInTheOrderTheyAreEvaluated) {
+  constexpr WordArgument c = 0, b = 1, a = 2, u = 3, one = 4, three = 6, z = kZeroArgument, f = kFirstResult;
+  const struct {
+    std::string text;
+    std::vector<WordStep> steps;
+    WordArgument root;
+  } cases[] = {
+      {"c", {}, c},
+      {"3", {}, three},
+      {"0", {}, z},
+      {"((a))", {}, a},
+      {"NOT b", {{'N', {b, z, z}}}, f},
+      {"a AND b AND 3", {{'A', {a, b, z}}, {'A', {f, three, z}}}, f + 1},
+      {"(u AND c) OR NOT a", {{'A', {u, c, z}}, {'N', {a, z, z}}, {'O', {f, f + 1, z}}}, f + 2},
+      {"MAJ(c, a NAND b, IF u THEN 1 ELSE 0)", {{'D', {a, b, z}}, {'I', {u, one, z}}, {'M', {c, f, f + 1}}}, f + 2},
+      {"NOT a XOR NOT NOT b", {{'N', {a, z, z}}, {'N', {b, z, z}}, {'N', {f + 1, z, z}}, {'X', {f, f + 2, z}}}, f + 3},
+  };
+  for (const auto& c : cases) {
+    const WordProgram program = ProgramOfExpressionText(c.text);
+    ASSERT_EQ(program.steps.size(), c.steps.size()) << c.text;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(program.steps[i].function, c.steps[i].function) << c.text << ", step " << i;
+      EXPECT_EQ(program.steps[i].arguments, c.steps[i].arguments) << c.text << ", step " << i;
+    }
+    EXPECT_EQ(program.root, c.root) << c.text;
+    EXPECT_EQ(RuleOfProgram(program), RuleOfExpression(c.text)) << c.text;
+  }
+}
+
+// A step's result is named by 16 bits: the longest chain that fits is read,
+// one function more is refused.
+TEST(TargetExpression, RefusesMoreFunctionsThanAProgramCanName) {
+  const std::size_t most = 0xFFFF - kFirstResult + 1;
+  std::string chain = "a";
+  for (std::size_t i = 0; i < most; ++i) chain += " XOR a";
+  const WordProgram longest = ProgramOfExpressionText(chain);
+  EXPECT_EQ(longest.steps.size(), most);
+  EXPECT_EQ(longest.root, 0xFFFF);
+  EXPECT_EQ(RuleOfProgram(longest), RuleOfExpression("a"));  // an odd count of a's
+  chain += " XOR a";
+  EXPECT_EQ(Refusal(chain), "the expression holds more than " + std::to_string(most) + " functions");
 }
 
 }  // namespace
