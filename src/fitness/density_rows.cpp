@@ -76,8 +76,10 @@ void DrawRowWords(std::uint64_t seed, std::uint64_t first, int count, Density de
   for (int k = 0; k < count; ++k) {
     const std::vector<std::uint8_t> row =
         DensityRow(seed, first + static_cast<std::uint64_t>(k), static_cast<int>(cells.size()), density);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      if (row[i]) cells[i].Set(k);
+    // Without a branch on each cell: a row's bits land in one half of the words.
+    std::uint64_t TruthTable::*const half = k < 64 ? &TruthTable::low : &TruthTable::high;
+    const int shift = k % 64;
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i].*half |= std::uint64_t{row[i]} << shift;
   }
 }
 
