@@ -1,6 +1,7 @@
 // gep-lab automaton: rules measured on the density classification task.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
