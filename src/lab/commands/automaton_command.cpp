@@ -37,12 +37,6 @@ void CheckSettings(const AutomatonOptions& options) {
     if (!(d > 0.0 && d < 1.0)) throw LabError("--densities holds " + Fixed(d, 4) + ", outside (0, 1)");
   if (options.scale < 1 || options.scale > kMostScale)
     throw LabError("--scale " + std::to_string(options.scale) + " is outside 1.." + std::to_string(kMostScale));
-  const auto side = static_cast<std::uint64_t>(options.scale);
-  const std::uint64_t wide = options.densities.size() * static_cast<std::uint64_t>(s.cells) * side;
-  const std::uint64_t high = (static_cast<std::uint64_t>(s.StepsAllowed()) + 1) * side;
-  if (wide * high > kMostDiagramPixels)
-    throw LabError("--diagram would be " + Thousands(wide) + " by " + Thousands(high) + " pixels, more than " +
-                   Thousands(kMostDiagramPixels) + ": fewer --cells, --steps or --densities, or a smaller --scale");
 }
 
 }  // namespace
@@ -61,6 +55,19 @@ void MeasureAutomata(const AutomatonOptions& options, const LabConsole& console)
   std::vector<std::string> inputs;
   if (options.from) inputs.push_back(*options.from);
   CheckSeparate(plans, inputs);
+
+  // Drawn before any output is opened: a diagram too large is refused while
+  // nothing is written and nothing measured.
+  std::string png;
+  if (options.diagram) {
+    const DiagramSettings drawn{options.settings.cells, options.settings.StepsAllowed(), options.densities,
+                                options.settings.seed, options.scale};
+    try {
+      png = SpaceTimePng(rules.front().rule, drawn);
+    } catch (const LabError& e) {
+      throw LabError("--diagram: " + e.text + ": give fewer --cells, --steps or --densities, or a smaller --scale");
+    }
+  }
 
   std::uint64_t withoutWinner = 0;
   if (options.from) {
@@ -91,11 +98,7 @@ void MeasureAutomata(const AutomatonOptions& options, const LabConsole& console)
     if (csv) csv->Stream() << DensityCsvRow(measured, options.settings);
     if (json) json->Stream() << DensityJsonLine(measured, options.settings);
   }
-  if (diagram) {
-    const DiagramSettings drawn{options.settings.cells, options.settings.StepsAllowed(), options.densities,
-                                options.settings.seed, options.scale};
-    diagram->Stream() << SpaceTimePng(rules.front().rule, drawn);
-  }
+  if (diagram) diagram->Stream() << png;
   for (const auto& target : targets) target->Commit();
 }
 

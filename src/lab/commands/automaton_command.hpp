@@ -1,7 +1,6 @@
 // gep-lab automaton: rules measured on the density classification task.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +25,6 @@ struct AutomatonOptions {
 inline constexpr int kFewestCells = 7;
 inline constexpr int kMostCells = 1'000'001;
 inline constexpr int kMostScale = 8;
-// A diagram beyond this many pixels would take more memory than it is worth.
-inline constexpr std::uint64_t kMostDiagramPixels = 100'000'000;
 
 // Measures every rule and writes the text, one rule after another, on
 // standard output, or on the error stream when a file goes to standard

@@ -270,7 +270,7 @@ TEST_F(AutomatonTest, RefusesBadInputWithOneLineAndNoFile) {
       {{"gkl", "--diagram", png, "--densities", "0.5,"}, "--densities '0.5,': '' is not a decimal"},
       {{"gkl", "--diagram", png, "--scale", "9"}, "--scale 9 is outside 1..8"},
       {{"gkl", "--densities", "0.5"}, "--densities requires --diagram"},
-      {{"gkl", "--cells", "100001", "--diagram", png}, "--diagram would be 400,004 by 400,006 pixels"},
+      {{"gkl", "--cells", "100001", "--diagram", png}, "--diagram: a diagram of "},
   };
   const auto before = DirectorySnapshot(dir_.Path());
   for (const auto& c : cases) {
