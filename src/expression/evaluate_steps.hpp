@@ -13,6 +13,7 @@
 
 #include "base/rules.hpp"
 #include "expression/evaluate.hpp"
+#include "expression/polynomial.hpp"
 #include "genome/alphabet.hpp"
 
 namespace gep {
@@ -113,14 +114,6 @@ void LoadCells(const CaseColumns& columns, ValueTable& values) {
   std::fill(values.begin(), values.end(), Lanes{});
   for (int k = 0; k < kCellCount; ++k)
     values[static_cast<unsigned char>(kCellLetters[k])] = Lanes{columns[k].low, columns[k].high};
-}
-
-// Also over two expressions' values at once (PairLanes below), so it passes
-// no vector by value: a function not built for AVX2 may not pass 256 bits.
-template <typename V>
-[[gnu::always_inline]] inline void ApplyPolynomial(const std::array<V, 7>& k, const V& x, const V& y, const V& z,
-                                                   V& value) {
-  value = k[0] ^ (x & (k[1] ^ (k[4] & y) ^ (k[5] & z))) ^ (y & (k[2] ^ (k[6] & z))) ^ (k[3] & z);
 }
 
 [[gnu::always_inline]] inline Lanes Apply(const Polynomial& p, Lanes x, Lanes y, Lanes z) {

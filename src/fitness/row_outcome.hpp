@@ -8,10 +8,10 @@
 namespace gep {
 
 enum class RowOutcome : std::uint8_t {
-  kCorrect,        // uniform at the initial majority, and the rule keeps it so
-  kWrongUniform,   // uniform at the minority, and the rule keeps it so
-  kCycling,        // back at a state it had before, and not a uniform one the rule keeps
-  kUnsettled,      // none of these within the steps allowed
+  kCorrect,       // uniform at the initial majority, and the rule keeps it so
+  kWrongUniform,  // uniform at the minority, and the rule keeps it so
+  kCycling,       // back at a state it had before, and not a uniform one the rule keeps
+  kUnsettled,     // none of these within the steps allowed
 };
 
 // A row's state is compared with the one it had at the last checkpoint: step

@@ -14,10 +14,10 @@
 namespace gep::lab {
 
 struct DensitySettings {
-  int cells = 149;               // odd
-  std::uint64_t rows = 10'000;   // at least 1
+  int cells = 149;              // odd
+  std::uint64_t rows = 10'000;  // at least 1
   Density density = Density::kBinomial;
-  int steps = 0;                 // 0: twice the cells
+  int steps = 0;  // 0: twice the cells
   std::uint64_t seed = 1;
   int jobs = 1;
 
