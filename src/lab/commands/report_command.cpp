@@ -15,6 +15,7 @@
 #include "lab/analysis/simplest_form.hpp"
 #include "lab/analysis/summary.hpp"
 #include "lab/analysis/summary_variants.hpp"
+#include "lab/commands/report_density.hpp"
 #include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/output_target.hpp"
@@ -37,6 +38,7 @@ namespace {
 struct VariantExtras {
   bool named = false;                     // whether any of its records names its settings
   std::optional<ExecutionRecord> winner;  // the solved execution of the lowest seed
+  std::optional<KeptIndividual> best;     // for the density figures
 };
 
 struct Study {
@@ -91,6 +93,7 @@ Study LoadStudy(const std::vector<std::string>& paths, std::istream* standardInp
         AddRunRules(v, line.record);
         if (line.record.firstWinner && (!extras.winner || line.record.seed < extras.winner->seed))
           extras.winner = line.record;
+        KeepBestIndividual(line.record, extras.best);
         CountCost(line.record, study);
         ++study.executions;
       },
@@ -345,9 +348,11 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
   style.lastGeneration = last;
   style.solvedTop = svg::NiceTop(highest);
 
+  std::vector<DensityVariant> density;
   for (std::size_t i = 0; i < summary.variants.size(); ++i) {
     const VariantSummary& v = summary.variants[i];
     const VariantExtras& extras = study.extras.at(v.settings);
+    density.push_back({summary.variants.size() == 1 ? "" : PanelTitle(summary, i), v.settings, extras.best});
     VariantView variant;
     variant.title = summary.variants.size() == 1 ? "All executions" : PanelTitle(summary, i);
     variant.colour = looks[i].colour;
@@ -371,6 +376,7 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     for (const auto& [form, runs] : v.simplestForms) variant.lastBestForms.push_back({form, runs});
     view.variants.push_back(std::move(variant));
   }
+  view.density = DensityFigures(density);
   return view;
 }
 

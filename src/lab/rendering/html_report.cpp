@@ -1,10 +1,14 @@
 #include "lab/rendering/html_report.hpp"
 
+#include <cstdint>
+#include <utility>
+
 #include "base/symbols.hpp"
 #include "gep.hpp"
 #include "lab/common/fixed_text.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/common/visible_text.hpp"
+#include "lab/rendering/base64.hpp"
 
 namespace gep::lab {
 namespace {
@@ -55,6 +59,11 @@ tr.reference td:first-child::after { content: ' (outside)'; font-size: 0.85em; c
 section.group { margin: 1em 0 1.6em; }
 svg.cue { vertical-align: middle; margin-right: 0.4em; }
 table.forms td:first-child { font-family: monospace; text-align: left; white-space: normal; }
+.density { display: flex; flex-wrap: wrap; gap: 12px 32px; align-items: flex-start; margin: 0.4em 0 1.2em; }
+.density figure { margin: 0; max-width: 100%; }
+img.diagram { display: block; max-width: 100%; height: auto; image-rendering: pixelated; border: 1px solid #c5ccd3; }
+.density-text { flex: 1 1 300px; min-width: 0; }
+h4 { font-size: 1em; margin: 1.2em 0 0.3em; }
 )";
 
 void Facts(std::ostream& out, const std::vector<Fact>& facts, std::string_view cls) {
@@ -261,6 +270,54 @@ void Variant(std::ostream& out, const VariantView& v, std::size_t index, std::si
   out << "</section>\n";
 }
 
+// The diagrams are drawn a pixel a cell and shown larger, each pixel a
+// square of this many, kept sharp by the page's style.
+constexpr std::uint32_t kDiagramZoom = 2;
+
+// A PNG's width and height from its header, 0 when the bytes hold none.
+std::pair<std::uint32_t, std::uint32_t> PngSize(std::string_view png) {
+  if (png.size() < 24 || !png.starts_with("\x89PNG\r\n\x1a\n") || png.substr(12, 4) != "IHDR") return {0, 0};
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(png[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+void DensityFigureBody(std::ostream& out, const DensityFigure& f) {
+  if (!f.sameAs.empty()) {
+    out << "<p class=\"same\">The same rule as " << EscapeHtml(f.sameAs)
+        << ": its diagram and share are shown there.</p>\n";
+    return;
+  }
+  out << "<div class=\"density\">\n<figure><img class=\"diagram\" src=\"data:image/png;base64," << Base64(f.png)
+      << "\"";
+  if (const auto [width, height] = PngSize(f.png); width > 0 && height > 0)
+    out << " width=\"" << width * kDiagramZoom << "\" height=\"" << height * kDiagramZoom << "\"";
+  out << " alt=\"space-time diagram of " << EscapeHtml(f.rule) << "\"></figure>\n<div class=\"density-text\">\n"
+      << "<p class=\"share\">Rows classified: " << EscapeHtml(f.share) << ".</p>\n";
+  if (!f.misses.empty()) out << "<p class=\"misses\">" << EscapeHtml(f.misses) << ".</p>\n";
+  out << "</div>\n</div>\n";
+}
+
+void Density(std::ostream& out, const DensityView& d) {
+  out << "<section id=\"density\">\n<h2>Density classification</h2>\n<p>" << EscapeHtml(d.about) << "</p>\n<p>"
+      << EscapeHtml(d.diagrams) << "</p>\n";
+  for (const std::string& note : d.notes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
+  for (const DensityGroup& g : d.groups) {
+    out << "<section class=\"density-group\">\n<h3>" << EscapeHtml(g.target.title) << "</h3>\n";
+    DensityFigureBody(out, g.target);
+    for (const DensityFigure& best : g.bests) {
+      out << "<h4>" << EscapeHtml(best.title) << "</h4>\n";
+      if (!best.about.empty()) out << "<p>" << EscapeHtml(best.about) << "</p>\n";
+      DensityFigureBody(out, best);
+    }
+    out << "</section>\n";
+  }
+  out << "</section>\n";
+}
+
 }  // namespace
 
 std::string LegendOfSymbols(std::string_view letters) {
@@ -305,6 +362,7 @@ void WriteHtmlReport(const StudyView& study, std::ostream& out) {
   out << "</section>\n";
   if (study.comparison) Comparison(out, *study.comparison);
   for (std::size_t i = 0; i < study.variants.size(); ++i) Variant(out, study.variants[i], i, study.variants.size());
+  if (study.density) Density(out, *study.density);
   out << "</main>\n</body>\n</html>\n";
 }
 

@@ -92,10 +92,36 @@ struct ComparisonView {
   std::string effortSvg;                  // the same; "" when no variant has an effort
 };
 
+// A rule on the density task: its space-time diagram and how many of the
+// rows drawn it classified.
+struct DensityFigure {
+  std::string title;   // whose rule it is
+  std::string about;   // how that individual was picked; "" for a target
+  std::string rule;    // its name or hex
+  std::string png;     // the diagram; "" when `sameAs` says where it is drawn
+  std::string sameAs;  // "the target", or the title of the figure that draws the rule
+  std::string share;   // "81.23% of 10,000 rows (95% Wilson interval ...)"
+  std::string misses;  // how the other rows ended
+};
+
+// A target and, below it, the best individuals of the variants that aimed at it.
+struct DensityGroup {
+  DensityFigure target;
+  std::vector<DensityFigure> bests;
+};
+
+struct DensityView {
+  std::string about;     // what the share counts
+  std::string diagrams;  // what the diagrams show
+  std::vector<std::string> notes;
+  std::vector<DensityGroup> groups;  // in the order of the variants
+};
+
 struct StudyView {
   std::vector<Fact> run;                     // what was run, over all variants
   std::optional<ComparisonView> comparison;  // for two or more variants
   std::vector<VariantView> variants;
+  std::optional<DensityView> density;
 };
 
 // Every text of the view is escaped; only chartSvg goes in as it is. Throws

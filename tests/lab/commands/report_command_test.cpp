@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/symbols.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/record_json.hpp"
+#include "lab/rendering/base64.hpp"
 #include "lab/rendering/expression_tree.hpp"
 #include "lab/rendering/html_report.hpp"
+#include "lab/rendering/space_time_diagram.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/settings/target_expression.hpp"
 #include "support/files.hpp"
@@ -264,6 +268,60 @@ TEST_F(ReportCommandTest, TheLegendListsTheVariantsSymbols) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(Path("b.html")));
+}
+
+// The golden sweep: every winner computes the classic rule, so the section
+// draws one diagram, the target's, and says so of the best individual. Its
+// records made version 1 carry no individuals: only the target is drawn.
+TEST_F(ReportCommandTest, DrawsTheDensityFiguresOfTheGoldenSweep) {
+  const auto data = std::filesystem::path(GEP_SOURCE_DIR).parent_path() / "tests" / "data";
+  const std::string golden = (data / "classic_sweep_seeds_3-4.jsonl").string();
+  std::istringstream lines(ReadFile(golden));
+  std::string old;
+  for (std::string line; std::getline(lines, line);) {
+    ExecutionRecord record = ParseJsonLine(line);
+    record.recordVersion = 1;
+    for (RunRecord& run : record.runs) run.winner.reset(), run.lastBest.reset();
+    old += ToJsonLine(record) + "\n";
+  }
+  const std::string diagram =
+      "<img class=\"diagram\" src=\"data:image/png;base64," + Base64(SpaceTimePng(kClassicRule, {.scale = 1})) + "\"";
+  const std::regex share(
+      R"(Rows classified: (\d+\.\d\d)%, ([\d,]+) of 10,000 rows \(95% Wilson interval (\d+\.\d\d)% to (\d+\.\d\d)%\))");
+  const struct {
+    const char* name;
+    std::string input;
+    bool individuals;
+  } cases[] = {{"version 2", golden, true}, {"version 1", Write("old.jsonl", old), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string html = Report({c.input});
+    const auto at = html.find("<section id=\"density\">\n<h2>Density classification</h2>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string section = html.substr(at, html.find("</section>\n</main>") - at);
+    EXPECT_EQ(Count(html, "data:image/png;base64,"), 1u);
+    EXPECT_NE(section.find("<h3>Target classic (" + RuleHex(kClassicRule) +
+                           ")</h3>\n<div class=\"density\">\n<figure>" + diagram),
+              std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(section, m, share)) << section.substr(0, 2000);
+    const double percent = std::stod(m[1]), low = std::stod(m[3]), high = std::stod(m[4]);
+    std::string correct = m[2];
+    std::erase(correct, ',');
+    EXPECT_NEAR(percent, std::stod(correct) / 100, 0.005);
+    EXPECT_LE(low, percent);
+    EXPECT_GE(high, percent);
+    EXPECT_GT(high, low);
+    EXPECT_NE(section.find("rows of 149 cells on a ring, each cell 1 with probability 1/2, that the rule classifies "
+                           "within 298 steps"),
+              std::string::npos);
+    EXPECT_EQ(section.find("only the targets are drawn") == std::string::npos, c.individuals);
+    EXPECT_EQ(
+        section.find("<h4>The best individual</h4>\n<p>The winner of the first run in seed order to reach fitness "
+                     "128: seed 3, run 13, generation 87. Its rule: classic") != std::string::npos,
+        c.individuals);
+    EXPECT_EQ(section.find("<p class=\"same\">The same rule as the target:") != std::string::npos, c.individuals);
+  }
 }
 
 TEST(LegendOfSymbols, NamesEachSymbolOnceAsTheTableDoes) {

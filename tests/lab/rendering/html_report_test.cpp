@@ -212,6 +212,12 @@ TEST_F(ReportTest, FetchesNothing) {
   for (auto at = html.find("xmlns=\"http://www.w3.org/2000/svg\""); at != std::string::npos;
        at = html.find("xmlns=\"http://www.w3.org/2000/svg\""))
     html.erase(at, 34);
+  // Images come within the page, as data.
+  const std::string embedded = "<img class=\"diagram\" src=\"data:image/png;base64,";
+  int images = 0;
+  for (auto at = html.find(embedded); at != std::string::npos; at = html.find(embedded), ++images)
+    html.erase(at, embedded.size());
+  EXPECT_GT(images, 0);
   for (const char* fetch : {"<script", "<link", "<img", "<iframe", "src=", "href=\"http", "url(", "@import",
                             "http:", "https:", "@font-face"})
     EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
