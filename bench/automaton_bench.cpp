@@ -13,21 +13,17 @@
 #include "fitness/density_rows.hpp"
 #include "fitness/ring_automaton.hpp"
 #include "fitness/table_automaton.hpp"
+#include "support/rule_programs.hpp"
 
 namespace gep {
 namespace {
 
 constexpr int kCells = 149;
-constexpr WordArgument kC = 0, kA = 2, kU = 3, kOne = 4, kThree = 6;
-constexpr WordArgument Result(int step) { return static_cast<WordArgument>(kFirstResult + step); }
-
-// IF u THEN MAJ(u, 1, 3) ELSE MAJ(c, a, u)
-WordProgram Gkl() {
-  WordProgram p;
-  p.steps = {{'M', {kU, kOne, kThree}}, {'M', {kC, kA, kU}}, {'I', {kU, Result(0), Result(1)}}};
-  p.root = Result(2);
-  return p;
-}
+using test_support::StepResult;
+constexpr WordArgument kC = test_support::kCellC, kA = test_support::kCellA, kU = test_support::kCellU,
+                       kOne = test_support::kCellOne, kThree = test_support::kCellThree;
+constexpr WordArgument Result(int step) { return StepResult(step); }
+WordProgram Gkl() { return test_support::GklProgram(); }
 
 // The classic target as its definition reads:
 // IF u THEN (c OR (a AND (1 AND 3))) ELSE (3 AND (c OR (a OR 1)))

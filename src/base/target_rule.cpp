@@ -80,6 +80,11 @@ std::string RuleText(const Rule& rule) {
   return named ? std::string(named->name) : RuleHex(rule);
 }
 
+std::string RuleTitle(const Rule& rule) {
+  const std::string hex = RuleHex(rule), name = RuleText(rule);
+  return name == hex ? hex : name + " (" + hex + ")";
+}
+
 std::string CellsOf(const Rule& rule) {
   std::string cells;
   for (int k = 0; k < kCellCount; ++k)

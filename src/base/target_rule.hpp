@@ -82,6 +82,8 @@ const NamedRule* NamedRuleOf(const Rule& rule);
 
 // The name of a named rule, else its hex.
 std::string RuleText(const Rule& rule);
+// "parity6 (6996...)" for a named rule, else the hex alone.
+std::string RuleTitle(const Rule& rule);
 
 // The cells the rule depends on, in column order ("cbau12" for parity6).
 std::string CellsOf(const Rule& rule);

@@ -47,11 +47,7 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
   line("Population size: ", shape.population);
   line("Maximum fitness: ", kMaxFitness);
   // Only a variant studies another rule; the classic header stays as it was.
-  if (shape.target != kClassicRule) {
-    const std::string hex = RuleHex(shape.target);
-    const std::string name = RuleText(shape.target);
-    line("Target rule: ", name == hex ? hex : name + " (" + hex + ")");
-  }
+  if (shape.target != kClassicRule) line("Target rule: ", RuleTitle(shape.target));
   if (shape.genes > 1) line("Genes per chromosome: ", shape.genes, ", linked by ", LinkingName(shape.linking));
   line();
   line("Function and terminal set: ");

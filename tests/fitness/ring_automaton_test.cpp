@@ -9,41 +9,26 @@
 #include "fitness/density_rows.hpp"
 #include "fitness/table_automaton.hpp"
 #include "support/kernel_paths.hpp"
+#include "support/rule_programs.hpp"
 
 namespace gep {
 namespace {
 
-constexpr WordArgument kC = 0, kA = 2, kU = 3, kOne = 4, kThree = 6;
-constexpr WordArgument Result(int step) { return static_cast<WordArgument>(kFirstResult + step); }
+using test_support::CellProgram;
+using test_support::FunctionProgram;
+using test_support::StepResult;
+constexpr WordArgument kA = test_support::kCellA, kU = test_support::kCellU, kOne = test_support::kCellOne;
 
-WordProgram Cell(WordArgument cell) { return {{}, cell}; }
-
-// A program of one function of cells.
-WordProgram Function(char letter, std::array<WordArgument, 3> arguments) {
-  WordProgram program;
-  program.steps.push_back({letter, arguments});
-  program.root = Result(0);
-  return program;
-}
+WordProgram Gkl() { return test_support::GklProgram(); }
 
 // Cars move right into a free cell: (a AND NOT u) OR (u AND 1).
 WordProgram Rule184() {
   WordProgram program;
   program.steps.push_back({'N', {kU, kZeroArgument, kZeroArgument}});
-  program.steps.push_back({'A', {kA, Result(0), kZeroArgument}});
+  program.steps.push_back({'A', {kA, StepResult(0), kZeroArgument}});
   program.steps.push_back({'A', {kU, kOne, kZeroArgument}});
-  program.steps.push_back({'O', {Result(1), Result(2), kZeroArgument}});
-  program.root = Result(3);
-  return program;
-}
-
-// IF u THEN MAJ(u, 1, 3) ELSE MAJ(c, a, u)
-WordProgram Gkl() {
-  WordProgram program;
-  program.steps.push_back({'M', {kU, kOne, kThree}});
-  program.steps.push_back({'M', {kC, kA, kU}});
-  program.steps.push_back({'I', {kU, Result(0), Result(1)}});
-  program.root = Result(2);
+  program.steps.push_back({'O', {StepResult(1), StepResult(2), kZeroArgument}});
+  program.root = StepResult(3);
   return program;
 }
 
@@ -82,11 +67,11 @@ struct HandCase {
 // Worked by hand, each showing the wrap-around at both ends of the ring.
 const std::vector<HandCase>& HandCases() {
   static const std::vector<HandCase> cases = {
-      {"identity", Cell(kU), "1100100", {"1100100", "1100100"}},
-      {"shift left", Cell(kOne), "1100100", {"1001001", "0010011"}},
-      {"shift right", Cell(kA), "1100100", {"0110010", "0011001"}},
-      {"all to 0", Cell(kZeroArgument), "1101101", {"0000000", "0000000"}},
-      {"majority of three", Function('M', {kA, kU, kOne}), "1010011", {"1100011", "1100011"}},
+      {"identity", CellProgram(kU), "1100100", {"1100100", "1100100"}},
+      {"shift left", CellProgram(kOne), "1100100", {"1001001", "0010011"}},
+      {"shift right", CellProgram(kA), "1100100", {"0110010", "0011001"}},
+      {"all to 0", CellProgram(kZeroArgument), "1101101", {"0000000", "0000000"}},
+      {"majority of three", FunctionProgram('M', {kA, kU, kOne}), "1010011", {"1100011", "1100011"}},
       {"rule 184", Rule184(), "1100101", {"1010011", "0101011"}},
   };
   return cases;
@@ -118,8 +103,8 @@ struct EndCase {
 };
 
 TEST(RingAutomaton, HowRowsEnd) {
-  const WordProgram notU = Function('N', {kU, kZeroArgument, kZeroArgument});
-  const WordProgram allOnes = Function('N', {kZeroArgument, kZeroArgument, kZeroArgument});
+  const WordProgram notU = FunctionProgram('N', {kU, kZeroArgument, kZeroArgument});
+  const WordProgram allOnes = FunctionProgram('N', {kZeroArgument, kZeroArgument, kZeroArgument});
   const std::vector<EndCase> cases = {
       {"uniform at the start, kept", Gkl(), "0000000", 10, RowOutcome::kCorrect, 0},
       {"uniform 1s at the start, kept", Gkl(), "1111111", 10, RowOutcome::kCorrect, 0},
@@ -127,12 +112,12 @@ TEST(RingAutomaton, HowRowsEnd) {
       // NOT u keeps neither uniform row: they take turns, a cycle of two
       // found against the checkpoint of step 2.
       {"rule that does not keep all-0s", notU, "0000000", 10, RowOutcome::kCycling, 4},
-      {"a still row is a cycle", Cell(kU), "0010110", 10, RowOutcome::kCycling, 1},
+      {"a still row is a cycle", CellProgram(kU), "0010110", 10, RowOutcome::kCycling, 1},
       // A shift returns after 7 steps; against the checkpoint of step 8.
-      {"a cycle of seven", Cell(kOne), "0010110", 20, RowOutcome::kCycling, 15},
-      {"a cycle not yet found", Cell(kOne), "0010110", 14, RowOutcome::kUnsettled, 14},
-      {"settles at the majority", Function('M', {kA, kU, kOne}), "1101111", 5, RowOutcome::kCorrect, 1},
-      {"settles at the minority", Cell(kZeroArgument), "1101111", 5, RowOutcome::kWrongUniform, 1},
+      {"a cycle of seven", CellProgram(kOne), "0010110", 20, RowOutcome::kCycling, 15},
+      {"a cycle not yet found", CellProgram(kOne), "0010110", 14, RowOutcome::kUnsettled, 14},
+      {"settles at the majority", FunctionProgram('M', {kA, kU, kOne}), "1101111", 5, RowOutcome::kCorrect, 1},
+      {"settles at the minority", CellProgram(kZeroArgument), "1101111", 5, RowOutcome::kWrongUniform, 1},
   };
   for (const EndCase& c : cases) {
     const Rule rule = RuleOfProgram(c.program);

@@ -258,12 +258,6 @@ ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executio
   return view;
 }
 
-// "parity6 (6996...)", or the hex alone.
-std::string TargetDescription(const Rule& target) {
-  const std::string hex = RuleHex(target), name = RuleText(target);
-  return name == hex ? hex : name + " (" + hex + ")";
-}
-
 // The winner drawn by its variant's head and genes and named by its variant's symbols.
 std::optional<WinnerView> FirstWinner(const Shape& shape, const VariantExtras& v) {
   if (!v.winner) return std::nullopt;
@@ -363,7 +357,7 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
       for (const Setting& setting : kSettings)
         if (InRecord(v.settings, setting))
           variant.settings.push_back({std::string(setting.name), setting.kind == SettingKind::kTarget
-                                                                     ? TargetDescription(v.settings.target)
+                                                                     ? RuleTitle(v.settings.target)
                                                                      : SettingText(v.settings, setting)});
     } else {
       variant.settings.push_back({"Settings", "the classic experiment (the records name no settings)"});

@@ -23,16 +23,10 @@ bool Before(const KeptIndividual& a, const KeptIndividual& b) {
   return a.run < b.run;
 }
 
-// "parity6 (6996...)", or the hex alone.
-std::string Describe(const Rule& rule) {
-  const std::string hex = RuleHex(rule), name = RuleText(rule);
-  return name == hex ? hex : name + " (" + hex + ")";
-}
-
 std::string About(const KeptIndividual& best, const Rule& rule) {
   const std::string where = "seed " + std::to_string(best.seed) + ", run " + std::to_string(best.run) +
                             ", generation " + std::to_string(best.generation);
-  const std::string its = ". Its rule: " + Describe(rule) + ".";
+  const std::string its = ". Its rule: " + RuleTitle(rule) + ".";
   if (best.winner)
     return "The winner of the first run in seed order to reach fitness " + std::to_string(kMaxFitness) + ": " + where +
            its;
@@ -42,7 +36,7 @@ std::string About(const KeptIndividual& best, const Rule& rule) {
 }
 
 DensityFigure Figure(std::string title, std::string about, const Rule& rule, const DensityOptions& options) {
-  DensityFigure f{std::move(title), std::move(about), Describe(rule), SpaceTimePng(rule, options.draw), "", "", ""};
+  DensityFigure f{std::move(title), std::move(about), RuleTitle(rule), SpaceTimePng(rule, options.draw), "", "", ""};
   const OutcomeCounts counts = MeasureDensity(ProgramOfRule(rule), rule, options.measure);
   const std::uint64_t rows = counts.Rows();
   const Interval interval = WilsonInterval(counts.correct, rows);
@@ -98,7 +92,7 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
   // A figure of its own for a rule first seen, else one that names where it is.
   const auto figure = [&](std::string title, std::string about, const Rule& rule, std::string shows) {
     if (const auto before = drawn.find(rule); before != drawn.end())
-      return DensityFigure{std::move(title), std::move(about), Describe(rule), "", before->second, "", ""};
+      return DensityFigure{std::move(title), std::move(about), RuleTitle(rule), "", before->second, "", ""};
     drawn.emplace(rule, std::move(shows));
     return Figure(std::move(title), std::move(about), rule, options);
   };
@@ -106,7 +100,7 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
     const Rule& target = v.settings.target;
     auto at = std::find(targets.begin(), targets.end(), target);
     if (at == targets.end()) {
-      view.groups.push_back({figure("Target " + Describe(target), "", target, "the target " + Describe(target)), {}});
+      view.groups.push_back({figure("Target " + RuleTitle(target), "", target, "the target " + RuleTitle(target)), {}});
       at = targets.insert(targets.end(), target);
     }
     DensityGroup& group = view.groups[static_cast<std::size_t>(at - targets.begin())];
@@ -118,7 +112,7 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
     std::string title = v.title.empty() ? "The best individual" : v.title + ": the best individual";
     // A winner computes its target's table: said so rather than drawn and measured again.
     if (rule == target)
-      group.bests.push_back({std::move(title), About(*v.best, rule), Describe(rule), "", "the target", "", ""});
+      group.bests.push_back({std::move(title), About(*v.best, rule), RuleTitle(rule), "", "the target", "", ""});
     else group.bests.push_back(figure(title, About(*v.best, rule), rule, "the best individual of " + v.title));
   }
   if (lacking == 0) return view;

@@ -190,9 +190,8 @@ void Winner(std::ostream& out, const WinnerView& w) {
   out << "</div>\n<div class=\"tree-text\">\n<p>In infix form:</p>\n<code class=\"infix\">"
       << EscapeHtml(InfixExpression(w.tree)) << "</code>\n";
   const int correct = CorrectCases(w.tree, w.target);
-  const std::string hex = RuleHex(w.target), name = RuleText(w.target);
   out << "<p class=\"check " << (correct == kCaseCount ? "ok" : "bad") << "\">" << correct << " of " << kCaseCount
-      << " cases correct</p>\n<p class=\"target\">Target: " << EscapeHtml(name == hex ? hex : name + " (" + hex + ")")
+      << " cases correct</p>\n<p class=\"target\">Target: " << EscapeHtml(RuleTitle(w.target))
       << "</p>\n<p>Evaluated on every fitness case by walking the tree drawn here, apart from the "
          "engine's own evaluator.</p>\n";
   if (w.simplest) {

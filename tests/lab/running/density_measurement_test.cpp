@@ -4,21 +4,12 @@
 
 #include "lab/analysis/statistics.hpp"
 #include "support/kernel_paths.hpp"
+#include "support/rule_programs.hpp"
 
 namespace gep::lab {
 namespace {
 
-constexpr WordArgument kC = 0, kA = 2, kU = 3, kOne = 4, kThree = 6;
-
-// IF u THEN MAJ(u, 1, 3) ELSE MAJ(c, a, u)
-WordProgram Gkl() {
-  WordProgram program;
-  program.steps.push_back({'M', {kU, kOne, kThree}});
-  program.steps.push_back({'M', {kC, kA, kU}});
-  program.steps.push_back({'I', {kU, kFirstResult + 0, kFirstResult + 1}});
-  program.root = kFirstResult + 2;
-  return program;
-}
+WordProgram Gkl() { return test_support::GklProgram(); }
 
 // The published share of GKL on 10^4 binomial rows of 149 cells is 81.6%.
 TEST(DensityMeasurement, GklAtItsPublishedShare) {
