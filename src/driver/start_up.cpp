@@ -53,6 +53,9 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
     line("Target rule: ", name == hex ? hex : name + " (" + hex + ")");
   }
   if (shape.genes > 1) line("Genes per chromosome: ", shape.genes, ", linked by ", LinkingName(shape.linking));
+  if (shape.fitness == FitnessKind::kDensity)
+    line("Fitness: density classification, ", shape.rows, " rows of ", shape.cells, " cells a generation, ",
+         StepsAllowed(shape), " steps at most");
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));
@@ -62,6 +65,7 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
 
 void StartUp(Experiment& e, std::uint32_t seed) {
   e.Random().Seed(seed);
+  e.seed = seed;
   std::ostream& out = *e.console.out;
   out << "Enter file name: " << std::flush;
   // One word; the rest of the line stays for the answer at the solution prompt.
