@@ -395,12 +395,6 @@ TEST(CheckRecord, TakesEveryRecordOfRealExecutions) {
   EXPECT_GE(winners, 14) << "the winner's checks ran on too few winners to tell";
 }
 
-}  // namespace
-}  // namespace gep::lab
-
-namespace gep::lab {
-namespace {
-
 // Records of real density executions, whose individuals the checks score
 // again on their generations' rows: rings small enough for runs to succeed,
 // several genes, a threshold, fewer rows than 128 and a short step limit.
