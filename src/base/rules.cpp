@@ -54,6 +54,15 @@ std::optional<std::string> ShapeProblem(const Shape& shape) {
   for (const Setting& setting : kSettings)
     if (auto problem = SettingProblem(shape, setting, shape.population)) return problem;
 
+  // The density task's settings mean nothing to the target's cases.
+  if (shape.fitness == FitnessKind::kCases) {
+    const Shape classic;
+    for (const Setting& setting : kSettings)
+      if (IsDensitySetting(setting.name) && shape.*setting.count != classic.*setting.count)
+        return std::string(setting.name) + "=" + std::to_string(shape.*setting.count) +
+               " is a setting of the density task; give fitness=density with it, or leave it out";
+  }
+
   const std::string head = "head=" + std::to_string(shape.head);
   // The only range the allowed settings can leave empty: the others have a
   // value for every head from 3 and every population from 2.

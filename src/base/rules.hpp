@@ -118,6 +118,13 @@ std::string MissingTargetCells(const Shape& shape);
 // Why `linking` cannot be given with one gene: there is nothing to join.
 std::string LinkingWithOneGeneProblem(char linking);
 
+// The hit threshold a shape has unless one is given: with density fitness a
+// rule that answers 0 everywhere already classifies about half the rows, so
+// every row counts there.
+constexpr int DefaultHitThreshold(const Shape& shape) {
+  return shape.fitness == FitnessKind::kDensity ? 0 : kHitThreshold;
+}
+
 // Why the shape cannot run: a setting out of its range (the population first,
 // as the bound counts depend on it), or a combination that leaves a rule
 // without a value to draw or no expression able ever to pass the terminal

@@ -65,9 +65,10 @@ std::string AllowedRange(const Setting& setting) {
       for (const char letter : kLinkingLetters) letters += std::string(letters.empty() ? "" : ", ") + letter;
       return "one of " + letters + ", with genes 2.." + std::to_string(kMaxGenes);
     }
+    case SettingKind::kFitness: return "cases or density";
     case SettingKind::kCount: break;
   }
-  std::string range = setting.even ? "even, " : "";
+  std::string range = setting.even ? "even, " : setting.odd ? "odd, " : "";
   range += std::to_string(setting.lo) + ".." + (setting.boundByPopulation ? "population" : std::to_string(setting.hi));
   return range;
 }
@@ -107,6 +108,7 @@ std::string SettingText(const Shape& shape, const Setting& setting) {
     case SettingKind::kCoverage: return shape.coverAll ? "all" : "none";
     case SettingKind::kRate: return shape.*setting.rate == kNoRate ? "" : RateText(shape.*setting.rate);
     case SettingKind::kLinking: return std::string(1, shape.linking);
+    case SettingKind::kFitness: return shape.fitness == FitnessKind::kDensity ? "density" : "cases";
   }
   return "";
 }
@@ -116,7 +118,8 @@ std::optional<std::string> SettingProblem(const Shape& shape, const Setting& set
     case SettingKind::kFunctions: return FunctionsProblem(shape.Functions());
     case SettingKind::kTerminals: return TerminalsProblem(shape.Terminals());
     case SettingKind::kTarget:
-    case SettingKind::kCoverage: return std::nullopt;
+    case SettingKind::kCoverage:
+    case SettingKind::kFitness: return std::nullopt;
     case SettingKind::kRate: {
       const std::int64_t rate = shape.*setting.rate;
       if (rate == kNoRate || (rate >= 0 && rate <= kMaxRate)) return std::nullopt;
@@ -141,6 +144,7 @@ std::optional<std::string> SettingProblem(const Shape& shape, const Setting& set
     context = "population=" + std::to_string(shape.population) + " head=" + std::to_string(shape.head);
   if (value < setting.lo || value > hi) return Refusal(setting, text, "is out of range", context);
   if (setting.even && value % 2 != 0) return Refusal(setting, text, "is odd", context);
+  if (setting.odd && value % 2 == 0) return Refusal(setting, text, "is even", context);
   return std::nullopt;
 }
 

@@ -36,6 +36,10 @@ constexpr std::string_view LinkingName(char letter) {
   return kSymbols[static_cast<std::size_t>(SymbolRow(letter))].name;
 }
 
+// What an individual's fitness counts: the target's fitness cases it
+// answers, or the rows of the density task its rule classifies.
+enum class FitnessKind : std::uint8_t { kCases, kDensity };
+
 // Default-constructed, the classic experiment. Every stage reads its numbers
 // from here; nothing below the driver assumes the classic ones.
 struct Shape {
@@ -77,6 +81,14 @@ struct Shape {
   std::int64_t geneTranspositionRate = kNoRate;
   std::int64_t twoPointRate = kNoRate;
   std::int64_t geneRecombinationRate = kNoRate;
+  // With density fitness: rings of `cells` cells, `rows` fresh rows each
+  // generation, at most `steps` steps (0: twice the cells), and each run's
+  // best rule measured afterwards on `testRows` rows.
+  FitnessKind fitness = FitnessKind::kCases;
+  int cells = 149;
+  int rows = 128;
+  int steps = 0;
+  int testRows = 10000;
 
   constexpr int SymbolCount() const { return functionCount + terminalCount; }
   constexpr std::string_view Alphabet() const {
@@ -133,6 +145,7 @@ enum class SettingKind {
   kCoverage,   // all or none
   kRate,       // a decimal that sets a count
   kLinking,    // one letter of kLinkingLetters
+  kFitness,    // cases or density
 };
 
 // How a rate becomes its count.
@@ -153,6 +166,7 @@ struct Setting {
   int hi = 0;
   bool boundByPopulation = false;  // hi is the population's
   bool even = false;
+  bool odd = false;
   // Every record names it; a record names the others only when not classic.
   bool alwaysRecorded = false;
   std::int64_t Shape::*rate = nullptr;  // kRate only
@@ -162,7 +176,7 @@ struct Setting {
 // In the order in which the guide, the records and the summaries list them,
 // and variants sort by. A setting's classic value is its Shape field's
 // initializer; a field of Shape that no setting names fails the check below.
-inline constexpr std::array<Setting, 25> kSettings = {{
+inline constexpr std::array<Setting, 30> kSettings = {{
     {.name = "runs", .kind = SettingKind::kCount, .count = &Shape::runs, .lo = 1, .hi = 1000, .alwaysRecorded = true},
     {.name = "generations",
      .kind = SettingKind::kCount,
@@ -270,7 +284,20 @@ inline constexpr std::array<Setting, 25> kSettings = {{
      .count = &Shape::geneRecombinations,
      .rate = &Shape::geneRecombinationRate,
      .basis = RateBasis::kPerIndividualEven},
+    {.name = "fitness", .kind = SettingKind::kFitness},
+    {.name = "cells", .kind = SettingKind::kCount, .count = &Shape::cells, .lo = 7, .hi = 999, .odd = true},
+    {.name = "rows", .kind = SettingKind::kCount, .count = &Shape::rows, .lo = 1, .hi = kMaxFitness},
+    {.name = "steps", .kind = SettingKind::kCount, .count = &Shape::steps, .lo = 0, .hi = 100000},
+    {.name = "test_rows", .kind = SettingKind::kCount, .count = &Shape::testRows, .lo = 1, .hi = 1000000},
 }};
+
+// The settings that only density fitness reads.
+constexpr bool IsDensitySetting(std::string_view name) {
+  return name == "cells" || name == "rows" || name == "steps" || name == "test_rows";
+}
+
+// The steps a density row may take.
+constexpr int StepsAllowed(const Shape& shape) { return shape.steps > 0 ? shape.steps : 2 * shape.cells; }
 
 // The setting of that name, or null.
 constexpr const Setting* FindSetting(std::string_view name) {
@@ -351,6 +378,7 @@ constexpr std::strong_ordering CompareSetting(const Shape& a, const Shape& b, co
     case SettingKind::kCoverage: return b.coverAll <=> a.coverAll;
     case SettingKind::kRate: return a.*setting.rate <=> b.*setting.rate;
     case SettingKind::kLinking: return LinkingOrder(a.linking) <=> LinkingOrder(b.linking);
+    case SettingKind::kFitness: return a.fitness <=> b.fitness;
   }
   return std::strong_ordering::equal;
 }

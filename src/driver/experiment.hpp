@@ -67,7 +67,10 @@ struct Experiment {
   Allocator allocate = MallocAllocator;
   ExperimentHooks hooks{};
 
-  std::uint32_t generator = 0;  // the state behind every SharedRandomSource of this experiment
+  std::uint32_t generator = 0;          // the state behind every SharedRandomSource of this experiment
+  std::uint32_t seed = 0;               // as started: the density task's rows are drawn from it
+  std::vector<TruthTable> densityRows;  // with density fitness, the generation's rows, one word per cell
+  std::vector<int> hits;                // with density fitness, the rows each individual classifies
   std::string fileName;
   std::unique_ptr<std::ostream> resultsFile;  // may be in a failed state
   bool resultsFileOpened = false;

@@ -4,6 +4,7 @@
 #include "base/rules.hpp"
 #include "driver/program.hpp"
 #include "expression/terminal_coverage.hpp"
+#include "fitness/density_fitness.hpp"
 #include "genome/alphabet.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "report/solution_report.hpp"
@@ -40,6 +41,19 @@ ScoredGeneration ViewOf(const Experiment& e, int generation) {
       std::span(e.populationSymbols).subspan(static_cast<std::size_t>(best * length), static_cast<std::size_t>(length)),
       ExpressionsOf(e, best),
       e.shape.linking};
+}
+
+// Hits on the target's cases, or on the generation's rows of the density task.
+void ScoreFitness(Experiment& e, PopulationGenes<const Expression> population, int generation) {
+  if (e.shape.fitness == FitnessKind::kCases) {
+    ScoreGeneration(e.validityMarks, e.responses, e.caseColumns[kExpected], e.scores, e.shape.hitThreshold);
+    return;
+  }
+  e.densityRows.resize(static_cast<std::size_t>(e.shape.cells));
+  e.hits.resize(e.validityMarks.size());
+  DrawGenerationRows(e.shape, e.seed, e.run, generation, e.densityRows);
+  DensityHits(e.shape, population, e.validityMarks, e.responses, e.densityRows, e.hits);
+  ScoreHits(e.validityMarks, e.responses, e.hits, e.scores, e.shape.hitThreshold);
 }
 
 template <FixedLengths kFixed>
@@ -86,7 +100,7 @@ PassOutcome GenerationPassOf(Experiment& e, int generation) {
   if (evaluation.failedAllocation) return ReportOutOfMemory(e, *evaluation.failedAllocation);
   e.pRespostas = std::move(evaluation.pRespostas);
 
-  ScoreGeneration(e.validityMarks, e.responses, columns[kExpected], e.scores, e.shape.hitThreshold);
+  ScoreFitness(e, population, generation);
   if (e.hooks.generationScored) e.hooks.generationScored(ViewOf(e, generation));
   const ReportOutcome report =
       WriteSolutionReport(e.scores.bestFitness, e.solutionReported, cases, ExpressionsOf(e, e.scores.bestIndex),

@@ -49,6 +49,9 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
   // Only a variant studies another rule; the classic header stays as it was.
   if (shape.target != kClassicRule) line("Target rule: ", RuleTitle(shape.target));
   if (shape.genes > 1) line("Genes per chromosome: ", shape.genes, ", linked by ", LinkingName(shape.linking));
+  if (shape.fitness == FitnessKind::kDensity)
+    line("Fitness: density classification, ", shape.rows, " rows of ", shape.cells, " cells a generation, ",
+         StepsAllowed(shape), " steps at most");
   line();
   line("Function and terminal set: ");
   line(TerminalLine(shape));
@@ -58,6 +61,7 @@ void WriteHeader(std::ostream& results, const Shape& shape) {
 
 void StartUp(Experiment& e, std::uint32_t seed) {
   e.Random().Seed(seed);
+  e.seed = seed;
   std::ostream& out = *e.console.out;
   out << "Enter file name: " << std::flush;
   // One word; the rest of the line stays for the answer at the solution prompt.

@@ -19,4 +19,11 @@ void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> re
   ScorePortably(marks, responses, expected, scores, hitThreshold);
 }
 
+void ScoreHits(std::span<const char> marks, std::span<const TruthTable> responses, std::span<const int> hits,
+               Scores& scores, int hitThreshold) {
+  scores.validResponses.resize(marks.size());
+  scores.fitness.resize(marks.size());
+  ScoreWith(marks, responses, scores, hitThreshold, [&](std::size_t i, TruthTable) { return hits[i]; });
+}
+
 }  // namespace gep

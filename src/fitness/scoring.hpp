@@ -37,4 +37,9 @@ struct Scores {
 void ScoreGeneration(std::span<const char> marks, std::span<const TruthTable> responses, TruthTable expected,
                      Scores& scores, int hitThreshold, const Kernels& kernels = ChosenKernels());
 
+// The same from hits counted elsewhere (the rows of the density task), one
+// per individual; those of invalid individuals are not read.
+void ScoreHits(std::span<const char> marks, std::span<const TruthTable> responses, std::span<const int> hits,
+               Scores& scores, int hitThreshold);
+
 }  // namespace gep

@@ -22,6 +22,7 @@ Shape ChangedIn(const Setting& setting) {
     case SettingKind::kCoverage: shape.coverAll = false; break;
     case SettingKind::kRate: shape.*setting.rate = 5; break;
     case SettingKind::kLinking: shape.linking = 'O'; break;
+    case SettingKind::kFitness: shape.fitness = FitnessKind::kDensity; break;
   }
   return shape;
 }
@@ -61,6 +62,12 @@ TEST(Shape, VariantsSortInTheTablesOrder) {
   add([](Shape& s) { s.genes = 3, s.twoPointRecombinations = 2; });
   add([](Shape& s) { s.genes = 3, s.twoPointRecombinations = 2, s.geneRecombinationRate = 0; });
   add([](Shape& s) { s.genes = 3, s.twoPointRecombinations = 2, s.twoPointRate = 0; });
+  add([](Shape& s) {
+    s.genes = 3, s.twoPointRecombinations = 2, s.twoPointRate = 0, s.fitness = FitnessKind::kDensity;
+  });
+  add([](Shape& s) {
+    s.genes = 3, s.twoPointRecombinations = 2, s.twoPointRate = 0, s.fitness = FitnessKind::kDensity, s.cells = 151;
+  });
   add([](Shape& s) { s.recombinationRate = 0; });
   add([](Shape& s) { s.mutationRate = 0; });
   add([](Shape& s) { s.mutationRate = 1; });

@@ -353,6 +353,8 @@ struct Experiment {
   std::vector<Scoring> scorings;
   int successfulRuns = 0;
   int restarts = 0;  // new populations for a generation without a valid expression or without fitness
+  // With density fitness: the fitness of a chromosome in a run's generation.
+  std::function<int(std::string_view chromosome, int run, int generation)> density = nullptr;
 
   int Gene() const { return GeneLength(s.head); }
   int Length() const { return s.genes * Gene(); }
@@ -457,7 +459,7 @@ struct Experiment {
       for (int i = 0; i < s.population; ++i) {
         const std::string_view chromosome =
             std::string_view(text).substr(static_cast<std::size_t>(i * Length()), static_cast<std::size_t>(Length()));
-        fitness.push_back(LinkedFitness(chromosome, s, target));
+        fitness.push_back(density ? density(chromosome, run, generation) : LinkedFitness(chromosome, s, target));
         std::string expressed;
         for (int g = 0; g < s.genes; ++g)
           expressed +=
@@ -493,6 +495,130 @@ struct Experiment {
 };
 
 }  // namespace model
+
+// The density task as its guide states it. Row k of generation g of run r is
+// row (r x generations + g) x rows + k of seed 2^32 + the execution's seed:
+// splitmix64 started at mix(mix(seed) XOR row), the count of 1s uniform over
+// 0..N, then the rarer value placed by a partial Fisher-Yates shuffle. The
+// row counts when, within the steps, it is all at its initial majority and
+// the rule keeps it so.
+namespace density_model {
+
+std::uint64_t Mix(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+std::vector<int> Row(std::uint64_t seed, std::uint64_t index, int cells) {
+  std::uint64_t state = Mix(Mix(seed) ^ index);
+  const auto next = [&] { return Mix(state += 0x9E3779B97F4A7C15u); };
+  const auto below = [&](std::uint64_t n) {
+    std::uint64_t x = next();
+    while (x < (0 - n) % n) x = next();
+    return x % n;
+  };
+  const int ones = static_cast<int>(below(static_cast<std::uint64_t>(cells) + 1));
+  const bool fewOnes = 2 * ones <= cells;
+  std::vector<int> row(static_cast<std::size_t>(cells), fewOnes ? 0 : 1), position(row.size());
+  for (int i = 0; i < cells; ++i) position[static_cast<std::size_t>(i)] = i;
+  for (int j = 0; j < (fewOnes ? ones : cells - ones); ++j) {
+    std::swap(position[static_cast<std::size_t>(j)],
+              position[static_cast<std::size_t>(j) + below(static_cast<std::uint64_t>(cells - j))]);
+    row[static_cast<std::size_t>(position[static_cast<std::size_t>(j)])] = fewOnes ? 1 : 0;
+  }
+  return row;
+}
+
+bool Classified(const std::array<bool, 128>& rule, std::vector<int> row, int steps) {
+  const int n = static_cast<int>(row.size());
+  const int majority = 2 * std::count(row.begin(), row.end(), 1) > n;
+  for (int t = 0; t <= steps; ++t) {
+    if (std::all_of(row.begin(), row.end(), [&](int c) { return c == majority; }) &&
+        rule[majority ? 127 : 0] == (majority == 1))
+      return true;
+    std::vector<int> next(row.size());
+    for (int i = 0; i < n; ++i) {
+      int pattern = 0;
+      for (int k = -3; k <= 3; ++k) pattern = 2 * pattern + row[static_cast<std::size_t>((i + k + n) % n)];
+      next[static_cast<std::size_t>(i)] = rule[static_cast<std::size_t>(pattern)];
+    }
+    row = next;
+  }
+  return false;
+}
+
+int Fitness(std::string_view chromosome, const Shape& s, std::uint32_t seed, int run, int generation) {
+  const auto gene = static_cast<std::size_t>(GeneLength(s.head));
+  std::vector<model::GeneTree> genes;
+  std::string expressed;
+  for (int g = 0; g < s.genes; ++g) {
+    genes.push_back(model::Read(chromosome.substr(static_cast<std::size_t>(g) * gene, gene)));
+    expressed += genes.back().nodes;
+  }
+  if (s.coverAll)
+    for (const char t : s.Terminals())
+      if (expressed.find(t) == std::string::npos) return 0;
+  std::array<bool, 128> rule{};
+  for (int n = 0; n < 128; ++n) {
+    bool value = model::Value(genes[0].nodes, genes[0].firstChild, 0, n);
+    for (std::size_t g = 1; g < genes.size(); ++g)
+      value = model::Linked(s.linking, value, model::Value(genes[g].nodes, genes[g].firstChild, 0, n));
+    rule[static_cast<std::size_t>(n)] = value;
+  }
+  int hits = 0;
+  const std::uint64_t first = (static_cast<std::uint64_t>(run) * s.generations + generation) * s.rows;
+  for (int k = 0; k < s.rows; ++k)
+    hits +=
+        Classified(rule, Row((std::uint64_t{1} << 32) + seed, first + k, s.cells), s.steps > 0 ? s.steps : 2 * s.cells);
+  return hits == 0 ? 0 : hits <= s.hitThreshold ? 1 : hits;
+}
+
+}  // namespace density_model
+
+// A density experiment of two generations, and one of several runs whose
+// rows differ, scored as the model of the task's rules scores them.
+TEST(VariantExperiment, DensityFitnessScoresAsTheModelOfTheTaskDoes) {
+  Shape shape = SmallShape(40, 6, "AONIM");
+  shape.fitness = FitnessKind::kDensity;
+  shape.hitThreshold = 0;
+  shape.cells = 21;
+  shape.rows = 100;
+  shape.steps = 30;
+  ASSERT_EQ(ShapeProblem(shape), std::nullopt);
+  for (const auto& [runs, generations] : {std::pair{1, 2}, std::pair{2, 5}}) {
+    shape.runs = runs;
+    shape.generations = generations;
+    const std::uint32_t seed = 77;
+    model::Experiment m{shape,
+                        nullptr,
+                        {seed},
+                        std::vector<Code>(static_cast<std::size_t>(PopulationPositions(shape))),
+                        {},
+                        0,
+                        0,
+                        [&](std::string_view chromosome, int run, int generation) {
+                          return density_model::Fitness(chromosome, shape, seed, run, generation);
+                        }};
+    for (int run = 0; run < shape.runs; ++run) m.Run(run);
+    std::vector<model::Scoring> actual;
+    const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
+      actual.push_back(
+          {g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()), e.scores.fitness});
+    });
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(actual.size(), m.scorings.size());
+    for (std::size_t k = 0; k < actual.size(); ++k) ASSERT_EQ(actual[k], m.scorings[k]) << "scoring " << k;
+    EXPECT_EQ(outcome.generator, m.draws.state) << "the rows drew from the algorithm's generator";
+    // Rules told apart: many different counts of rows.
+    std::set<double> fitnesses;
+    for (const model::Scoring& scoring : m.scorings) fitnesses.insert(scoring.fitness.begin(), scoring.fitness.end());
+    EXPECT_GE(fitnesses.size(), 4u);
+    EXPECT_NE(outcome.results.find("Fitness: density classification, 100 rows of 21 cells a generation, 30 steps at "
+                                   "most"),
+              std::string::npos);
+  }
+}
 
 struct GeneExperimentCase {
   std::string name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/shape.hpp"
+#include "base/target_rule.hpp"
 
 namespace gep::lab {
 
@@ -17,6 +18,19 @@ struct RunIndividual {
   std::string expression;  // ReadableChromosome of it
 };
 
+// With density fitness: the rule of a run's last best, measured after the
+// run on the settings' test rows.
+struct BestRule {
+  Rule rule;
+  int classified = 0;  // test rows it classifies
+  int rows = 0;        // test rows measured
+  // "share" as a line states it, for the readers' check; the line written
+  // states Share().
+  std::optional<double> statedShare;
+
+  double Share() const { return rows == 0 ? 0.0 : static_cast<double>(classified) / static_cast<double>(rows); }
+};
+
 struct RunRecord {
   std::optional<int> firstSuccess;  // first generation whose best fitness is the maximum
   std::vector<int> bestFitness;     // per generation number, from its last scoring
@@ -24,6 +38,7 @@ struct RunRecord {
   // Records of the second version on; older ones lack both.
   std::optional<RunIndividual> winner;    // the run's first individual of the maximum fitness
   std::optional<RunIndividual> lastBest;  // the best of the run's last generation
+  std::optional<BestRule> bestRule{};     // with density fitness only
 };
 
 struct Winner {

@@ -1,13 +1,17 @@
 #include "lab/records/record_checks.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/records/chromosome_density.hpp"
 #include "lab/records/chromosome_fitness.hpp"
+#include "lab/records/chromosome_rule.hpp"
 #include "lab/records/readable_expression.hpp"
 
 namespace gep::lab {
@@ -41,7 +45,10 @@ void CheckRun(const RunRecord& run, std::size_t index, const Shape& shape) {
                      std::to_string(threshold) + " hits score 1)" + InRun(index));
   // From generation 1 on the best individual of the generation before is
   // carried over and scored alike, so the best never falls and, as it scored
-  // above 0, no population dies out.
+  // above 0, no population dies out. Not so on the density task: the kept
+  // individual is scored again on the next generation's fresh rows, where it
+  // may classify fewer, so its best may fall, even to 0.
+  if (shape.fitness == FitnessKind::kDensity) return;
   for (std::size_t g = 1; g < best.size(); ++g)
     if (best[g] < best[g - 1])
       throw LabError("\"best_fitness\" falls from " + std::to_string(best[g - 1]) + " to " + std::to_string(best[g]) +
@@ -109,20 +116,41 @@ void CheckIndividual(const std::string& chromosome, const std::string& expressio
     throw LabError(who + "'s \"expression\" is not the expression of its chromosome" + where);
 }
 
-// A winner, checked as an individual, scores the maximum on the record's target.
-void CheckWinner(const std::string& chromosome, const std::string& expression, const Shape& shape,
+// Where an individual was scored: the density task's rows are those of its
+// execution, run and generation.
+struct ScoredAt {
+  std::uint32_t seed = 0;
+  int run = 0;
+  int generation = 0;
+};
+
+// The fitness the engine gave the individual: on the record's target, or on
+// the rows of its own generation.
+int FitnessOf(std::string_view chromosome, const Shape& shape, const ScoredAt& at) {
+  if (shape.fitness == FitnessKind::kDensity)
+    return GenerationDensityFitness(chromosome, shape, at.seed, at.run, at.generation);
+  return ChromosomeFitness(chromosome, shape);
+}
+
+// A winner, checked as an individual, scores the maximum on the record's
+// target or on the rows of its generation.
+void CheckWinner(const std::string& chromosome, const std::string& expression, const Shape& shape, const ScoredAt& at,
                  const std::string& where) {
   CheckIndividual(chromosome, expression, shape, "the winner", where);
-  const int fitness = ChromosomeFitness(chromosome, shape);
+  const int fitness = FitnessOf(chromosome, shape, at);
   if (fitness == kMaxFitness) return;
   // Scored again without the coverage check and the threshold: its hits.
   Shape bare = shape;
   bare.coverAll = false;
   bare.hitThreshold = 0;
-  const int hits = ChromosomeFitness(chromosome, bare);
-  if (hits == kCaseCount)
+  const int hits = FitnessOf(chromosome, bare, at);
+  if (hits == kMaxFitness)
     throw LabError("the winner's chromosome lacks a terminal that coverage=all asks for, so it scores " +
                    std::to_string(fitness) + ", not " + std::to_string(kMaxFitness) + where);
+  if (shape.fitness == FitnessKind::kDensity)
+    throw LabError("the winner's chromosome classifies " + std::to_string(hits) + " of the " +
+                   std::to_string(shape.rows) + " rows of generation " + std::to_string(at.generation) +
+                   ", so it scores " + std::to_string(fitness) + ", not " + std::to_string(kMaxFitness) + where);
   throw LabError("the winner's chromosome answers " + std::to_string(hits) + " of " + std::to_string(kCaseCount) +
                  " cases of the record's target, so it scores " + std::to_string(fitness) + ", not " +
                  std::to_string(kMaxFitness) + where);
@@ -133,12 +161,43 @@ bool SameIndividual(const RunIndividual& run, const Winner& winner) {
          run.expression == winner.expression;
 }
 
+// A run's best rule, with density fitness: the last best's rule, measured on
+// the settings' test rows. Its count is not measured again here: that is the
+// test rows of every run, far more than reading a record should cost.
+void CheckBestRule(const RunRecord& run, const Shape& shape, const std::string& where) {
+  if (!run.bestRule || !run.lastBest) return;  // the reader asks for it exactly with density fitness
+  const BestRule& best = *run.bestRule;
+  if (best.rule != RuleOfChromosome(run.lastBest->chromosome, shape))
+    throw LabError("\"best_rule\" is " + RuleHex(best.rule) + ", not the rule of the last best's chromosome" + where);
+  if (best.rows != shape.testRows)
+    throw LabError("\"best_rule\" measures " + std::to_string(best.rows) + " rows but the settings' test_rows is " +
+                   std::to_string(shape.testRows) + where);
+  if (best.classified > best.rows)
+    throw LabError("\"best_rule\" classifies " + std::to_string(best.classified) + " of its " +
+                   std::to_string(best.rows) + " rows" + where);
+  // Written as the double the division gives, which reads back exactly.
+  if (best.statedShare && *best.statedShare != best.Share())
+    throw LabError("\"share\" of \"best_rule\" is not \"classified\" / \"rows\" (" + std::to_string(best.classified) +
+                   " / " + std::to_string(best.rows) + ")" + where);
+}
+
+// The fitness of each individual: on the target's cases all at once, as one
+// population; on the density task each on its own generation's rows.
+std::vector<int> FitnessesOf(std::span<const std::string_view> chromosomes, std::span<const ScoredAt> places,
+                             const Shape& shape) {
+  if (shape.fitness != FitnessKind::kDensity) return ChromosomeFitnesses(chromosomes, shape);
+  std::vector<int> fitness;
+  for (std::size_t i = 0; i < chromosomes.size(); ++i) fitness.push_back(FitnessOf(chromosomes[i], shape, places[i]));
+  return fitness;
+}
+
 // The individuals the runs of a record of version 2 kept: each run's winner
 // exactly at its first success, and the best of its last generation, which
-// scores that generation's best fitness. Places and forms first, run by run;
-// then every fitness at once, as one population.
+// scores that generation's best fitness, and with density fitness its rule.
+// Places and forms first, run by run; then every fitness.
 void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
   std::vector<std::string_view> chromosomes;  // each run's last best, then the winners to score
+  std::vector<ScoredAt> places;               // where each was scored
   std::vector<std::size_t> winnerRuns;
   for (std::size_t i = 0; i < record.runs.size(); ++i) {
     const RunRecord& run = record.runs[i];
@@ -158,7 +217,9 @@ void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
       throw LabError("\"last_best\" is at generation " + std::to_string(last.generation) +
                      " but the run's last generation is " + std::to_string(lastGeneration) + where);
     CheckIndividual(last.chromosome, last.expression, shape, "the last best", where);
+    CheckBestRule(run, shape, where);
     chromosomes.push_back(last.chromosome);
+    places.push_back({record.seed, static_cast<int>(i), last.generation});
     // The execution's first winner is one of them, checked already.
     const Winner* first = record.firstWinner ? &*record.firstWinner : nullptr;
     if (run.winner && (!first || static_cast<std::size_t>(first->run) != i || !SameIndividual(*run.winner, *first))) {
@@ -166,8 +227,11 @@ void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
       winnerRuns.push_back(i);
     }
   }
-  for (const std::size_t i : winnerRuns) chromosomes.push_back(record.runs[i].winner->chromosome);
-  const std::vector<int> fitness = ChromosomeFitnesses(chromosomes, shape);
+  for (const std::size_t i : winnerRuns) {
+    chromosomes.push_back(record.runs[i].winner->chromosome);
+    places.push_back({record.seed, static_cast<int>(i), record.runs[i].winner->generation});
+  }
+  const std::vector<int> fitness = FitnessesOf(chromosomes, places, shape);
   for (std::size_t i = 0; i < record.runs.size(); ++i)
     if (const int best = record.runs[i].bestFitness.back(); fitness[i] != best)
       throw LabError("the last best's chromosome scores " + std::to_string(fitness[i]) + " but the run's last " +
@@ -175,7 +239,9 @@ void CheckRunIndividuals(const ExecutionRecord& record, const Shape& shape) {
   for (std::size_t k = 0; k < winnerRuns.size(); ++k)
     if (fitness[record.runs.size() + k] != kMaxFitness) {
       const RunIndividual& winner = *record.runs[winnerRuns[k]].winner;
-      CheckWinner(winner.chromosome, winner.expression, shape, InRun(winnerRuns[k]));  // says how it falls short
+      CheckWinner(winner.chromosome, winner.expression, shape,
+                  {record.seed, static_cast<int>(winnerRuns[k]), winner.generation},
+                  InRun(winnerRuns[k]));  // says how it falls short
     }
 }
 
@@ -199,7 +265,8 @@ void CheckRecord(const ExecutionRecord& record) {
   for (std::size_t i = 0; i < record.runs.size(); ++i) CheckRun(record.runs[i], i, shape);
   CheckSuccesses(record);
   CheckWinnerPlace(record);
-  if (record.firstWinner) CheckWinner(record.firstWinner->chromosome, record.firstWinner->expression, shape, "");
+  if (const auto& first = record.firstWinner)
+    CheckWinner(first->chromosome, first->expression, shape, {record.seed, first->run, first->generation}, "");
   if (record.recordVersion < 2) return;
   CheckFirstWinnerIsARunsWinner(record);
   CheckRunIndividuals(record, shape);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,7 @@ struct Value {
   std::string* text = nullptr;
 };
 
-enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kRunWinner, kLastBest, kSkipped };
+enum class Frame { kRecord, kSettings, kRuns, kRun, kFitness, kWinner, kRunWinner, kLastBest, kBestRule, kSkipped };
 
 // Fields of each object, as bits of Level::seen.
 enum Field : unsigned {
@@ -70,10 +71,15 @@ enum Field : unsigned {
   kRestarts = 4,
   kRunWinner = 8,
   kLastBest = 16,
+  kBestRuleField = 32,
   kWinnerRun = 1,
   kWinnerGeneration = 2,
   kChromosome = 4,
   kExpression = 8,
+  kHex = 1,
+  kClassified = 2,
+  kRuleRows = 4,
+  kShare = 8,
 };
 
 struct Level {
@@ -95,6 +101,10 @@ struct RecordReader {
   // "record" may come after "runs", so both wait for the end of the line.
   std::string firstWithIndividuals;
   std::string firstLackingIndividuals;
+  // The first run holding "best_rule" and the first lacking it: whether it
+  // belongs waits for the settings, which may come after "runs".
+  std::optional<std::size_t> firstWithBestRule;
+  std::optional<std::size_t> firstLackingBestRule;
 
   bool Fail(std::string message) {
     if (error.empty()) error = std::move(message);
@@ -263,6 +273,40 @@ struct RecordReader {
       run.lastBest.emplace();
       return Enter(Frame::kLastBest);
     }
+    if (at.key == "best_rule") {
+      if (!Mark(at, kBestRuleField)) return false;
+      if (v.kind != Kind::kObject) return Fail("field \"best_rule\" is not an object" + InRun());
+      run.bestRule.emplace();
+      return Enter(Frame::kBestRule);
+    }
+    return Skip(v);
+  }
+
+  // The value of one field of a run's "best_rule".
+  bool TakeBestRuleField(const Value& v, Level& at) {
+    BestRule& best = *record.runs.back().bestRule;
+    std::int64_t n = 0;
+    if (at.key == "hex") {
+      std::string hex;
+      if (!Mark(at, kHex) || !Text(v, at.key, hex)) return false;
+      const std::optional<Rule> rule = RuleFromHex(hex);
+      if (!rule) return Fail("field \"hex\" of \"best_rule\" is not 32 hex digits" + InRun());
+      best.rule = *rule;
+      return true;
+    }
+    if (at.key == "classified" || at.key == "rows") {
+      const bool classified = at.key == "classified";
+      if (!Mark(at, classified ? kClassified : kRuleRows) || !Integer(v, at.key, kIntMax, n)) return false;
+      (classified ? best.classified : best.rows) = static_cast<int>(n);
+      return true;
+    }
+    if (at.key == "share") {
+      if (!Mark(at, kShare)) return false;
+      if (v.kind != Kind::kInteger && v.kind != Kind::kFloat)
+        return Fail("field \"share\" of \"best_rule\" is not a number" + InRun());
+      best.statedShare = v.number;
+      return true;
+    }
     return Skip(v);
   }
 
@@ -284,9 +328,14 @@ struct RecordReader {
   // check at the end of the record.
   void NoteIndividuals(unsigned seen) {
     const std::size_t run = record.runs.size() - 1;
-    if (firstWithIndividuals.empty() && (seen & (kRunWinner | kLastBest)))
-      firstWithIndividuals =
-          "run " + std::to_string(run) + " holds \"" + ((seen & kRunWinner) ? "winner" : "last_best") + "\"";
+    if (firstWithIndividuals.empty() && (seen & (kRunWinner | kLastBest | kBestRuleField)))
+      firstWithIndividuals = "run " + std::to_string(run) + " holds \"" +
+                             ((seen & kRunWinner)  ? "winner"
+                              : (seen & kLastBest) ? "last_best"
+                                                   : "best_rule") +
+                             "\"";
+    if (!firstWithBestRule && (seen & kBestRuleField)) firstWithBestRule = run;
+    if (!firstLackingBestRule && !(seen & kBestRuleField)) firstLackingBestRule = run;
     if (firstLackingIndividuals.empty() && (seen & (kRunWinner | kLastBest)) != (kRunWinner | kLastBest))
       firstLackingIndividuals = std::string("missing field \"") + ((seen & kRunWinner) ? "last_best" : "winner") +
                                 "\" in run " + std::to_string(run);
@@ -303,6 +352,19 @@ struct RecordReader {
     if (!firstLackingIndividuals.empty())
       return Fail(firstLackingIndividuals + ", which a record of version " + std::to_string(record.recordVersion) +
                   " holds");
+    return true;
+  }
+
+  // A record of density fitness holds "best_rule" in every run, any other
+  // record in none.
+  bool CheckBestRules() {
+    const bool density = record.settings && record.settings->fitness == FitnessKind::kDensity;
+    if (density && firstLackingBestRule)
+      return Fail("missing field \"best_rule\" in run " + std::to_string(*firstLackingBestRule) +
+                  ", which a record of fitness=density holds");
+    if (!density && firstWithBestRule)
+      return Fail("run " + std::to_string(*firstWithBestRule) +
+                  " holds \"best_rule\", which only a record of fitness=density holds");
     return true;
   }
 
@@ -351,6 +413,7 @@ struct RecordReader {
       case Frame::kWinner: return TakeWinnerField(v, at);
       case Frame::kRunWinner: return TakeIndividualField(v, at, *record.runs.back().winner);
       case Frame::kLastBest: return TakeIndividualField(v, at, *record.runs.back().lastBest);
+      case Frame::kBestRule: return TakeBestRuleField(v, at);
       case Frame::kSkipped: return Skip(v);
     }
     return true;
@@ -373,7 +436,7 @@ struct RecordReader {
                                    {kRunsField, "runs"},
                                    {kFirstWinner, "first_winner"},
                                    {kElapsed, "elapsed_seconds"}}) &&
-               CheckVersionFields(done.seen);
+               CheckVersionFields(done.seen) && CheckBestRules();
       case Frame::kSettings: return SettingsComplete(done.seen);
       case Frame::kRun: {
         NoteIndividuals(done.seen);
@@ -385,6 +448,9 @@ struct RecordReader {
         return Missing(
             done.seen, {{kWinnerGeneration, "generation"}, {kChromosome, "chromosome"}, {kExpression, "expression"}},
             std::string(" of \"") + (done.frame == Frame::kRunWinner ? "winner" : "last_best") + "\"" + InRun());
+      case Frame::kBestRule:
+        return Missing(done.seen, {{kHex, "hex"}, {kClassified, "classified"}, {kRuleRows, "rows"}, {kShare, "share"}},
+                       " of \"best_rule\"" + InRun());
       case Frame::kWinner:
         return Missing(done.seen, {{kWinnerRun, "run"},
                                    {kWinnerGeneration, "generation"},
@@ -439,6 +505,11 @@ std::string IndividualJson(const std::optional<RunIndividual>& individual) {
          "}";
 }
 
+std::string BestRuleJson(const BestRule& best) {
+  return "{\"hex\":" + Scalar(RuleHex(best.rule)) + ",\"classified\":" + std::to_string(best.classified) +
+         ",\"rows\":" + std::to_string(best.rows) + ",\"share\":" + Scalar(best.Share()) + "}";
+}
+
 }  // namespace
 
 // The line is put together as text, with the library formatting only single
@@ -466,6 +537,7 @@ std::string ToJsonLine(const ExecutionRecord& record) {
     line += "],\"restarts\":" + std::to_string(run.restarts);
     if (individuals)
       line += ",\"winner\":" + IndividualJson(run.winner) + ",\"last_best\":" + IndividualJson(run.lastBest);
+    if (individuals && run.bestRule) line += ",\"best_rule\":" + BestRuleJson(*run.bestRule);
     line += "}";
   }
   line += "],\"first_winner\":";

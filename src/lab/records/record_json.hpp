@@ -1,11 +1,13 @@
 // One execution as one line of JSON, the unit of a sweep file:
 // {"seed":..,"record":2,"settings":{..},"successful_runs":..,"success_rate":..,"runs":[{"first_success":..,
-//  "best_fitness":[..],"restarts":..,"winner":{..}|null,"last_best":{..}},..],"first_winner":{..}|null,
-//  "version":"..","elapsed_seconds":..,"cpu_seconds":..}
+//  "best_fitness":[..],"restarts":..,"winner":{..}|null,"last_best":{..}[,"best_rule":{..}]},..],
+//  "first_winner":{..}|null,"version":"..","elapsed_seconds":..,"cpu_seconds":..}
 // A line without "record" is of version 1, from before the runs carried
 // their individuals: it holds no "winner" nor "last_best", and a line of
 // version 2 holds both in every run. A record whose runs carry no individual
-// is written as version 1, as it was read.
+// is written as version 1, as it was read. "best_rule" ({"hex":..,
+// "classified":..,"rows":..,"share":..}) is in every run of a record of
+// version 2 whose settings say fitness=density, and in no run of another.
 // What may differ between two sweeps of the same seeds, the build and the
 // times, comes last. "version", "cpu_seconds" and "settings" may be missing:
 // such a line is read as it is and written back without them, and a record

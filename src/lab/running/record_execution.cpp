@@ -10,7 +10,9 @@
 
 #include "driver/program.hpp"
 #include "lab/common/lab_version.hpp"
+#include "lab/records/chromosome_density.hpp"
 #include "lab/records/readable_expression.hpp"
+#include "lab/running/density_measurement.hpp"
 
 namespace gep::lab {
 namespace {
@@ -27,6 +29,23 @@ double ThreadCpuSeconds() {
 }
 
 double Milliseconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+// The rule of a run's last best on the test rows: exactly the measurement of
+// `gep-lab automaton HEX --cells C --steps T --rows R --seed S` with the
+// settings' cells, steps and test rows and the execution's seed, so that it
+// gives the recorded count.
+BestRule MeasureBestRule(const std::string& chromosome, const Shape& shape, std::uint32_t seed) {
+  const WordProgram program = ProgramOfChromosome(chromosome, shape);
+  const Rule rule = RuleOfProgram(program);
+  const OutcomeCounts counts = MeasureDensity(program, rule,
+                                              {.cells = shape.cells,
+                                               .rows = static_cast<std::uint64_t>(shape.testRows),
+                                               .density = Density::kBinomial,
+                                               .steps = StepsAllowed(shape),
+                                               .seed = seed,
+                                               .jobs = 1});
+  return {rule, static_cast<int>(counts.correct), shape.testRows, std::nullopt};
+}
 
 }  // namespace
 
@@ -55,8 +74,10 @@ void WatchExperiment(Experiment& experiment, ExecutionRecord& record) {
 void CompleteRecord(ExecutionRecord& record, const Shape& shape) {
   for (RunRecord& run : record.runs) {
     run.firstSuccess = FirstSuccess(run.bestFitness);
-    if (run.lastBest)
-      run.lastBest->expression = ReadableChromosome(run.lastBest->chromosome, shape.head, shape.genes, shape.linking);
+    if (!run.lastBest) continue;
+    run.lastBest->expression = ReadableChromosome(run.lastBest->chromosome, shape.head, shape.genes, shape.linking);
+    if (shape.fitness == FitnessKind::kDensity)
+      run.bestRule = MeasureBestRule(run.lastBest->chromosome, shape, record.seed);
   }
 }
 

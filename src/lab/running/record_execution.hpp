@@ -15,7 +15,8 @@ namespace gep::lab {
 void WatchExperiment(Experiment& experiment, ExecutionRecord& record);
 
 // What the hooks leave for the end: each run's first success and the
-// expression of its last best, read with `shape`.
+// expression of its last best, read with `shape`, and with density fitness
+// its last best's rule measured on the test rows of the record's seed.
 void CompleteRecord(ExecutionRecord& record, const Shape& shape);
 
 // The execution of `seed` in the variant `settings`; the record names the

@@ -49,10 +49,20 @@ std::optional<std::string> JsonText(const Setting& setting, const nlohmann::json
 }
 
 bool TerminalsIn(unsigned seen) { return (seen & BitOf(*FindSetting("terminals"))) != 0; }
+bool ThresholdIn(unsigned seen) { return (seen & BitOf(*FindSetting("hit_threshold"))) != 0; }
+
+// The classic value of a setting for this shape: the hit threshold's follows
+// the fitness.
+std::string DefaultText(const Shape& shape, const Setting& setting) {
+  Shape defaults;
+  defaults.hitThreshold = DefaultHitThreshold(shape);
+  return SettingText(defaults, setting);
+}
 
 }  // namespace
 
-void CompleteShape(Shape& shape, bool terminalsGiven) {
+void CompleteShape(Shape& shape, bool terminalsGiven, bool thresholdGiven) {
+  if (!thresholdGiven) shape.hitThreshold = DefaultHitThreshold(shape);
   if (!terminalsGiven) {
     const std::string terminals = DefaultTerminals(shape.target);
     if (terminals.size() < 2) {
@@ -96,6 +106,10 @@ void ReadSetting(Shape& shape, const Setting& setting, std::string_view text) {
         Refuse(setting, text, "is not a two-argument function");
       shape.linking = text.front();
       return;
+    case SettingKind::kFitness:
+      if (text != "cases" && text != "density") Refuse(setting, text, "is neither cases nor density");
+      shape.fitness = text == "density" ? FitnessKind::kDensity : FitnessKind::kCases;
+      return;
     case SettingKind::kRate: {
       const std::optional<std::int64_t> rate = RateFromText(text);
       if (!rate) Refuse(setting, text, "is not a decimal in range");
@@ -132,7 +146,6 @@ void CheckShape(const Shape& shape) {
 }
 
 bool Named(const Shape& shape, const Setting& setting) {
-  const Shape classic;
   switch (setting.kind) {
     case SettingKind::kTerminals: return shape.Terminals() != DefaultTerminals(shape.target);
     case SettingKind::kRate: return shape.*setting.rate != kNoRate;
@@ -143,7 +156,7 @@ bool Named(const Shape& shape, const Setting& setting) {
     case SettingKind::kLinking: return shape.genes > 1;
     default: break;
   }
-  return SettingText(shape, setting) != SettingText(classic, setting);
+  return SettingText(shape, setting) != DefaultText(shape, setting);
 }
 
 std::vector<std::string> ChangedAssignments(const Shape& shape) {
@@ -175,7 +188,7 @@ Shape SettingsFromDescription(const std::string& name) {
     ReadSetting(shape, setting, word.substr(equals + 1));
     from = blank + 1;
   }
-  CompleteShape(shape, TerminalsIn(seen));
+  CompleteShape(shape, TerminalsIn(seen), ThresholdIn(seen));
   CheckShape(shape);
   // One variant has one name: "head=05" or "population=50 head=5" would be another.
   if (DescribeSettings(shape) != name) throw LabError("variant '" + name + "' is not named as a sweep names it");
@@ -192,7 +205,7 @@ bool InRecord(const Shape& shape, const Setting& setting) {
     case SettingKind::kRate: return shape.*setting.rate != kNoRate;
     // A record of several genes names how they are joined, whatever it is.
     case SettingKind::kLinking: return shape.genes > 1;
-    default: return SettingText(shape, setting) != SettingText(classic, setting);
+    default: return SettingText(shape, setting) != DefaultText(shape, setting);
   }
 }
 
@@ -236,7 +249,7 @@ void FinishSettings(Shape& shape, unsigned seen) {
   // A record carries both a rate and the count it gave.
   const Shape recorded = shape;
   try {
-    CompleteShape(shape, TerminalsIn(seen));
+    CompleteShape(shape, TerminalsIn(seen), ThresholdIn(seen));
   } catch (const LabError& error) {
     throw LabError("field \"settings\": " + std::string(error.what()));
   }

@@ -32,10 +32,11 @@ void ReadSetting(Shape& shape, const Setting& setting, std::string_view text);
 // infix form. Throws LabError.
 Rule ReadTarget(std::string_view text);
 
-// What follows from the settings read: the terminals of the target, unless
-// they were given, and the counts the rates give. Throws LabError for a
-// target whose terminals must be given (one that depends on fewer than two cells).
-void CompleteShape(Shape& shape, bool terminalsGiven);
+// What follows from the settings read: the terminals of the target and the
+// hit threshold of the fitness, unless they were given, and the counts the
+// rates give. Throws LabError for a target whose terminals must be given (one
+// that depends on fewer than two cells).
+void CompleteShape(Shape& shape, bool terminalsGiven, bool thresholdGiven);
 
 // Throws LabError saying why the shape cannot run.
 void CheckShape(const Shape& shape);

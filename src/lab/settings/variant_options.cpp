@@ -139,8 +139,10 @@ void AppendVariantsOf(const ListedVariant& line, std::span<const Option> sets, s
   for (const std::string& word : line.settings) options.push_back(ParseOption("", word, false));
   options.insert(options.end(), varied.begin(), varied.end());
   if (!line.settings.empty()) CheckPairs(options);
-  const bool terminalsGiven =
-      std::any_of(options.begin(), options.end(), [](const Option& o) { return o.setting->name == "terminals"; });
+  const auto given = [&](std::string_view name) {
+    return std::any_of(options.begin(), options.end(), [&](const Option& o) { return o.setting->name == name; });
+  };
+  const bool terminalsGiven = given("terminals"), thresholdGiven = given("hit_threshold");
 
   Shape base;
   for (std::size_t i = 0; i < options.size() - varied.size(); ++i)
@@ -151,7 +153,7 @@ void AppendVariantsOf(const ListedVariant& line, std::span<const Option> sets, s
     Shape variant = base;
     for (std::size_t k = 0; k < varied.size(); ++k)
       ReadSetting(variant, *varied[k].setting, varied[k].values[digit[k]]);
-    CompleteShape(variant, terminalsGiven);
+    CompleteShape(variant, terminalsGiven, thresholdGiven);
     CheckGivenThenClassic(variant, options, listed);
     variants.push_back(variant);
     std::size_t k = varied.size();

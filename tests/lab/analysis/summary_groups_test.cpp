@@ -29,7 +29,7 @@ Shape Variant(const std::string& settings) {
     const auto equals = item.find('=');
     ReadSetting(shape, SettingNamed(item.substr(0, equals)), item.substr(equals + 1));
   }
-  CompleteShape(shape, false);
+  CompleteShape(shape, false, false);
   CheckShape(shape);
   return shape;
 }

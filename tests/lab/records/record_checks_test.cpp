@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/rules.hpp"
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/records/readable_expression.hpp"
@@ -63,6 +66,46 @@ std::string WithSymbol(std::string chromosome, std::size_t at, char symbol) {
   return chromosome;
 }
 
+// A real execution of the density task on rings of 9 cells, where a rule may
+// classify all 128 rows of a generation: runs 0 and 1 succeed, run 2 does not.
+const ExecutionRecord& DensityRecord() {
+  static const ExecutionRecord record = [] {
+    Shape shape = SmallShape(3, 30);
+    for (const std::string setting :
+         {"fitness=density", "cells=9", "terminals=cbau123", "coverage=none", "test_rows=300"}) {
+      const auto equals = setting.find('=');
+      ReadSetting(shape, SettingNamed(setting.substr(0, equals)), setting.substr(equals + 1));
+    }
+    shape.hitThreshold = DefaultHitThreshold(shape);
+    return RecordExecution(2, shape);
+  }();
+  return record;
+}
+
+std::string ChangedDensity(const std::function<void(ExecutionRecord&)>& change) {
+  ExecutionRecord record = DensityRecord();
+  change(record);
+  return ToJsonLine(record);
+}
+
+// `chromosome` as run `to`'s individual `which`, with the expression it reads as.
+void Give(ExecutionRecord& record, std::optional<RunIndividual> RunRecord::*which, const std::string& chromosome,
+          std::size_t to) {
+  const Shape& shape = *record.settings;
+  RunIndividual& individual = *(record.runs[to].*which);
+  individual.chromosome = chromosome;
+  individual.expression = ReadableChromosome(chromosome, shape.head, shape.genes, shape.linking);
+}
+
+// `line` with the first best rule's share stated as `share`.
+std::string WithShare(std::string line, const std::string& share) {
+  const auto at = line.find("\"share\":");
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return line;
+  const auto from = at + 8;
+  return line.replace(from, line.find('}', from) - from, share);
+}
+
 TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
   const std::string good = ToJsonLine(Valid());
   const auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(good, from, to); };
@@ -70,7 +113,7 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
   const struct {
     const char* name;
     std::string line;
-    const char* says;
+    std::string says;
   } cases[] = {
       // The runs against their settings.
       {"a run too few", replaced(",{\"first_success\":null,\"best_fitness\":[110,110,111],\"restarts\":0}", ""),
@@ -138,6 +181,48 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
          WinWith(r, "Acc" + std::string(43, 'c'));
        }),
        "the winner's chromosome lacks a terminal that coverage=all asks for, so it scores 0, not 128"},
+      // Density records: each individual scored again on its own generation's rows.
+      {"a density record of another seed, whose rows are others",
+       ChangedDensity([](ExecutionRecord& r) { r.seed = 3; }),
+       "the winner's chromosome classifies 126 of the 128 rows of generation 18, so it scores 126, not 128"},
+      {"a first winner that misses rows", ChangedDensity([](ExecutionRecord& r) {
+         const std::string unsolved = r.runs[2].lastBest->chromosome;
+         Give(r, &RunRecord::winner, unsolved, 0);
+         r.firstWinner->chromosome = r.runs[0].winner->chromosome;
+         r.firstWinner->expression = r.runs[0].winner->expression;
+       }),
+       "the winner's chromosome classifies 122 of the 128 rows of generation 18, so it scores 122, not 128"},
+      {"a run's winner that misses rows",
+       ChangedDensity([](ExecutionRecord& r) { Give(r, &RunRecord::winner, r.runs[2].lastBest->chromosome, 1); }),
+       "the winner's chromosome classifies 122 of the 128 rows of generation 24, so it scores 122, not 128 in run 1"},
+      {"a last best of another run", ChangedDensity([](ExecutionRecord& r) {
+         Give(r, &RunRecord::lastBest, r.runs[0].lastBest->chromosome, 2);
+         r.runs[2].bestRule = r.runs[0].bestRule;
+       }),
+       "the last best's chromosome scores 127 but the run's last \"best_fitness\" is 126 in run 2"},
+      {"a last best's fitness not that of its generation's rows",
+       ChangedDensity([](ExecutionRecord& r) { ++r.runs[2].bestFitness.back(); }),
+       "the last best's chromosome scores 126 but the run's last \"best_fitness\" is 127 in run 2"},
+      // The best rule: the last best's, on the test rows of the settings.
+      {"a best rule of another rule",
+       ChangedDensity([](ExecutionRecord& r) { r.runs[1].bestRule->rule = kClassicRule; }),
+       "\"best_rule\" is " + RuleHex(kClassicRule) + ", not the rule of the last best's chromosome in run 1"},
+      {"a best rule of another run's last best",
+       ChangedDensity([](ExecutionRecord& r) { r.runs[1].bestRule = r.runs[2].bestRule; }),
+       "not the rule of the last best's chromosome in run 1"},
+      {"fewer test rows than the settings'", ChangedDensity([](ExecutionRecord& r) { r.runs[2].bestRule->rows = 299; }),
+       "\"best_rule\" measures 299 rows but the settings' test_rows is 300 in run 2"},
+      {"other test rows in the settings", ChangedDensity([](ExecutionRecord& r) { r.settings->testRows = 10000; }),
+       "\"best_rule\" measures 300 rows but the settings' test_rows is 10000 in run 0"},
+      {"more rows classified than measured",
+       ChangedDensity([](ExecutionRecord& r) { r.runs[0].bestRule->classified = 301; }),
+       "\"best_rule\" classifies 301 of its 300 rows in run 0"},
+      {"a share that is not classified / rows",
+       WithShare(ChangedDensity([](ExecutionRecord& r) { r.runs[0].bestRule->classified = 150; }), "0.51"),
+       "\"share\" of \"best_rule\" is not \"classified\" / \"rows\" (150 / 300) in run 0"},
+      {"a share rounded",
+       WithShare(ChangedDensity([](ExecutionRecord& r) { r.runs[0].bestRule->classified = 100; }), "0.333"),
+       "(100 / 300) in run 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +232,14 @@ TEST(CheckRecord, RefusesWhatNoExecutionWrites) {
 }
 
 TEST(CheckRecord, TakesWhatAnExecutionCanWrite) {
+  // What the density fixture must hold for the cases to test what they say.
+  const ExecutionRecord& density = DensityRecord();
+  ASSERT_EQ(density.runs.size(), 3u);
+  ASSERT_EQ(density.runs[0].firstSuccess, 18);
+  ASSERT_EQ(density.runs[1].firstSuccess, 24);
+  ASSERT_FALSE(density.runs[2].firstSuccess);
+  const std::vector<int>& best = density.runs[0].bestFitness;
+  ASSERT_NE(std::adjacent_find(best.begin(), best.end(), std::greater<>()), best.end()) << "no fall in run 0";
   const Rule onlyC = RuleOfExpression("c");
   const struct {
     const char* name;
@@ -174,6 +267,11 @@ TEST(CheckRecord, TakesWhatAnExecutionCanWrite) {
        })},
       {"a line without success_rate", Replaced(ToJsonLine(Valid()), "\"success_rate\":0.3333333333333333,", "")},
       {"a record without settings", ToJsonLine(SolvedRecord(3))},
+      {"a density record, whose best falls as the rows change", ToJsonLine(DensityRecord())},
+      {"a density record's share of every row and of none", ChangedDensity([](ExecutionRecord& r) {
+         r.runs[0].bestRule->classified = 300;
+         r.runs[1].bestRule->classified = 0;
+       })},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +393,38 @@ TEST(CheckRecord, TakesEveryRecordOfRealExecutions) {
     }
   }
   EXPECT_GE(winners, 14) << "the winner's checks ran on too few winners to tell";
+}
+
+// Records of real density executions, whose individuals the checks score
+// again on their generations' rows: rings small enough for runs to succeed,
+// several genes, a threshold, fewer rows than 128 and a short step limit.
+TEST(CheckRecord, TakesEveryRecordOfRealDensityExecutions) {
+  const std::vector<std::vector<std::string>> variants = {
+      {"cells=9", "terminals=cbau123", "coverage=none"},
+      {"cells=7", "terminals=cbau123", "coverage=none", "genes=2", "linking=O"},
+      {"cells=9", "terminals=cbau123", "coverage=none", "head=5", "functions=AOIM", "hit_threshold=100"},
+      {"cells=21", "rows=64", "steps=10", "test_rows=200"},
+  };
+  int winners = 0;
+  for (const auto& settings : variants) {
+    Shape shape = SmallShape(4, 30);
+    shape.fitness = FitnessKind::kDensity;
+    shape.hitThreshold = DefaultHitThreshold(shape);
+    shape.testRows = 500;
+    for (const std::string& setting : settings) {
+      const auto equals = setting.find('=');
+      ReadSetting(shape, SettingNamed(setting.substr(0, equals)), setting.substr(equals + 1));
+    }
+    ASSERT_NO_THROW(CheckShape(shape));
+    for (const std::uint32_t seed : {1u, 2u}) {
+      const std::string line = ToJsonLine(RecordExecution(seed, shape));
+      SCOPED_TRACE(line.substr(0, 400));
+      EXPECT_EQ(Refusal(line), "");
+      EXPECT_EQ(Count(line, "\"best_rule\":{"), 4u);
+      winners += static_cast<int>(Count(line, "\"winner\":{"));
+    }
+  }
+  EXPECT_GE(winners, 8) << "the winner's checks ran on too few winners to tell";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "lab/common/lab_error.hpp"
 #include "lab/record_lines.hpp"
 #include "lab/settings/baseline.hpp"
+#include "lab/settings/settings_codec.hpp"
 
 namespace gep::lab {
 namespace {
@@ -150,6 +151,43 @@ TEST(RecordJson, WritesTheVersionAfterTheSeedAndEachRunsIndividualsAfterItsResta
   EXPECT_EQ(ToJsonLine(ParseJsonLine(moved)), line);
 }
 
+// SmallRecordWithIndividuals scored on the density task: each run with the
+// rule of its last best measured on 10,000 test rows.
+ExecutionRecord SmallDensityRecord() {
+  ExecutionRecord record = SmallRecordWithIndividuals();
+  record.settings->fitness = FitnessKind::kDensity;
+  record.settings->hitThreshold = 0;
+  const int classified[] = {6154, 10000, 0};
+  for (std::size_t i = 0; i < record.runs.size(); ++i)
+    record.runs[i].bestRule = BestRule{FindNamedRule("gkl")->rule, classified[i], 10000, std::nullopt};
+  return record;
+}
+
+TEST(RecordJson, WritesEachRunsBestRuleAfterItsLastBestInADensityRecord) {
+  const std::string line = ToJsonLine(SmallDensityRecord());
+  const std::string gkl = RuleHex(FindNamedRule("gkl")->rule);
+  EXPECT_NE(line.find("\"fitness\":\"density\"}"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"last_best\":" + IndividualText(2, 'a') + ",\"best_rule\":{\"hex\":\"" + gkl +
+                      "\",\"classified\":6154,\"rows\":10000,\"share\":0.6154}},"),
+            std::string::npos)
+      << line;
+  // Shares of every row and of none are written as the lab writes any share.
+  EXPECT_NE(line.find("\"classified\":10000,\"rows\":10000,\"share\":1.0}"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"classified\":0,\"rows\":10000,\"share\":0.0}"), std::string::npos) << line;
+
+  const ExecutionRecord read = ParseJsonLine(line);
+  ASSERT_TRUE(read.runs[0].bestRule);
+  EXPECT_EQ(read.runs[0].bestRule->rule, FindNamedRule("gkl")->rule);
+  EXPECT_EQ(read.runs[0].bestRule->classified, 6154);
+  EXPECT_EQ(read.runs[0].bestRule->rows, 10000);
+  EXPECT_EQ(read.runs[0].bestRule->statedShare, 0.6154);
+  EXPECT_EQ(ToJsonLine(read), line);
+  // The settings may come after the runs.
+  std::string moved = Replaced(line, ",\"settings\":" + SettingsJson(*read.settings), "");
+  moved.insert(moved.size() - 1, ",\"settings\":" + SettingsJson(*read.settings));
+  EXPECT_EQ(ToJsonLine(ParseJsonLine(moved)), line);
+}
+
 TEST(RecordJson, ReadsAndWritesALineOfVersion1AsItWas) {
   // SmallRecord's line is one of version 1: its runs carry no individuals.
   const std::string old = ToJsonLine(SmallRecord());
@@ -169,6 +207,13 @@ TEST(RecordJson, RefusesRunsThatDoNotHoldWhatTheirVersionHolds) {
   const std::string v2 = ToJsonLine(SmallRecordWithIndividuals());
   const std::string v1 = ToJsonLine(SmallRecord());
   const std::string lastOfRun2 = ",\"last_best\":" + IndividualText(1, 'c');
+  const std::string density = ToJsonLine(SmallDensityRecord());
+  const std::string gkl = RuleHex(FindNamedRule("gkl")->rule);
+  const std::string bestRule0 =
+      ",\"best_rule\":{\"hex\":\"" + gkl + "\",\"classified\":6154,\"rows\":10000,\"share\":0.6154}";
+  const auto density0 = [&](const std::string& from, const std::string& to) {
+    return Replaced(density, bestRule0, Replaced(bestRule0, from, to));
+  };
   const struct {
     const char* name;
     std::string line;
@@ -208,6 +253,31 @@ TEST(RecordJson, RefusesRunsThatDoNotHoldWhatTheirVersionHolds) {
        "field \"generation\" is out of range"},
       {"a chromosome as a number", Replaced(v2, "\"chromosome\":\"" + std::string(46, 'a') + "\"", "\"chromosome\":1"),
        "field \"chromosome\" is not a string"},
+      // The best rule: in every run of a density record, in no other.
+      {"a best rule missing with density fitness", Replaced(density, bestRule0, ""),
+       "missing field \"best_rule\" in run 0, which a record of fitness=density holds"},
+      {"a best rule with the target's cases", Replaced(v2, lastOfRun2, lastOfRun2 + bestRule0),
+       "run 2 holds \"best_rule\", which only a record of fitness=density holds"},
+      {"a best rule without the version", Replaced(density, "\"record\":2,", ""),
+       "run 0 holds \"winner\", a field of records of version 2, but the line states no \"record\""},
+      {"a best rule alone in a line of version 1", Replaced(v1, "\"restarts\":2", "\"restarts\":2" + bestRule0),
+       "run 0 holds \"best_rule\", a field of records of version 2, but the line states no \"record\""},
+      {"a best rule twice", Replaced(density, bestRule0, bestRule0 + bestRule0), "field \"best_rule\" appears twice"},
+      {"a null best rule", Replaced(density, bestRule0, ",\"best_rule\":null"),
+       "field \"best_rule\" is not an object in run 0"},
+      {"a best rule without its share", density0(",\"share\":0.6154", ""),
+       "missing field \"share\" of \"best_rule\" in run 0"},
+      {"a best rule without its hex", density0("\"hex\":\"" + gkl + "\",", ""),
+       "missing field \"hex\" of \"best_rule\" in run 0"},
+      {"a hex of 31 digits", density0(gkl, gkl.substr(1)),
+       "field \"hex\" of \"best_rule\" is not 32 hex digits in run 0"},
+      {"a hex of other letters", density0(gkl, "x" + gkl.substr(1)),
+       "field \"hex\" of \"best_rule\" is not 32 hex digits in run 0"},
+      {"a hex as a number", density0("\"" + gkl + "\"", "1"), "field \"hex\" is not a string"},
+      {"negative rows classified", density0("6154", "-1"), "field \"classified\" is out of range"},
+      {"rows as a decimal", density0("10000", "10000.5"), "field \"rows\" is not an integer"},
+      {"a share as text", density0("0.6154", "\"0.6154\""),
+       "field \"share\" of \"best_rule\" is not a number in run 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -122,7 +122,7 @@ TEST(SettingsCodec, SettingNamedListsTheSettingsForAnUnknownName) {
             "is_transpositions, root_transpositions, recombinations, functions, target, terminals, coverage, "
             "hit_threshold, mutation_rate, is_rate, root_rate, recombination_rate, genes, linking, "
             "gene_transpositions, two_point_recombinations, gene_recombinations, gene_transposition_rate, "
-            "two_point_recombination_rate, gene_recombination_rate");
+            "two_point_recombination_rate, gene_recombination_rate, fitness, cells, rows, steps, test_rows");
 }
 
 // A refused value leaves the shape as it was.
@@ -226,7 +226,8 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
           EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
         break;
       case SettingKind::kTarget:
-      case SettingKind::kCoverage: EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1]; break;
+      case SettingKind::kCoverage:
+      case SettingKind::kFitness: EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1]; break;
       case SettingKind::kLinking:
         EXPECT_TRUE(rows[i][1].starts_with("`" + classic + "`")) << rows[i][1];
         for (const char letter : kLinkingLetters) EXPECT_NE(rows[i][2].find(letter), std::string::npos) << letter;
@@ -244,15 +245,35 @@ TEST(SettingsCodec, GuideTableIsTheTableOfSettings) {
 // Variants of the settings that are not part of every record.
 Shape WithNewSettings(std::initializer_list<std::string> assignments) {
   Shape shape;
-  bool terminals = false;
+  bool terminals = false, threshold = false;
   for (const std::string& a : assignments) {
     const auto equals = a.find('=');
     ReadSetting(shape, SettingNamed(a.substr(0, equals)), a.substr(equals + 1));
     terminals = terminals || a.starts_with("terminals=");
+    threshold = threshold || a.starts_with("hit_threshold=");
   }
-  CompleteShape(shape, terminals);
+  CompleteShape(shape, terminals, threshold);
   CheckShape(shape);
   return shape;
+}
+
+// Density fitness counts every row unless a threshold is given; a variant's
+// name and record state the threshold only where it is not the fitness's own,
+// and read back the same.
+TEST(SettingsCodec, DensityFitnessHasItsOwnThreshold) {
+  const Shape density = WithNewSettings({"fitness=density"});
+  EXPECT_EQ(density.hitThreshold, 0);
+  EXPECT_EQ(DescribeSettings(density), "fitness=density");
+  const Shape classicThreshold = WithNewSettings({"fitness=density", "hit_threshold=96"});
+  EXPECT_EQ(classicThreshold.hitThreshold, 96);
+  EXPECT_EQ(DescribeSettings(classicThreshold), "hit_threshold=96 fitness=density");
+  EXPECT_EQ(WithNewSettings({"hit_threshold=96"}).hitThreshold, 96);
+  EXPECT_EQ(DescribeSettings(WithNewSettings({"hit_threshold=0"})), "hit_threshold=0");
+  for (const Shape& shape :
+       {density, classicThreshold, WithNewSettings({"fitness=density", "cells=151", "steps=400"})}) {
+    EXPECT_EQ(SettingsFromDescription(DescribeSettings(shape)), shape) << DescribeSettings(shape);
+    EXPECT_EQ(FromJson(SettingsJson(shape)), shape) << SettingsJson(shape);
+  }
 }
 
 TEST(SettingsCodec, TargetsAreReadByNameHexOrExpression) {
