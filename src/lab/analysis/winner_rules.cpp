@@ -12,22 +12,6 @@
 
 namespace gep::lab {
 
-WordProgram ProgramOfChromosome(std::string_view chromosome, const Shape& shape) {
-  const auto geneLength = static_cast<std::size_t>(GeneLength(shape.head));
-  if (chromosome.size() != geneLength * static_cast<std::size_t>(shape.genes))
-    throw LabFailure("a chromosome of " + std::to_string(chromosome.size()) + " symbols is not " +
-                     std::to_string(shape.genes) + " genes of head " + std::to_string(shape.head));
-  std::vector<Expression> genes(static_cast<std::size_t>(shape.genes));
-  for (std::size_t g = 0; g < genes.size(); ++g)
-    TranslateChromosome(chromosome.substr(g * geneLength, geneLength), shape.head, genes[g]);
-  WordProgram program = ProgramOfGenes(genes, shape.linking);
-  // Two readings of one chromosome: should they ever part, the measurement
-  // would be of some other rule than the winner's.
-  if (RuleOfProgram(program) != RuleOfChromosome(chromosome, shape))
-    throw LabFailure("the program of chromosome " + std::string(chromosome) + " computes another rule than it");
-  return program;
-}
-
 WinnerRules ReadWinnerRules(const std::string& path, std::istream* standardInput, std::ostream& notes) {
   struct Found {
     std::size_t variant;

@@ -10,14 +10,23 @@
 #include "fitness/scoring.hpp"
 #include "genome/fixed_lengths.hpp"
 #include "lab/common/lab_error.hpp"
+#include "lab/records/chromosome_rule.hpp"
 
 namespace gep::lab {
 
 WordProgram ProgramOfChromosome(std::string_view chromosome, const Shape& shape) {
+  if (chromosome.size() != static_cast<std::size_t>(ChromosomeLength(shape)))
+    throw LabFailure("a chromosome of " + std::to_string(chromosome.size()) + " symbols is not " +
+                     std::to_string(shape.genes) + " genes of head " + std::to_string(shape.head));
   std::vector<Expression> expressions(static_cast<std::size_t>(shape.genes));
   const PopulationGenes<Expression> genes(expressions, shape.genes);
   TranslateChromosomes<kAnyLengths>(chromosome, shape.head, genes);
-  return ProgramOfGenes(expressions, shape.linking);
+  WordProgram program = ProgramOfGenes(expressions, shape.linking);
+  // Two readings of one chromosome: should they ever part, a measurement
+  // would be of some other rule than the chromosome's.
+  if (RuleOfProgram(program) != RuleOfChromosome(chromosome, shape))
+    throw LabFailure("the program of chromosome " + std::string(chromosome) + " computes another rule than it");
+  return program;
 }
 
 int GenerationDensityFitness(std::string_view chromosome, const Shape& shape, std::uint32_t seed, int run,

@@ -11,7 +11,9 @@
 namespace gep::lab {
 
 // The program of the chromosome's genes joined by the shape's linking,
-// whether or not it holds every terminal.
+// whether or not it holds every terminal. Throws LabFailure for a chromosome
+// of another length than the shape's, or when the program's rule is not the
+// one the chromosome computes.
 WordProgram ProgramOfChromosome(std::string_view chromosome, const Shape& shape);
 
 // The fitness the engine gives the chromosome in generation `generation` of
