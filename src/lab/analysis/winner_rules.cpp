@@ -11,22 +11,23 @@
 #include "lab/records/sweep_files.hpp"
 
 namespace gep::lab {
+namespace {
 
-WordProgram ProgramOfChromosome(std::string_view chromosome, const Shape& shape) {
+// The winner's program, checked against its chromosome's rule.
+WordProgram WinnerProgram(std::string_view chromosome, const Shape& shape) {
   const auto geneLength = static_cast<std::size_t>(GeneLength(shape.head));
   if (chromosome.size() != geneLength * static_cast<std::size_t>(shape.genes))
     throw LabFailure("a chromosome of " + std::to_string(chromosome.size()) + " symbols is not " +
                      std::to_string(shape.genes) + " genes of head " + std::to_string(shape.head));
-  std::vector<Expression> genes(static_cast<std::size_t>(shape.genes));
-  for (std::size_t g = 0; g < genes.size(); ++g)
-    TranslateChromosome(chromosome.substr(g * geneLength, geneLength), shape.head, genes[g]);
-  WordProgram program = ProgramOfGenes(genes, shape.linking);
+  WordProgram program = ProgramOfChromosome(chromosome, shape);
   // Two readings of one chromosome: should they ever part, the measurement
   // would be of some other rule than the winner's.
   if (RuleOfProgram(program) != RuleOfChromosome(chromosome, shape))
     throw LabFailure("the program of chromosome " + std::string(chromosome) + " computes another rule than it");
   return program;
 }
+
+}  // namespace
 
 WinnerRules ReadWinnerRules(const std::string& path, std::istream* standardInput, std::ostream& notes) {
   struct Found {
@@ -67,7 +68,7 @@ WinnerRules ReadWinnerRules(const std::string& path, std::istream* standardInput
   winners.withoutWinner = withoutWinner;
   for (const Found& f : found) {
     const Shape& shape = variants[f.variant];
-    WordProgram program = ProgramOfChromosome(f.chromosome, shape);
+    WordProgram program = WinnerProgram(f.chromosome, shape);
     const Rule rule = RuleOfProgram(program);
     winners.rules.push_back({rule, std::move(program), names[f.variant] + " seed " + std::to_string(f.seed)});
   }

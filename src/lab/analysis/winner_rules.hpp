@@ -11,13 +11,9 @@
 #include "base/shape.hpp"
 #include "expression/word_program.hpp"
 #include "lab/analysis/rule_argument.hpp"
+#include "lab/records/chromosome_density.hpp"
 
 namespace gep::lab {
-
-// The chromosome's genes translated with the variant's head and joined by its
-// linking function. Throws LabFailure when the program's rule is not the one
-// the chromosome computes.
-WordProgram ProgramOfChromosome(std::string_view chromosome, const Shape& shape);
 
 struct WinnerRules {
   std::vector<RuleArgument> rules;  // one per record with a winner, in file order: "VARIANT seed S"
