@@ -419,7 +419,9 @@ void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, 
   WriteBuilds(whole, out);
   if (!summary.shared.empty()) out << "Every variant: " << summary.shared << '\n';
   if (summary.confounding) out << *summary.confounding << '\n';
-  out << ColumnsNote(summary) << '\n';
+  // The columns of effort and evaluations are of the variants scored on cases alone.
+  if (std::any_of(summary.variants.begin(), summary.variants.end(), [](const VariantSummary& v) { return !v.density; }))
+    out << ColumnsNote(summary) << '\n';
   if (HasDensityVariants(summary)) out << DensityColumnsNote() << '\n';
   for (std::size_t g = 0; g < summary.groups.size(); ++g) {
     const VariantGroup& group = summary.groups[g];
