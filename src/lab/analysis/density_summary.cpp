@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "base/target_rule.hpp"
 #include "lab/common/fixed_text.hpp"
@@ -57,9 +58,16 @@ std::string BestText(const DensitySummary& d) {
 constexpr std::string_view kPublished = "published: ";
 constexpr std::string_view kWholeRange = " (whole range)";
 
-bool InGroup(const VariantsSummary& summary, std::size_t group, std::size_t i) {
-  return summary.variants[i].group == group && summary.variants[i].density.has_value();
+// The variants of a group, or of the whole study.
+std::vector<std::size_t> Members(const VariantsSummary& summary, std::optional<std::size_t> group) {
+  if (group) return summary.groups.at(*group).variants;
+  std::vector<std::size_t> all(summary.variants.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return all;
 }
+
+Rows DensityRowsOf(const VariantsSummary& summary, std::optional<std::size_t> group);
+std::vector<std::string> DensityNotesOf(const VariantsSummary& summary, std::optional<std::size_t> group);
 
 }  // namespace
 
@@ -119,13 +127,22 @@ std::string DensityColumnsNote() {
 
 std::string DensityTableHeading() { return "Density variants: the shares of test rows the runs' best rules classify"; }
 
-Rows DensityRows(const VariantsSummary& summary, std::size_t group) {
+Rows DensityRows(const VariantsSummary& summary, std::size_t group) { return DensityRowsOf(summary, group); }
+Rows DensityRows(const VariantsSummary& summary) { return DensityRowsOf(summary, std::nullopt); }
+std::vector<std::string> DensityNotes(const VariantsSummary& summary, std::size_t group) {
+  return DensityNotesOf(summary, group);
+}
+std::vector<std::string> DensityNotes(const VariantsSummary& summary) { return DensityNotesOf(summary, std::nullopt); }
+
+namespace {
+
+Rows DensityRowsOf(const VariantsSummary& summary, std::optional<std::size_t> group) {
   Rows rows = {{"variant", "executions", "runs", "successful", "rate", "95% Wilson", "best share", "95% Wilson",
                 "median share", "95% interval", "mean share", "above " + Mark(kShareMarks[0]), "95% Wilson",
                 "above " + Mark(kShareMarks[1]), "95% Wilson", "distinct forms", "median CPU", "seeds"}};
   bool any = false;
-  for (const std::size_t i : summary.groups.at(group).variants) {
-    if (!InGroup(summary, group, i)) continue;
+  for (const std::size_t i : Members(summary, group)) {
+    if (!summary.variants[i].density) continue;
     any = true;
     const VariantSummary& v = summary.variants[i];
     const Summary& s = v.summary;
@@ -150,11 +167,11 @@ Rows DensityRows(const VariantsSummary& summary, std::size_t group) {
   return rows;
 }
 
-std::vector<std::string> DensityNotes(const VariantsSummary& summary, std::size_t group) {
+std::vector<std::string> DensityNotesOf(const VariantsSummary& summary, std::optional<std::size_t> group) {
   std::vector<std::string> notes;
   bool wholeRange = false;
-  for (const std::size_t i : summary.groups.at(group).variants) {
-    if (!InGroup(summary, group, i)) continue;
+  for (const std::size_t i : Members(summary, group)) {
+    if (!summary.variants[i].density) continue;
     const VariantSummary& v = summary.variants[i];
     const DensitySummary& d = *v.density;
     wholeRange |= d.figures.medianInterval.WholeRange();
@@ -170,6 +187,8 @@ std::vector<std::string> DensityNotes(const VariantsSummary& summary, std::size_
                   ", not of this study: set beside it for reference, they enter no comparison.");
   return notes;
 }
+
+}  // namespace
 
 Rows ShareComparisonRows(const VariantsSummary& summary, std::size_t group) {
   Rows rows = {{"variant", "runs", "baseline runs", "U", "z", "p-value", "shift", "P(variant higher)"}};

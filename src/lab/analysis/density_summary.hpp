@@ -38,6 +38,9 @@ Rows DensityRows(const VariantsSummary& summary, std::size_t group);
 // Below the table: each variant's best rule with its expression, and what the
 // marks in the table mean.
 std::vector<std::string> DensityNotes(const VariantsSummary& summary, std::size_t group);
+// The same over every group, the published rows once at the end.
+Rows DensityRows(const VariantsSummary& summary);
+std::vector<std::string> DensityNotes(const VariantsSummary& summary);
 
 // The group's comparisons by rank, and what they test and why.
 Rows ShareComparisonRows(const VariantsSummary& summary, std::size_t group);
