@@ -1,7 +1,7 @@
-// summary of real density sweeps: a variant's figures from its runs' best
-// rules in place of the success and effort lines, the same figures as CSV
-// columns, and two density variants compared by the ranks of their shares,
-// each checked against the records themselves.
+// summary and report of real density sweeps: a variant's figures from its
+// runs' best rules in place of the success and effort lines, the same figures
+// as CSV columns, two density variants compared by the ranks of their shares,
+// and the report's histogram and best rules, each checked against the records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +57,7 @@ double PairwiseU(const std::vector<double>& a, const std::vector<double>& b) {
   return u;
 }
 
-class DensitySummary : public testing::Test {
+class DensityStudy : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.Valid());
@@ -79,7 +79,7 @@ class DensitySummary : public testing::Test {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST_F(DensitySummary, OneVariantGivesItsSharesInPlaceOfTheEffort) {
+TEST_F(DensityStudy, OneVariantGivesItsSharesInPlaceOfTheEffort) {
   const LabResult summary = RunLabWith({"summary", one_});
   ASSERT_EQ(summary.status, 0) << summary.err;
   const std::string& out = summary.out;
@@ -112,7 +112,7 @@ TEST_F(DensitySummary, OneVariantGivesItsSharesInPlaceOfTheEffort) {
     EXPECT_FALSE(Has(out, gone)) << gone;
 }
 
-TEST_F(DensitySummary, TwoVariantsAreComparedByTheRanksOfTheirShares) {
+TEST_F(DensityStudy, TwoVariantsAreComparedByTheRanksOfTheirShares) {
   const std::string csv = dir_.File("s.csv");
   const LabResult summary = RunLabWith({"summary", one_, two_, "--csv", csv});
   ASSERT_EQ(summary.status, 0) << summary.err;
@@ -151,7 +151,7 @@ TEST_F(DensitySummary, TwoVariantsAreComparedByTheRanksOfTheirShares) {
 
 // A variant scored on cases beside a density one: the cases variant keeps its
 // table and the comparison of success rates, the density one its own table.
-TEST_F(DensitySummary, BesideACasesVariantTheComparisonIsOfSuccessRates) {
+TEST_F(DensityStudy, BesideACasesVariantTheComparisonIsOfSuccessRates) {
   const std::string cases = dir_.File("cases.jsonl");
   ASSERT_EQ(RunLabWith({"sweep", "--seeds", "1-2", "--output", cases, "--set", "runs=6", "--set", "generations=4",
                         "--set", "population=20", "--set", "recombinations=10"})
@@ -174,8 +174,32 @@ TEST_F(DensitySummary, BesideACasesVariantTheComparisonIsOfSuccessRates) {
   EXPECT_EQ(CsvField(ReadFile(dir_.File("m-comparisons.csv")), density, "difference"), "0.000000");
 }
 
+// The page holds the histogram of both variants, the comparison by rank, and
+// each variant's best rule with the share its record states, the summary's.
+TEST_F(DensityStudy, TheReportDrawsTheSharesAndEachBestRule) {
+  const std::string html = dir_.File("r.html");
+  const LabResult report = RunLabWith({"report", one_, two_, "--html", html});
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string page = ReadFile(html);
+  ASSERT_NE(page.find("class=\"share-histogram\""), std::string::npos);
+  std::size_t bars = 0;
+  for (std::size_t at = page.find("<rect class=\"bin\""); at != std::string::npos;
+       at = page.find("<rect class=\"bin\"", at + 1))
+    ++bars;
+  EXPECT_GE(bars, 2u);
+  EXPECT_TRUE(Has(page, "Each density variant against the baseline genes=1: the Mann-Whitney U test")) << page;
+  for (const std::string& input : {one_, two_}) {
+    const Shares s = SharesOf(ReadFile(input));
+    const int classified = static_cast<int>(s.best * 300 + 0.5);
+    SCOPED_TRACE(s.bestPlace);
+    EXPECT_TRUE(Has(page, "Rows classified: " + Percent(s.best, 2) + ", " + std::to_string(classified) +
+                              " of 300 test rows of 21 cells"));
+    EXPECT_TRUE(Has(page, "the one of the highest share: " + s.bestPlace + ", generation "));
+  }
+}
+
 // Without a density variant the CSV tables keep the columns they had.
-TEST_F(DensitySummary, ACasesStudyHasNoDensityColumns) {
+TEST_F(DensityStudy, ACasesStudyHasNoDensityColumns) {
   const std::string cases = dir_.File("cases.jsonl");
   ASSERT_EQ(RunLabWith({"sweep", "--seeds", "1-2", "--output", cases, "--set", "runs=2", "--set", "generations=3",
                         "--vary", "population=20,30", "--set", "recombinations=10"})
