@@ -49,6 +49,29 @@ double QuantileOfCounts(std::span<const ValueCount> ascending, double q) {
   return low + fraction * (ValueAtRank(ascending, above) - low);
 }
 
+MedianInterval MedianIntervalOfCounts(std::span<const ValueCount> ascending) {
+  std::uint64_t n = 0;
+  for (const ValueCount& entry : ascending) n += entry.count;
+  MedianInterval interval;
+  interval.values = n;
+  // P(B <= k-1) grows with k: the terms are summed once, up to the first past 2.5%.
+  const double size = static_cast<double>(n);
+  const double logAll = std::lgamma(size + 1.0) - size * std::log(2.0);
+  double below = 0.0;  // P(B <= rank-1)
+  double cumulative = 0.0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const double k = static_cast<double>(i);
+    cumulative += std::exp(logAll - std::lgamma(k + 1.0) - std::lgamma(size - k + 1.0));
+    if (cumulative > 0.025) break;
+    interval.rank = i + 1;
+    below = cumulative;
+  }
+  if (interval.rank == 1) below = std::exp2(-size);  // P(B = 0), also when it exceeds 2.5%
+  interval.coverage = 1.0 - 2.0 * below;
+  interval.bounds = {ValueAtRank(ascending, interval.rank - 1), ValueAtRank(ascending, n - interval.rank)};
+  return interval;
+}
+
 double Mean(std::span<const double> values) {
   return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }

@@ -33,4 +33,21 @@ double QuantileOfCounts(std::span<const ValueCount> ascending, double q);
 
 double Mean(std::span<const double> values);
 
+// A 95% interval for the median that assumes nothing of the distribution:
+// the k-th and (n-k+1)-th smallest values, k the largest with
+// P(B <= k-1) <= 0.025 for B ~ Binomial(n, 1/2), which cover the median with
+// probability 1 - 2 P(B <= k-1). Below 6 values no k qualifies: the interval
+// is then the whole range, which covers less than 95%.
+struct MedianInterval {
+  Interval bounds;
+  std::uint64_t rank = 1;  // k, from 1
+  std::uint64_t values = 0;
+  double coverage = 0.0;
+  bool WholeRange() const { return rank == 1; }
+  bool Reaches95() const { return coverage >= 0.95; }
+};
+
+// Of the values the ascending counts stand for; the total count must not be 0.
+MedianInterval MedianIntervalOfCounts(std::span<const ValueCount> ascending);
+
 }  // namespace gep::lab

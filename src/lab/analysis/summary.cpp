@@ -93,13 +93,17 @@ Summary Summarise(std::span<const ExecutionRecord> records) {
   return Summarise(tally, coverage);
 }
 
-void WriteRunFigures(const Summary& s, std::ostream& out) {
+void WriteRunCounts(const Summary& s, std::ostream& out) {
   out << "Executions: " << Thousands(s.executions) << '\n';
   out << "Runs: " << Thousands(s.runs) << '\n';
   out << "Seeds: " << DescribeSpans(s.seeds) << '\n';
   out << "Successful runs: " << Thousands(s.successfulRuns) << '\n';
   out << "Pooled success rate: " << Percent(s.pooledRate, 2) << " (95% Wilson interval "
       << Percent(s.pooledInterval.low, 2) << " to " << Percent(s.pooledInterval.high, 2) << ")\n";
+}
+
+void WriteRunFigures(const Summary& s, std::ostream& out) {
+  WriteRunCounts(s, out);
   out << "Success rate per execution: min " << Percent(s.minRate, 1) << ", median " << Percent(s.medianRate, 1)
       << ", max " << Percent(s.maxRate, 1) << '\n';
   if (s.meanFirstSuccess)

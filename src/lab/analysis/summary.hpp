@@ -58,6 +58,8 @@ Summary Summarise(std::span<const ExecutionRecord> records);
 // generation of first success. Counts of four digits and more are grouped in
 // thousands, rates are percentages.
 void WriteRunFigures(const Summary& summary, std::ostream& out);
+// Its first five lines alone: executions, runs, seeds, successes, the pooled rate.
+void WriteRunCounts(const Summary& summary, std::ostream& out);
 // With an effort, a line for it follows the generation of first success.
 void WriteSummary(const Summary& summary, std::ostream& out,
                   const std::optional<ComputationalEffort>& effort = std::nullopt);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lab/analysis/confounding.hpp"
+#include "lab/analysis/density_summary.hpp"
 #include "lab/analysis/equal_evaluations.hpp"
 #include "lab/analysis/variant_names.hpp"
 #include "lab/common/fixed_text.hpp"
@@ -16,13 +17,6 @@
 
 namespace gep::lab {
 namespace {
-
-// A difference of two rates, in percentage points.
-std::string Points(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.2f", value * 100.0);
-  return text;
-}
 
 std::string Range(const Interval& interval) { return Percent(interval.low, 2) + " to " + Percent(interval.high, 2); }
 
@@ -52,14 +46,6 @@ std::string ReferenceNote() {
          "a figure from outside this study (--reference), not from its records; it enters no comparison.";
 }
 
-// Small p-values keep their magnitude instead of rounding to 0.0000.
-std::string PValue(double p) {
-  if (p >= 0.001) return Fixed(p, 4);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1e", p);
-  return text;
-}
-
 // Columns two blanks apart: the first (the variant's name) to the left, and
 // the last too when it is free text; the numbers to the right.
 void WriteTable(const std::vector<std::vector<std::string>>& rows, bool textLast, std::ostream& out) {
@@ -86,17 +72,6 @@ std::string AtGeneration(const ComputationalEffort& effort) {
   return std::to_string(*effort.generation) + (effort.atBudgetEnd ? std::string(kAtBudgetEnd) : "");
 }
 
-// Per execution; with the share of executions it stands for when not all record it.
-std::string MedianCpu(const Summary& s) {
-  if (!s.medianCpuSeconds) return "-";
-  std::uint64_t records = 0;
-  for (const auto& [version, count] : s.versions) records += count;
-  return Fixed(*s.medianCpuSeconds, 3) + " s" +
-         (s.executionsWithCpu < records
-              ? " (" + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + ")"
-              : "");
-}
-
 std::string BaselineLine(const VariantsSummary& summary) {
   return summary.baselineGiven ? "Baseline of each group: the variant of " + *summary.baselineGiven : BaselineRule();
 }
@@ -113,6 +88,32 @@ std::string ColumnsNote(const VariantsSummary& summary) {
 }
 
 }  // namespace
+
+// A difference of two rates, in percentage points.
+std::string DifferenceInPoints(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%+.2f", value * 100.0);
+  return text;
+}
+
+// Small p-values keep their magnitude instead of rounding to 0.0000.
+std::string PValueText(double p) {
+  if (p >= 0.001) return Fixed(p, 4);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1e", p);
+  return text;
+}
+
+// Per execution; with the share of executions it stands for when not all record it.
+std::string MedianCpuText(const Summary& s) {
+  if (!s.medianCpuSeconds) return "-";
+  std::uint64_t records = 0;
+  for (const auto& [version, count] : s.versions) records += count;
+  return Fixed(*s.medianCpuSeconds, 3) + " s" +
+         (s.executionsWithCpu < records
+              ? " (" + std::to_string(s.executionsWithCpu) + " of " + std::to_string(records) + ")"
+              : "");
+}
 
 const Shape& SettingsOf(const ExecutionRecord& record) {
   static const Shape classic;
@@ -228,6 +229,7 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDe
         BootstrapEffortInterval(t.tally.firstSuccessAt, t.tally.runs, shape.generations, shape.population);
     v.effortCurve = EffortByGeneration(v.curve, shape.population, shape.generations);
     v.simplestForms = FormsOf(t.lastBestRules, forms);
+    if (shape.fitness == FitnessKind::kDensity) v.density = SummariseDensity(t.density);
     if (!t.generations.fitness.empty()) v.generations = GenerationTable(t.generations);
     const bool newGroup = result.variants.empty() || !sameGroup(k, order[result.variants.size() - 1]);
     if (newGroup) {
@@ -260,7 +262,11 @@ VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDe
     if (i == baseline) continue;
     const Summary& s = result.variants[i].summary;
     const Summary& base = result.variants[baseline].summary;
-    result.comparisons.push_back({i, CompareRates(s.successfulRuns, s.runs, base.successfulRuns, base.runs)});
+    VariantComparison comparison{i, CompareRates(s.successfulRuns, s.runs, base.successfulRuns, base.runs), {}};
+    const std::optional<DensitySummary>& mine = result.variants[i].density;
+    const std::optional<DensitySummary>& theirs = result.variants[baseline].density;
+    if (mine && theirs) comparison.shares = CompareRanks(mine->shares, theirs->shares);
+    result.comparisons.push_back(std::move(comparison));
   }
   PlaceReferences(result);
   const std::vector<const Setting*> varied = VariedSettings(settings);
@@ -274,6 +280,7 @@ void AddRunRules(VariantTally& tally, const ExecutionRecord& record) {
   const Shape& shape = SettingsOf(record);
   for (const RunRecord& run : record.runs)
     if (run.lastBest) ++tally.lastBestRules[RuleOfChromosome(run.lastBest->chromosome, shape)];
+  if (shape.fitness == FitnessKind::kDensity) AddDensityRuns(tally.density, record);
 }
 
 bool ShowsVariants(const VariantsSummary& summary) {
@@ -281,6 +288,10 @@ bool ShowsVariants(const VariantsSummary& summary) {
 }
 
 void WriteSingleVariant(const VariantSummary& variant, std::ostream& out) {
+  if (variant.density) {
+    WriteDensityVariant(variant, out);
+    return;
+  }
   WriteRunFigures(variant.summary, out);
   out << "Computational effort: " << DescribeEffort(variant.effort) << '\n';
   if (variant.effort.effort)
@@ -315,14 +326,16 @@ Rows VariantRows(const VariantsSummary& summary, std::size_t group) {
                 "rate at " + Thousands(g.equalEvaluations) + " evaluations", "distinct forms", "median CPU", "seeds"}};
   for (const std::size_t i : g.variants) {
     const VariantSummary& v = summary.variants[i];
+    if (v.density) continue;
     const Summary& s = v.summary;
-    rows.push_back(
-        {v.name, Thousands(s.executions), Thousands(s.runs), Thousands(s.successfulRuns), Percent(s.pooledRate, 2),
-         Range(s.pooledInterval), s.meanFirstSuccess ? Fixed(*s.meanFirstSuccess, 2) : "-",
-         s.medianFirstSuccess ? Fixed(*s.medianFirstSuccess, 1) : "-", Effort(v.effort.effort),
-         EffortRange(v.effortInterval), AtGeneration(v.effort),
-         v.atEqualEvaluations ? Percent(v.atEqualEvaluations->rate, 2) : "-",
-         v.simplestForms.empty() ? "-" : Thousands(v.simplestForms.size()), MedianCpu(s), DescribeSpans(s.seeds, 4)});
+    rows.push_back({v.name, Thousands(s.executions), Thousands(s.runs), Thousands(s.successfulRuns),
+                    Percent(s.pooledRate, 2), Range(s.pooledInterval),
+                    s.meanFirstSuccess ? Fixed(*s.meanFirstSuccess, 2) : "-",
+                    s.medianFirstSuccess ? Fixed(*s.medianFirstSuccess, 1) : "-", Effort(v.effort.effort),
+                    EffortRange(v.effortInterval), AtGeneration(v.effort),
+                    v.atEqualEvaluations ? Percent(v.atEqualEvaluations->rate, 2) : "-",
+                    v.simplestForms.empty() ? "-" : Thousands(v.simplestForms.size()), MedianCpuText(s),
+                    DescribeSpans(s.seeds, 4)});
   }
   for (const std::size_t r : g.references) {
     const ReferenceFigure& f = summary.references[r];
@@ -365,9 +378,10 @@ std::string ComparisonsHeading(const VariantsSummary& summary) {
 Rows ComparisonRows(const VariantsSummary& summary, std::size_t group) {
   Rows rows = {{"variant", "difference", "95% interval", "p-value"}};
   for (const VariantComparison& c : summary.comparisons)
-    if (summary.variants[c.variant].group == group)
-      rows.push_back({summary.variants[c.variant].name, Points(c.rates.difference),
-                      Points(c.rates.interval.low) + " to " + Points(c.rates.interval.high), PValue(c.rates.pValue)});
+    if (summary.variants[c.variant].group == group && !c.shares)
+      rows.push_back({summary.variants[c.variant].name, DifferenceInPoints(c.rates.difference),
+                      DifferenceInPoints(c.rates.interval.low) + " to " + DifferenceInPoints(c.rates.interval.high),
+                      PValueText(c.rates.pValue)});
   return rows;
 }
 
@@ -405,7 +419,10 @@ void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, 
   WriteBuilds(whole, out);
   if (!summary.shared.empty()) out << "Every variant: " << summary.shared << '\n';
   if (summary.confounding) out << *summary.confounding << '\n';
-  out << ColumnsNote(summary) << '\n';
+  // The columns of effort and evaluations are of the variants scored on cases alone.
+  if (std::any_of(summary.variants.begin(), summary.variants.end(), [](const VariantSummary& v) { return !v.density; }))
+    out << ColumnsNote(summary) << '\n';
+  if (HasDensityVariants(summary)) out << DensityColumnsNote() << '\n';
   for (std::size_t g = 0; g < summary.groups.size(); ++g) {
     const VariantGroup& group = summary.groups[g];
     out << '\n';
@@ -413,14 +430,32 @@ void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, 
       out << "Group " << group.name << ": " << group.variants.size()
           << (group.variants.size() == 1 ? " variant" : " variants") << "; the baseline is "
           << summary.variants[group.baseline].name << '\n';
-    WriteTable(VariantRows(summary, g), true, out);
-    if (std::any_of(group.variants.begin(), group.variants.end(),
-                    [&](std::size_t i) { return summary.variants[i].effort.atBudgetEnd; }))
-      out << AtBudgetEndNote() << '\n';
-    if (!group.references.empty()) out << ReferenceNote() << '\n';
+    const Rows variants = VariantRows(summary, g);
+    if (variants.size() > 1) {
+      WriteTable(variants, true, out);
+      if (std::any_of(group.variants.begin(), group.variants.end(),
+                      [&](std::size_t i) { return summary.variants[i].effort.atBudgetEnd; }))
+        out << AtBudgetEndNote() << '\n';
+      if (!group.references.empty()) out << ReferenceNote() << '\n';
+    }
+    const Rows density = DensityRows(summary, g);
+    if (density.size() > 1) {
+      if (variants.size() > 1) out << '\n';
+      out << DensityTableHeading() << '\n';
+      WriteTable(density, true, out);
+      for (const std::string& note : DensityNotes(summary, g)) out << note << '\n';
+    }
     if (group.variants.size() < 2) continue;
-    out << '\n' << ComparisonsHeading(summary, g) << '\n';
-    WriteTable(ComparisonRows(summary, g), false, out);
+    const Rows rates = ComparisonRows(summary, g);
+    if (rates.size() > 1) {
+      out << '\n' << ComparisonsHeading(summary, g) << '\n';
+      WriteTable(rates, false, out);
+    }
+    const Rows shares = ShareComparisonRows(summary, g);
+    if (shares.size() > 1) {
+      out << '\n' << ShareComparisonsHeading(summary, g) << '\n';
+      WriteTable(shares, false, out);
+    }
   }
   out << MultipleComparisonsCaution(summary) << '\n';
 }

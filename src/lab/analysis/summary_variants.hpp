@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "base/shape.hpp"
+#include "lab/analysis/density_figures.hpp"
 #include "lab/analysis/effort_interval.hpp"
 #include "lab/analysis/generation_table.hpp"
+#include "lab/analysis/rank_comparison.hpp"
 #include "lab/analysis/reference_figures.hpp"
 #include "lab/analysis/simplest_form.hpp"
 #include "lab/analysis/summary.hpp"
@@ -32,6 +34,7 @@ struct VariantTally {
   std::map<Rule, std::uint64_t> lastBestRules;
   GenerationTally generations;  // filled only when a table or chart is asked for
   SeedCoverage seeds;
+  DensityTally density;  // with density fitness: the runs' best rules
 };
 
 // Ordered by the settings, so that the order of the variants does not depend
@@ -55,6 +58,9 @@ struct VariantSummary {
   // The simplest forms of the rules its runs ended on, most runs first; empty
   // when its records carry no run's best.
   std::vector<std::pair<SimplestForm, std::uint64_t>> simplestForms;
+  // With density fitness, the shares of the runs' best rules, which stand in
+  // for the success figures that mean little there.
+  std::optional<DensitySummary> density;
 };
 
 // The variants compared among themselves: all of them, or those of one value
@@ -70,6 +76,8 @@ struct VariantGroup {
 struct VariantComparison {
   std::size_t variant = 0;  // index into VariantsSummary::variants
   RateComparison rates;     // the variant (1) against the baseline (2)
+  // Both of density fitness: their runs' best-rule shares by rank.
+  std::optional<RankComparison> shares{};
 };
 
 struct VariantsSummary {
@@ -102,7 +110,8 @@ struct SummaryDesign {
 // its generations, or the design names a setting or baseline that is not there.
 VariantsSummary SummariseVariants(const VariantTallies& tallies, const SummaryDesign& design = {});
 
-// Tallies the rules of the runs' last bests of a record that carries them.
+// Tallies the rules of the runs' last bests of a record that carries them,
+// and with density fitness the shares of their best rules.
 void AddRunRules(VariantTally& tally, const ExecutionRecord& record);
 
 // A sweep of the classic settings alone is summarised as one sweep; any other
@@ -118,7 +127,9 @@ void WriteSingleVariant(const VariantSummary& variant, std::ostream& out);
 void WriteVariantsSummary(const Summary& whole, const VariantsSummary& summary, std::ostream& out);
 
 // The tables and notes of WriteVariantsSummary, for the report to show the
-// same: rows of cells, the header first.
+// same: rows of cells, the header first. The variants' and the comparisons'
+// tables leave out the variants of density fitness and the comparisons by
+// rank, which the density tables hold (density_summary.hpp).
 using Rows = std::vector<std::vector<std::string>>;
 Rows VariantRows(const VariantsSummary& summary);
 Rows ComparisonRows(const VariantsSummary& summary);
@@ -129,6 +140,12 @@ std::string MultipleComparisonsCaution(const VariantsSummary& summary);
 Rows VariantRows(const VariantsSummary& summary, std::size_t group);
 Rows ComparisonRows(const VariantsSummary& summary, std::size_t group);
 std::string ComparisonsHeading(const VariantsSummary& summary, std::size_t group);
+// As the tables write them: a difference of two rates in percentage points
+// ("+4.12"), a p-value ("0.0038", a small one with its exponent, "8.4e-61"),
+// and a variant's median CPU time per execution ("-" when none recorded).
+std::string DifferenceInPoints(double value);
+std::string PValueText(double p);
+std::string MedianCpuText(const Summary& s);
 // How the default baseline of a group is chosen, in one line.
 std::string BaselineRule();
 // The "at generation" column marks an effort at the end of the generations

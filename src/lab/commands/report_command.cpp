@@ -11,6 +11,7 @@
 #include <span>
 #include <sstream>
 
+#include "lab/analysis/density_summary.hpp"
 #include "lab/analysis/generation_table.hpp"
 #include "lab/analysis/simplest_form.hpp"
 #include "lab/analysis/summary.hpp"
@@ -23,6 +24,7 @@
 #include "lab/records/sweep_files.hpp"
 #include "lab/rendering/effort_chart.hpp"
 #include "lab/rendering/html_report.hpp"
+#include "lab/rendering/share_histogram.hpp"
 #include "lab/rendering/study_groups.hpp"
 #include "lab/rendering/summary_chart.hpp"
 #include "lab/rendering/svg_chart.hpp"
@@ -125,17 +127,11 @@ std::string Duration(double seconds) {
 
 std::string Executions(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " execution" : " executions"); }
 
-std::vector<Fact> SummaryFacts(const VariantSummary& v) {
+// What summary's text gives of a variant scored on cases after its pooled rate.
+void EffortFacts(const VariantSummary& v, std::vector<Fact>& facts) {
   const Summary& s = v.summary;
-  std::vector<Fact> facts = {
-      {"Executions", Thousands(s.executions)},
-      {"Runs", Thousands(s.runs)},
-      {"Successful runs", Thousands(s.successfulRuns)},
-      {"Pooled success rate", Percent(s.pooledRate, 2) + " (95% Wilson interval " + Percent(s.pooledInterval.low, 2) +
-                                  " to " + Percent(s.pooledInterval.high, 2) + ")"},
-      {"Success rate per execution",
-       "min " + Percent(s.minRate, 1) + ", median " + Percent(s.medianRate, 1) + ", max " + Percent(s.maxRate, 1)},
-  };
+  facts.push_back({"Success rate per execution", "min " + Percent(s.minRate, 1) + ", median " +
+                                                     Percent(s.medianRate, 1) + ", max " + Percent(s.maxRate, 1)});
   if (s.meanFirstSuccess)
     facts.push_back({"Generation of first success",
                      "mean " + Fixed(*s.meanFirstSuccess, 2) + ", median " + Fixed(*s.medianFirstSuccess, 1)});
@@ -147,6 +143,26 @@ std::vector<Fact> SummaryFacts(const VariantSummary& v) {
         {"Effort's 95% bootstrap interval", bound(v.effortInterval.low) + " to " + bound(v.effortInterval.high) + " (" +
                                                 Thousands(static_cast<std::uint64_t>(v.effortInterval.resamples)) +
                                                 " resamples of the runs)"});
+  }
+}
+
+std::vector<Fact> SummaryFacts(const VariantSummary& v) {
+  const Summary& s = v.summary;
+  std::vector<Fact> facts = {
+      {"Executions", Thousands(s.executions)},
+      {"Runs", Thousands(s.runs)},
+      {"Successful runs", Thousands(s.successfulRuns)},
+      {"Pooled success rate", Percent(s.pooledRate, 2) + " (95% Wilson interval " + Percent(s.pooledInterval.low, 2) +
+                                  " to " + Percent(s.pooledInterval.high, 2) + ")"},
+  };
+  if (v.density) {
+    // The shares of the runs' best rules stand in for first successes and
+    // effort, which mean little with density fitness.
+    for (DensityLine& line : DensityLines(v)) facts.push_back({std::move(line.label), std::move(line.value)});
+    DensityLine published = PublishedLine();
+    facts.push_back({std::move(published.label), std::move(published.value)});
+  } else {
+    EffortFacts(v, facts);
   }
   std::string cpu = CpuPerExecution(s);
   if (s.medianCpuSeconds) {
@@ -237,15 +253,18 @@ ComparisonView Comparison(const VariantsSummary& summary, std::uint64_t executio
   if (summary.confounding) view.notes.push_back(*summary.confounding);
   for (std::size_t g = 0; g < summary.groups.size(); ++g) {
     const VariantGroup& group = summary.groups[g];
-    view.groups.push_back({group.name, summary.variants[group.baseline].name,
-                           TableOf(VariantRows(summary, g), group.references.size()), ComparisonsHeading(summary, g),
-                           TableOf(ComparisonRows(summary, g))});
+    view.groups.push_back(
+        {group.name, summary.variants[group.baseline].name, TableOf(VariantRows(summary, g), group.references.size()),
+         ComparisonsHeading(summary, g), TableOf(ComparisonRows(summary, g)), TableOf(DensityRows(summary, g)),
+         DensityNotes(summary, g), ShareComparisonsHeading(summary, g), TableOf(ShareComparisonRows(summary, g))});
   }
   if (AnyAtBudgetEnd(summary)) view.variantNotes.push_back(AtBudgetEndNote());
-  view.variantNotes.push_back(
-      "Effort: the fitness evaluations (individuals processed) needed to solve a run with "
-      "probability 99%, by restarting runs of that many generations. Median CPU: per "
-      "execution of the variant.");
+  if (std::any_of(summary.variants.begin(), summary.variants.end(), [](const VariantSummary& v) { return !v.density; }))
+    view.variantNotes.push_back(
+        "Effort: the fitness evaluations (individuals processed) needed to solve a run with "
+        "probability 99%, by restarting runs of that many generations. Median CPU: per "
+        "execution of the variant.");
+  if (HasDensityVariants(summary)) view.variantNotes.push_back(DensityColumnsNote());
   view.caution = MultipleComparisonsCaution(summary);
   std::ostringstream svg;
   WriteVariantsSvg(summary, executions, svg);
@@ -371,6 +390,13 @@ StudyView MakeStudyView(const Study& study, const std::vector<std::string>& inpu
     view.variants.push_back(std::move(variant));
   }
   view.density = DensityFigures(density);
+  if (HasDensityVariants(summary)) {
+    view.density->shares = TableOf(DensityRows(summary));
+    view.density->sharesNotes = DensityNotes(summary);
+    std::ostringstream histogram;
+    WriteShareHistogramSvg(summary, histogram);
+    view.density->histogramSvg = Inline(histogram.str());
+  }
   return view;
 }
 

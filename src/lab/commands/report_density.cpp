@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "gep.hpp"
+#include "lab/analysis/density_figures.hpp"
 #include "lab/analysis/rule_program.hpp"
 #include "lab/analysis/statistics.hpp"
+#include "lab/analysis/summary_variants.hpp"
 #include "lab/common/fixed_text.hpp"
 #include "lab/records/chromosome_rule.hpp"
 
@@ -21,6 +23,24 @@ bool Before(const KeptIndividual& a, const KeptIndividual& b) {
   if (a.fitness != b.fitness) return a.fitness > b.fitness;
   if (a.seed != b.seed) return a.seed < b.seed;
   return a.run < b.run;
+}
+
+// A density variant's best rule: shown with the share its record states, of
+// the variant's own test rows, rather than measured again on the page's rows.
+std::string AboutRecorded(const KeptIndividual& best, const Rule& rule, const Shape& settings) {
+  return "Of the runs' best rules, each the last best of its run measured after it on the variant's " +
+         Thousands(static_cast<std::uint64_t>(settings.testRows)) + " test rows, the one of the highest share: seed " +
+         std::to_string(best.seed) + ", run " + std::to_string(best.run) + ", generation " +
+         std::to_string(best.generation) + ". Its rule: " + RuleTitle(rule) + ".";
+}
+
+std::string RecordedShare(const BestRule& rule, const Shape& settings, std::uint32_t seed) {
+  const auto classified = static_cast<std::uint64_t>(rule.classified), rows = static_cast<std::uint64_t>(rule.rows);
+  const Interval interval = WilsonInterval(classified, std::max<std::uint64_t>(rows, 1));
+  return Percent(rule.Share(), 2) + ", " + Thousands(classified) + " of " + Thousands(rows) + " test rows of " +
+         std::to_string(settings.cells) + " cells, binomial, of seed " + std::to_string(seed) + ", " +
+         std::to_string(StepsAllowed(settings)) + " steps at most (95% Wilson interval " + Percent(interval.low, 2) +
+         " to " + Percent(interval.high, 2) + "), as the record states it";
 }
 
 std::string About(const KeptIndividual& best, const Rule& rule) {
@@ -53,6 +73,22 @@ DensityFigure Figure(std::string title, std::string about, const Rule& rule, con
 }  // namespace
 
 void KeepBestIndividual(const ExecutionRecord& record, std::optional<KeptIndividual>& best) {
+  if (SettingsOf(record).fitness == FitnessKind::kDensity) {
+    // The one rule of the summary's: the previous best stands as a run without its individual.
+    std::optional<DensityRun> run;
+    if (best && best->bestRule) run = DensityRun{best->seed, best->run, *best->bestRule, std::nullopt};
+    KeepBestRun(record, run);
+    if (!run || !run->lastBest) return;  // none of this record's runs is better
+    const RunRecord& kept = record.runs[static_cast<std::size_t>(run->run)];
+    best = KeptIndividual{run->seed,
+                          run->run,
+                          run->lastBest->generation,
+                          kept.bestFitness.empty() ? 0 : kept.bestFitness.back(),
+                          false,
+                          run->lastBest->chromosome,
+                          run->rule};
+    return;
+  }
   for (std::size_t i = 0; i < record.runs.size(); ++i) {
     const RunRecord& run = record.runs[i];
     const std::optional<RunIndividual>& kept = run.winner ? run.winner : run.lastBest;
@@ -62,7 +98,8 @@ void KeepBestIndividual(const ExecutionRecord& record, std::optional<KeptIndivid
                              kept->generation,
                              run.winner ? kMaxFitness : (run.bestFitness.empty() ? 0 : run.bestFitness.back()),
                              run.winner.has_value(),
-                             {}};
+                             {},
+                             std::nullopt};
     if (best && !Before(candidate, *best)) continue;
     candidate.chromosome = kept->chromosome;
     best = std::move(candidate);
@@ -110,6 +147,15 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
     }
     const Rule rule = RuleOfChromosome(v.best->chromosome, v.settings);
     std::string title = v.title.empty() ? "The best individual" : v.title + ": the best individual";
+    if (v.best->bestRule) {
+      // Drawn where first seen, as any rule; its share is its own record's all the same.
+      DensityFigure f =
+          figure(title, AboutRecorded(*v.best, rule, v.settings), rule, "the best individual of " + v.title);
+      f.share = RecordedShare(*v.best->bestRule, v.settings, v.best->seed);
+      f.misses.clear();
+      group.bests.push_back(std::move(f));
+      continue;
+    }
     // A winner computes its target's table: said so rather than drawn and measured again.
     if (rule == target)
       group.bests.push_back({std::move(title), About(*v.best, rule), RuleTitle(rule), "", "the target", "", ""});

@@ -24,11 +24,15 @@ struct KeptIndividual {
   int fitness = 0;
   bool winner = false;  // a run's winner, else the best of its last generation
   std::string chromosome;
+  // With density fitness: the run's best rule as its record states it.
+  std::optional<BestRule> bestRule{};
 };
 
 // Keeps in `best` the variant's best individual over its records so far: the
 // winner of its first successful run in seed order; while no run has
 // succeeded, the last best of the highest fitness, of the first such run.
+// With density fitness, the last best of the run whose best rule has the
+// highest share (BeforeRun), as the summary's best rule is.
 // Records without individuals (version 1) leave it as it is.
 void KeepBestIndividual(const ExecutionRecord& record, std::optional<KeptIndividual>& best);
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/target_rule.hpp"
+#include "lab/analysis/density_summary.hpp"
+
 namespace gep::lab {
 namespace {
 
@@ -32,6 +35,40 @@ std::string Field(const std::string& text) {
 // "inf" for a bound beyond what the resamples reached, as the effort column has it.
 std::string EffortBound(const std::optional<std::uint64_t>& bound) { return bound ? std::to_string(*bound) : "inf"; }
 
+// Present only in a study with a density variant, empty for the others.
+constexpr const char* kDensityColumns =
+    ",density_best,density_best_classified,density_best_rows,density_best_low,density_best_high,density_best_rule,"
+    "density_best_seed,density_best_run,density_best_expression,density_median,density_median_low,"
+    "density_median_high,density_median_rank,density_median_coverage,density_mean,runs_above_70,share_above_70,"
+    "share_above_70_low,share_above_70_high,runs_above_80,share_above_80,share_above_80_low,share_above_80_high";
+constexpr std::size_t kDensityFields = 23;
+
+std::string DensityFields(const std::optional<DensitySummary>& density) {
+  if (!density) return std::string(kDensityFields, ',');
+  const DensitySummary& d = *density;
+  const ShareFigures& f = d.figures;
+  std::string text = ',' + Number("%.6f", d.best.rule.Share()) + ',' + std::to_string(d.best.rule.classified) + ',' +
+                     std::to_string(d.best.rule.rows) + ',' + Number("%.6f", d.bestInterval.low) + ',' +
+                     Number("%.6f", d.bestInterval.high) + ',' + RuleHex(d.best.rule.rule) + ',' +
+                     std::to_string(d.best.seed) + ',' + std::to_string(d.best.run) + ',' +
+                     (d.best.lastBest ? Field(d.best.lastBest->expression) : "") + ',' + Number("%.6f", f.median) +
+                     ',' + Number("%.6f", f.medianInterval.bounds.low) + ',' +
+                     Number("%.6f", f.medianInterval.bounds.high) + ',' + std::to_string(f.medianInterval.rank) + ',' +
+                     Number("%.6f", f.medianInterval.coverage) + ',' + Number("%.6f", f.mean);
+  for (const Proportion& above : f.above)
+    text += ',' + std::to_string(above.successes) + ',' + Number("%.6f", above.rate) + ',' +
+            Number("%.6f", above.interval.low) + ',' + Number("%.6f", above.interval.high);
+  return text;
+}
+
+constexpr const char* kRankColumns = ",u,u_z,u_p_value,shift";
+
+std::string RankFields(const std::optional<RankComparison>& ranks) {
+  if (!ranks) return ",,,,";
+  return ',' + Number("%.1f", ranks->u) + ',' + Number("%.6f", ranks->z) + ',' + Number("%.6g", ranks->pValue) + ',' +
+         Number("%.6f", ranks->shift);
+}
+
 constexpr const char* kGenerationHeader = "generation,runs,mean,q1,median,q3,max,solved_share,solved_low,solved_high";
 
 }  // namespace
@@ -53,7 +90,9 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
   out << ",baseline,executions,total_runs,successful_runs,success_rate,success_low,success_high,"
          "first_success_mean,first_success_median,effort,effort_generation,effort_runs,effort_at_budget_end,"
          "cpu_seconds_median,cpu_executions,group,effort_low,effort_high,equal_evaluations,"
-         "success_at_equal_evaluations,distinct_forms\n";
+         "success_at_equal_evaluations,distinct_forms";
+  const bool density = HasDensityVariants(summary);
+  out << (density ? kDensityColumns : "") << '\n';
   for (std::size_t i = 0; i < summary.variants.size(); ++i) {
     const VariantSummary& v = summary.variants[i];
     const Summary& s = v.summary;
@@ -72,13 +111,16 @@ void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out) {
         << Field(group.name) << ',' << EffortBound(v.effortInterval.low) << ',' << EffortBound(v.effortInterval.high)
         << ',' << group.equalEvaluations << ','
         << (v.atEqualEvaluations ? Number("%.6f", v.atEqualEvaluations->rate) : "") << ','
-        << (v.simplestForms.empty() ? "" : std::to_string(v.simplestForms.size())) << '\n';
+        << (v.simplestForms.empty() ? "" : std::to_string(v.simplestForms.size()))
+        << (density ? DensityFields(v.density) : "") << '\n';
   }
 }
 
 void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out) {
   out << "variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,"
-         "difference_low,difference_high,z,p_value,group\n";
+         "difference_low,difference_high,z,p_value,group";
+  const bool density = HasDensityVariants(summary);
+  out << (density ? kRankColumns : "") << '\n';
   for (const VariantComparison& c : summary.comparisons) {
     const VariantSummary& v = summary.variants[c.variant];
     const VariantGroup& group = summary.groups[v.group];
@@ -87,7 +129,8 @@ void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out) {
     out << Field(v.name) << ',' << Field(summary.variants[group.baseline].name) << ',' << s.successfulRuns << ','
         << s.runs << ',' << base.successfulRuns << ',' << base.runs << ',' << Number("%.6f", c.rates.difference) << ','
         << Number("%.6f", c.rates.interval.low) << ',' << Number("%.6f", c.rates.interval.high) << ','
-        << Number("%.6f", c.rates.z) << ',' << Number("%.6g", c.rates.pValue) << ',' << Field(group.name) << '\n';
+        << Number("%.6f", c.rates.z) << ',' << Number("%.6g", c.rates.pValue) << ',' << Field(group.name)
+        << (density ? RankFields(c.shares) : "") << '\n';
   }
 }
 

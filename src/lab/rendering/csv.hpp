@@ -26,7 +26,8 @@ void WriteVariantGenerationCsv(const VariantsSummary& summary, std::ostream& out
 // effort_high,equal_evaluations,success_at_equal_evaluations,distinct_forms; baseline is the variant's group's
 void WriteVariantCsv(const VariantsSummary& summary, std::ostream& out);
 // variant,baseline,successful_runs,total_runs,baseline_successful_runs,baseline_total_runs,difference,
-// difference_low,difference_high,z,p_value,group; each against its group's baseline
+// difference_low,difference_high,z,p_value,group; each against its group's baseline. A study with a
+// density variant adds u,u_z,u_p_value,shift: the comparison by rank, empty where either is scored on cases
 void WriteComparisonCsv(const VariantsSummary& summary, std::ostream& out);
 
 inline constexpr std::string_view kVariantsTable = "variants";

@@ -100,9 +100,19 @@ void Group(std::ostream& out, const GroupView& g, std::size_t index) {
   if (g.name.empty()) out << "The variants, against the baseline " << EscapeHtml(g.baseline);
   else out << "Group " << EscapeHtml(g.name) << ", against its baseline " << EscapeHtml(g.baseline);
   out << "</h3>\n";
-  Table(out, g.variants, "variants");
-  out << "<p>" << EscapeHtml(g.heading) << ".</p>\n";
-  Table(out, g.comparisons, "comparisons");
+  if (!g.variants.rows.empty()) Table(out, g.variants, "variants");
+  if (!g.density.rows.empty()) {
+    Table(out, g.density, "density");
+    for (const std::string& note : g.densityNotes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
+  }
+  if (!g.comparisons.rows.empty() || g.shares.rows.empty()) {
+    out << "<p>" << EscapeHtml(g.heading) << ".</p>\n";
+    Table(out, g.comparisons, "comparisons");
+  }
+  if (!g.shares.rows.empty()) {
+    out << "<p>" << EscapeHtml(g.sharesHeading) << ".</p>\n";
+    Table(out, g.shares, "rank-comparisons");
+  }
   out << "</section>\n";
 }
 
@@ -285,6 +295,11 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(std::string_view png) {
 }
 
 void DensityFigureBody(std::ostream& out, const DensityFigure& f) {
+  if (!f.sameAs.empty() && !f.share.empty()) {
+    out << "<p class=\"same\">The same rule as " << EscapeHtml(f.sameAs) << ": its diagram is shown there.</p>\n"
+        << "<p class=\"share\">Rows classified: " << EscapeHtml(f.share) << ".</p>\n";
+    return;
+  }
   if (!f.sameAs.empty()) {
     out << "<p class=\"same\">The same rule as " << EscapeHtml(f.sameAs)
         << ": its diagram and share are shown there.</p>\n";
@@ -301,8 +316,18 @@ void DensityFigureBody(std::ostream& out, const DensityFigure& f) {
 }
 
 void Density(std::ostream& out, const DensityView& d) {
-  out << "<section id=\"density\">\n<h2>Density classification</h2>\n<p>" << EscapeHtml(d.about) << "</p>\n<p>"
-      << EscapeHtml(d.diagrams) << "</p>\n";
+  out << "<section id=\"density\">\n<h2>Density classification</h2>\n";
+  if (!d.shares.rows.empty()) {
+    out << "<h3>The runs' best rules</h3>\n<p>Each run's best rule is the best individual of its last generation, "
+           "measured after the run on its variant's test rows. The figures are of ranks and counts, since the "
+           "shares are bounded and often of two kinds: many runs near the share of a constant rule, a few far "
+           "above it.</p>\n";
+    Table(out, d.shares, "density");
+    for (const std::string& note : d.sharesNotes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
+    if (!d.histogramSvg.empty()) out << "<figure class=\"chart share-histogram\">\n" << d.histogramSvg << "</figure>\n";
+    out << "<h3>Targets and best individuals</h3>\n";
+  }
+  out << "<p>" << EscapeHtml(d.about) << "</p>\n<p>" << EscapeHtml(d.diagrams) << "</p>\n";
   for (const std::string& note : d.notes) out << "<p class=\"note\">" << EscapeHtml(note) << "</p>\n";
   for (const DensityGroup& g : d.groups) {
     out << "<section class=\"density-group\">\n<h3>" << EscapeHtml(g.target.title) << "</h3>\n";

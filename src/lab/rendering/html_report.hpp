@@ -79,6 +79,12 @@ struct GroupView {
   TextTable variants;     // one row per variant, then the group's reference figures
   std::string heading;    // what the comparison table holds
   TextTable comparisons;  // one row per variant but the baseline
+  // Its variants of density fitness, each a row of their shares' figures, and
+  // their comparisons by rank; empty without any.
+  TextTable density;
+  std::vector<std::string> densityNotes;
+  std::string sharesHeading;
+  TextTable shares;
 };
 
 // The variants against their baselines, as the text summary gives them, and
@@ -100,7 +106,9 @@ struct DensityFigure {
   std::string rule;    // its name or hex
   std::string png;     // the diagram; "" when `sameAs` says where it is drawn
   std::string sameAs;  // "the target", or the title of the figure that draws the rule
-  std::string share;   // "81.23% of 10,000 rows (95% Wilson interval ...)"
+  // "81.23% of 10,000 rows (95% Wilson interval ...)"; shown with `sameAs` too
+  // when it is a record's own share, not the drawing figure's
+  std::string share;
   std::string misses;  // how the other rows ended
 };
 
@@ -111,8 +119,13 @@ struct DensityGroup {
 };
 
 struct DensityView {
-  std::string about;     // what the share counts
-  std::string diagrams;  // what the diagrams show
+  // The density variants' figures, a row each with the published ones, the
+  // notes on them, and the histogram of their runs' shares; empty without any.
+  TextTable shares;
+  std::vector<std::string> sharesNotes;
+  std::string histogramSvg;  // an <svg> element without XML prolog
+  std::string about;         // what the share counts
+  std::string diagrams;      // what the diagrams show
   std::vector<std::string> notes;
   std::vector<DensityGroup> groups;  // in the order of the variants
 };

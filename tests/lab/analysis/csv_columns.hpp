@@ -11,10 +11,15 @@
 
 namespace gep::lab {
 
+// A quoted field may hold commas, and "" stands for one quote in it.
 inline std::vector<std::string> CsvFields(const std::string& line) {
   std::vector<std::string> fields(1);
-  for (const char c : line) {
-    if (c == ',') fields.emplace_back();
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back().push_back(line[++i]);
+    else if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) fields.emplace_back();
     else fields.back().push_back(c);
   }
   return fields;

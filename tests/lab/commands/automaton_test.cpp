@@ -208,7 +208,7 @@ TEST_F(AutomatonTest, NamesTheWinnersOfSeveralVariants) {
   const auto variant = [](const std::string& name, const std::string& value) {
     Shape shape = StudyShape(50);
     ReadSetting(shape, SettingNamed(name), value);
-    CompleteShape(shape, false);
+    CompleteShape(shape, false, false);
     return shape;
   };
   const Shape gkl = variant("target", "gkl");

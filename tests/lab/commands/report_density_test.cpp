@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/analysis/density_figures.hpp"
 #include "lab/analysis/statistics.hpp"
 #include "lab/common/fixed_text.hpp"
 #include "lab/rendering/decoded_png.hpp"
@@ -77,6 +78,60 @@ TEST(BestIndividual, RecordsWithoutIndividualsKeepNone) {
   EXPECT_FALSE(best.has_value());
 }
 
+// A density record: run r keeps "l<seed>.<r>" with the last fitness and best
+// rule's count given, of `rows` test rows.
+struct DensityPlan {
+  int lastFitness;
+  int classified;
+};
+
+ExecutionRecord DensityRecordOf(std::uint32_t seed, const std::vector<DensityPlan>& runs, int rows = 300) {
+  std::vector<RunPlan> plans;
+  for (const DensityPlan& run : runs) plans.push_back({run.lastFitness});
+  ExecutionRecord record = RecordOf(seed, plans);
+  Shape shape;
+  shape.fitness = FitnessKind::kDensity;
+  shape.testRows = rows;
+  record.settings = shape;
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    record.runs[r].bestRule = BestRule{Rule{seed, r}, runs[r].classified, rows, std::nullopt};
+  return record;
+}
+
+// The run of the highest recorded share, whatever its last fitness on its
+// generation's own rows: the run the summary names, by the same rule.
+TEST(BestIndividual, OfDensityRecordsTheRunOfTheHighestShare) {
+  const struct {
+    const char* name;
+    std::vector<ExecutionRecord> records;
+    std::string chromosome;
+  } cases[] = {
+      {"the highest share over a higher fitness", {DensityRecordOf(4, {{120, 200}, {90, 230}, {110, 210}})}, "l4.1"},
+      {"of equal shares, the earlier seed, read later",
+       {DensityRecordOf(7, {{100, 230}}), DensityRecordOf(3, {{90, 200}, {80, 230}})},
+       "l3.1"},
+      {"a later record's better run", {DensityRecordOf(2, {{100, 230}}), DensityRecordOf(8, {{60, 231}})}, "l8.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<KeptIndividual> best;
+    std::optional<DensityRun> run;
+    for (const ExecutionRecord& record : c.records) {
+      KeepBestIndividual(record, best);
+      KeepBestRun(record, run);
+    }
+    ASSERT_TRUE(best.has_value());
+    ASSERT_TRUE(best->bestRule.has_value());
+    EXPECT_EQ(best->chromosome, c.chromosome);
+    EXPECT_FALSE(best->winner);
+    EXPECT_EQ(std::to_string(best->seed) + "." + std::to_string(best->run), c.chromosome.substr(1));
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->seed, best->seed);
+    EXPECT_EQ(run->run, best->run);
+    EXPECT_EQ(best->bestRule->rule, run->rule.rule);
+  }
+}
+
 // Chromosomes of the classic head made of one terminal: each computes that cell.
 std::string CellChromosome(char cell) { return std::string(46, cell); }
 
@@ -139,6 +194,39 @@ TEST(DensityFigures, DrawEachRuleOnceAndNameWhereTheOthersAre) {
   EXPECT_EQ(view.notes[0],
             "The records of E hold no individuals of their runs (records of version 1): only their "
             "targets are drawn.");
+}
+
+// A density variant's best is shown with its record's share of its own test
+// rows, not measured again on the page's rows; a second variant whose best
+// has the same rule names where it is drawn and still gives its own share.
+TEST(DensityFigures, ShowTheRecordedShareOfADensityVariantsBest) {
+  Shape density = Aiming(kClassicRule, 10);
+  density.fitness = FitnessKind::kDensity;
+  density.cells = 21;
+  density.testRows = 300;
+  Shape other = density;
+  other.population = 20;
+  KeptIndividual best = Kept('a', false);
+  best.bestRule = BestRule{RuleOf([](int n) { return CellValue(n, 2); }), 150, 300, std::nullopt};
+  KeptIndividual same = best;
+  same.bestRule->classified = 120;
+  const DensityView view =
+      DensityFigures(std::vector<DensityVariant>{{"A", density, best}, {"B", other, same}}, kSmall);
+  ASSERT_EQ(view.groups.size(), 1u);
+  ASSERT_EQ(view.groups[0].bests.size(), 2u);
+  const DensityFigure& a = view.groups[0].bests[0];
+  const DensityFigure& b = view.groups[0].bests[1];
+  const Interval half = WilsonInterval(150, 300);
+  EXPECT_EQ(a.share,
+            "50.00%, 150 of 300 test rows of 21 cells, binomial, of seed 1, 42 steps at most (95% Wilson "
+            "interval " +
+                Percent(half.low, 2) + " to " + Percent(half.high, 2) + "), as the record states it");
+  EXPECT_EQ(a.misses, "");
+  EXPECT_FALSE(a.png.empty());
+  EXPECT_NE(a.about.find("the one of the highest share: seed 1, run 0, generation 5"), std::string::npos) << a.about;
+  EXPECT_EQ(b.sameAs, "the best individual of A");
+  EXPECT_TRUE(b.png.empty());
+  EXPECT_TRUE(b.share.starts_with("40.00%, 120 of 300 test rows")) << b.share;
 }
 
 // A rule that keeps every row classifies none: each row is back where it was
