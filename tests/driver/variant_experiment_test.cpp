@@ -496,6 +496,26 @@ struct Experiment {
 
 }  // namespace model
 
+// The engine's run of the shape, each scoring equal to the model's, and the
+// generator left where the model's draws leave it.
+Outcome ScoredAsTheModel(const Shape& shape, std::uint32_t seed, const model::Experiment& m) {
+  std::vector<model::Scoring> actual;
+  const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
+    actual.push_back(
+        {g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()), e.scores.fitness});
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(actual.size(), m.scorings.size());
+  for (std::size_t k = 0; k < std::min(actual.size(), m.scorings.size()); ++k)
+    if (actual[k] != m.scorings[k]) {
+      ADD_FAILURE() << "scoring " << k << " differs: " << testing::PrintToString(actual[k]) << " against "
+                    << testing::PrintToString(m.scorings[k]);
+      break;
+    }
+  EXPECT_EQ(outcome.generator, m.draws.state) << "a different number of raw values";
+  return outcome;
+}
+
 // The density task as its guide states it. Row k of generation g of run r is
 // row (r x generations + g) x rows + k of seed 2^32 + the execution's seed:
 // splitmix64 started at mix(mix(seed) XOR row), the count of 1s uniform over
@@ -601,15 +621,7 @@ TEST(VariantExperiment, DensityFitnessScoresAsTheModelOfTheTaskDoes) {
                           return density_model::Fitness(chromosome, shape, seed, run, generation);
                         }};
     for (int run = 0; run < shape.runs; ++run) m.Run(run);
-    std::vector<model::Scoring> actual;
-    const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
-      actual.push_back(
-          {g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()), e.scores.fitness});
-    });
-    ASSERT_EQ(outcome.status, 0);
-    ASSERT_EQ(actual.size(), m.scorings.size());
-    for (std::size_t k = 0; k < actual.size(); ++k) ASSERT_EQ(actual[k], m.scorings[k]) << "scoring " << k;
-    EXPECT_EQ(outcome.generator, m.draws.state) << "the rows drew from the algorithm's generator";
+    const Outcome outcome = ScoredAsTheModel(shape, seed, m);
     // Rules told apart: many different counts of rows.
     std::set<double> fitnesses;
     for (const model::Scoring& scoring : m.scorings) fitnesses.insert(scoring.fitness.begin(), scoring.fitness.end());
@@ -655,16 +667,7 @@ TEST_P(TwoGeneExperiment, ScoresEveryGenerationAsTheModelOfTheRulesDoes) {
     model::Experiment m{shape, target, {seed}, std::vector<Code>(static_cast<std::size_t>(PopulationPositions(shape))),
                         {},    0};
     for (int run = 0; run < shape.runs; ++run) m.Run(run);
-
-    std::vector<model::Scoring> actual;
-    const Outcome outcome = RunShape(shape, seed, [&](const Experiment& e, const ScoredGeneration& g) {
-      actual.push_back(
-          {g.run, g.generation, std::string(e.populationSymbols.begin(), e.populationSymbols.end()), e.scores.fitness});
-    });
-    ASSERT_EQ(outcome.status, 0);
-    ASSERT_EQ(actual.size(), m.scorings.size());
-    for (std::size_t k = 0; k < actual.size(); ++k) ASSERT_EQ(actual[k], m.scorings[k]) << "scoring " << k;
-    EXPECT_EQ(outcome.generator, m.draws.state) << "a different number of raw values";
+    const Outcome outcome = ScoredAsTheModel(shape, seed, m);
     std::ostringstream rate;
     rate << "Success rate: " << m.successfulRuns * (1.0 / shape.runs) << "\n";
     EXPECT_TRUE(outcome.results.ends_with(rate.str())) << outcome.results.substr(outcome.results.size() - 30);
