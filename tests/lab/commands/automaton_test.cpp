@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "lab/run_lab.hpp"
 #include "lab/settings/settings_codec.hpp"
 #include "lab/study_records.hpp"
+#include "lab/text_captures.hpp"
 #include "lab/unsolved_line.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
@@ -57,19 +58,26 @@ struct TextFigures {
   double low = 0.0, high = 0.0;
 };
 
-std::uint64_t Count(const std::string& grouped) {
-  return std::stoull(std::regex_replace(grouped, std::regex(","), ""));
+std::uint64_t Count(std::string grouped) {
+  std::erase(grouped, ',');
+  return std::stoull(grouped);
 }
 
 // Every rule's two lines of the text, in order.
 std::vector<TextFigures> ReadText(const std::string& text) {
-  static const std::regex rule(
-      R"((.+): ([\d,]+) of ([\d,]+) rows classified, [\d.]+% \[([\d.]+)%, ([\d.]+)%\] \(95% Wilson\)\n  wrong and uniform ([\d,]+) · cycling ([\d,]+) · unsettled ([\d,]+)\n)");
   std::vector<TextFigures> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), rule); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    found.push_back({m[1], Count(m[2]), Count(m[3]), Count(m[6]), Count(m[7]), Count(m[8]), std::stod(m[4]) / 100,
-                     std::stod(m[5]) / 100});
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const auto first = test_support::Captures("{}: {} of {} rows classified, {}% [{}%, {}%] (95% Wilson)", line);
+    if (!first) continue;
+    std::string next;
+    std::getline(lines, next);
+    const auto second = test_support::Captures("  wrong and uniform {} · cycling {} · unsettled {}", next);
+    if (!second) continue;
+    const std::vector<std::string>& a = *first;
+    const std::vector<std::string>& b = *second;
+    found.push_back({a[0], Count(a[1]), Count(a[2]), Count(b[0]), Count(b[1]), Count(b[2]), std::stod(a[4]) / 100,
+                     std::stod(a[5]) / 100});
   }
   return found;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "lab/rendering/space_time_diagram.hpp"
 #include "lab/run_lab.hpp"
 #include "lab/settings/target_expression.hpp"
+#include "lab/text_captures.hpp"
 #include "support/files.hpp"
 #include "support/temp_files_test.hpp"
 
@@ -286,8 +286,6 @@ TEST_F(ReportCommandTest, DrawsTheDensityFiguresOfTheGoldenSweep) {
   }
   const std::string diagram =
       "<img class=\"diagram\" src=\"data:image/png;base64," + Base64(SpaceTimePng(kClassicRule, {.scale = 1})) + "\"";
-  const std::regex share(
-      R"(Rows classified: (\d+\.\d\d)%, ([\d,]+) of 10,000 rows \(95% Wilson interval (\d+\.\d\d)% to (\d+\.\d\d)%\))");
   const struct {
     const char* name;
     std::string input;
@@ -303,10 +301,13 @@ TEST_F(ReportCommandTest, DrawsTheDensityFiguresOfTheGoldenSweep) {
     EXPECT_NE(section.find("<h3>Target classic (" + RuleHex(kClassicRule) +
                            ")</h3>\n<div class=\"density\">\n<figure>" + diagram),
               std::string::npos);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(section, m, share)) << section.substr(0, 2000);
-    const double percent = std::stod(m[1]), low = std::stod(m[3]), high = std::stod(m[4]);
-    std::string correct = m[2];
+    const auto shareAt = section.find("Rows classified: ");
+    ASSERT_NE(shareAt, std::string::npos) << section.substr(0, 2000);
+    const auto m = test_support::Captures("Rows classified: {}%, {} of 10,000 rows (95% Wilson interval {}% to {}%)",
+                                          std::string_view(section).substr(shareAt));
+    ASSERT_TRUE(m.has_value()) << section.substr(shareAt, 200);
+    const double percent = std::stod((*m)[0]), low = std::stod((*m)[2]), high = std::stod((*m)[3]);
+    std::string correct = (*m)[1];
     std::erase(correct, ',');
     EXPECT_NEAR(percent, std::stod(correct) / 100, 0.005);
     EXPECT_LE(low, percent);
