@@ -296,8 +296,9 @@ constexpr bool IsDensitySetting(std::string_view name) {
   return name == "cells" || name == "rows" || name == "steps" || name == "test_rows";
 }
 
-// The steps a density row may take.
-constexpr int StepsAllowed(const Shape& shape) { return shape.steps > 0 ? shape.steps : 2 * shape.cells; }
+// The steps a density row may take: `steps`, or twice the cells for 0.
+constexpr int StepsAllowed(int steps, int cells) { return steps > 0 ? steps : 2 * cells; }
+constexpr int StepsAllowed(const Shape& shape) { return StepsAllowed(shape.steps, shape.cells); }
 
 // The setting of that name, or null.
 constexpr const Setting* FindSetting(std::string_view name) {

@@ -55,8 +55,14 @@ std::string About(const KeptIndividual& best, const Rule& rule) {
          std::to_string(best.fitness) + ": " + where + its;
 }
 
-DensityFigure Figure(std::string title, std::string about, const Rule& rule, const DensityOptions& options) {
+// Drawn, and measured on the page's rows unless a share recorded elsewhere is given.
+DensityFigure Figure(std::string title, std::string about, const Rule& rule, const DensityOptions& options,
+                     const std::optional<std::string>& recordedShare) {
   DensityFigure f{std::move(title), std::move(about), RuleTitle(rule), SpaceTimePng(rule, options.draw), "", "", ""};
+  if (recordedShare) {
+    f.share = *recordedShare;
+    return f;
+  }
   const OutcomeCounts counts = MeasureDensity(ProgramOfRule(rule), rule, options.measure);
   const std::uint64_t rows = counts.Rows();
   const Interval interval = WilsonInterval(counts.correct, rows);
@@ -113,7 +119,7 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
                " cells on a ring, each cell 1 with probability 1/2, that the rule classifies within " +
                std::to_string(options.measure.StepsAllowed()) +
                " steps: the row becomes all 1s when it starts with more 1s than 0s, all 0s otherwise, and stays so.";
-  const int steps = options.draw.steps > 0 ? options.draw.steps : 2 * options.draw.cells;
+  const int steps = StepsAllowed(options.draw.steps, options.draw.cells);
   std::string panels;
   for (std::size_t k = 0; k < options.draw.densities.size(); ++k) {
     const auto ones = std::lround(options.draw.densities[k] * options.draw.cells);
@@ -127,11 +133,13 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
   std::string without;                // the variants whose records hold no individuals
   std::size_t lacking = 0;
   // A figure of its own for a rule first seen, else one that names where it is.
-  const auto figure = [&](std::string title, std::string about, const Rule& rule, std::string shows) {
+  const auto figure = [&](std::string title, std::string about, const Rule& rule, std::string shows,
+                          const std::optional<std::string>& recordedShare = std::nullopt) {
     if (const auto before = drawn.find(rule); before != drawn.end())
-      return DensityFigure{std::move(title), std::move(about), RuleTitle(rule), "", before->second, "", ""};
+      return DensityFigure{
+          std::move(title), std::move(about), RuleTitle(rule), "", before->second, recordedShare.value_or(""), ""};
     drawn.emplace(rule, std::move(shows));
-    return Figure(std::move(title), std::move(about), rule, options);
+    return Figure(std::move(title), std::move(about), rule, options, recordedShare);
   };
   for (const DensityVariant& v : variants) {
     const Rule& target = v.settings.target;
@@ -148,12 +156,10 @@ DensityView DensityFigures(std::span<const DensityVariant> variants, const Densi
     const Rule rule = RuleOfChromosome(v.best->chromosome, v.settings);
     std::string title = v.title.empty() ? "The best individual" : v.title + ": the best individual";
     if (v.best->bestRule) {
-      // Drawn where first seen, as any rule; its share is its own record's all the same.
-      DensityFigure f =
-          figure(title, AboutRecorded(*v.best, rule, v.settings), rule, "the best individual of " + v.title);
-      f.share = RecordedShare(*v.best->bestRule, v.settings, v.best->seed);
-      f.misses.clear();
-      group.bests.push_back(std::move(f));
+      // Drawn where first seen, as any rule; its share is its own record's all the same, not measured again.
+      group.bests.push_back(figure(title, AboutRecorded(*v.best, rule, v.settings), rule,
+                                   "the best individual of " + v.title,
+                                   RecordedShare(*v.best->bestRule, v.settings, v.best->seed)));
       continue;
     }
     // A winner computes its target's table: said so rather than drawn and measured again.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/shape.hpp"
 #include "fitness/density_rows.hpp"
 #include "fitness/table_automaton.hpp"
 #include "lab/common/lab_error.hpp"
@@ -32,7 +33,7 @@ void Check(const DiagramSettings& s) {
 
 std::string SpaceTimePng(const Rule& rule, const DiagramSettings& settings) {
   Check(settings);
-  const int steps = settings.steps > 0 ? settings.steps : 2 * settings.cells;
+  const int steps = StepsAllowed(settings.steps, settings.cells);
   const auto panels = static_cast<std::int64_t>(settings.densities.size());
   const std::int64_t panelWidth = std::int64_t{settings.cells} * settings.scale;
   const std::int64_t width = panels * panelWidth + (panels - 1) * kGapPixels;

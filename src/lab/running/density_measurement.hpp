@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/kernel_choice.hpp"
+#include "base/shape.hpp"
 #include "base/target_rule.hpp"
 #include "expression/word_program.hpp"
 #include "fitness/density_rows.hpp"
@@ -21,7 +22,7 @@ struct DensitySettings {
   std::uint64_t seed = 1;
   int jobs = 1;
 
-  int StepsAllowed() const { return steps > 0 ? steps : 2 * cells; }
+  int StepsAllowed() const { return gep::StepsAllowed(steps, cells); }
 };
 
 // `rule` must be the program's rule.
